@@ -1,0 +1,115 @@
+#include "platform/TextCodec.h"
+
+#include <QList>
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// One iconv descriptor per direction and thread: descriptors carry shift state
+// and must not be shared between threads.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts one whole unit (a character); false when it cannot be converted.
+    bool convert(std::string_view in, std::string& out) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return false;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buffer[16];
+        char* src = const_cast<char*>(in.data());
+        std::size_t srcLeft = in.size();
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0)
+            return false;
+        out.append(buffer, dst);
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+Converter& Decoder() {
+    thread_local Converter c("UTF-8", "CP936");
+    return c;
+}
+
+Converter& Encoder() {
+    thread_local Converter c("CP936", "UTF-8");
+    return c;
+}
+
+} // namespace
+
+QString FromCp936(std::string_view bytes) {
+    std::string utf8;
+    utf8.reserve(bytes.size() * 2);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            utf8.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        if (IsCp936LeadByte(b) && i + 1 < bytes.size() && Decoder().convert(bytes.substr(i, 2), utf8)) {
+            i += 2;
+            continue;
+        }
+        if (!Decoder().convert(bytes.substr(i, 1), utf8)) // 0x80 is the euro sign in code page 936
+            utf8.push_back('?');
+        ++i;
+    }
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string ToCp936(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()) * 2);
+    const QList<uint> codePoints = text.toUcs4();
+    for (uint cp : codePoints) {
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        const QByteArray utf8 = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1).toUtf8();
+        if (!Encoder().convert(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                               out))
+            out.push_back('?');
+    }
+    return out;
+}
+
+std::size_t Cp936PrefixLength(std::string_view bytes, std::size_t capacity) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const std::size_t width = (IsCp936LeadByte(b) && i + 1 < bytes.size()) ? 2 : 1;
+        if (i + width > capacity)
+            break;
+        i += width;
+    }
+    return i;
+}
+
+std::string CutCp936(std::string_view bytes, std::size_t capacity) {
+    return std::string(bytes.substr(0, Cp936PrefixLength(bytes, capacity)));
+}
+
+std::string ToCp936Fixed(const QString& text, std::size_t capacity) {
+    return CutCp936(ToCp936(text), capacity);
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#include "support/FakeMessageService.h"
+
+namespace testsupport {
+
+platform::MessageAnswer FakeMessageService::show(const QString& text, const QString& caption,
+                                                 platform::MessageButtons buttons,
+                                                 platform::MessageIcon icon) {
+    shown.push_back({text, caption, buttons, icon});
+    if (!answers.empty()) {
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    switch (buttons) {
+    case platform::MessageButtons::Ok:
+        return platform::MessageAnswer::Ok;
+    case platform::MessageButtons::YesNo:
+        return platform::MessageAnswer::No;
+    default:
+        return platform::MessageAnswer::Cancel;
+    }
+}
+
+bool FakeMessageService::inputText(const QString& caption, const QString&, QString& value) {
+    shown.push_back({QString(), caption, platform::MessageButtons::Ok, platform::MessageIcon::Question});
+    if (inputs.empty())
+        return false;
+    value = inputs.front();
+    inputs.pop_front();
+    return true;
+}
+
+} // namespace testsupport

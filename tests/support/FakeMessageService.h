@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/MessageService.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+namespace testsupport {
+
+// Records every message and answers from a script; installs itself for its
+// lifetime. An empty script answers Ok / No / Cancel.
+class FakeMessageService : public platform::MessageService {
+public:
+    struct Shown {
+        QString text;
+        QString caption;
+        platform::MessageButtons buttons;
+        platform::MessageIcon icon;
+    };
+
+    FakeMessageService() : previous_(platform::SetMessageService(this)) {}
+    ~FakeMessageService() override { platform::SetMessageService(previous_); }
+
+    platform::MessageAnswer show(const QString& text, const QString& caption,
+                                 platform::MessageButtons buttons, platform::MessageIcon icon) override;
+    bool inputText(const QString& caption, const QString& prompt, QString& value) override;
+
+    std::vector<Shown> shown;
+    std::deque<platform::MessageAnswer> answers;
+    std::deque<QString> inputs; // an empty deque cancels the input box
+
+private:
+    platform::MessageService* previous_;
+};
+
+} // namespace testsupport
