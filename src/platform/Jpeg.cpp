@@ -1,0 +1,126 @@
+#include "platform/Jpeg.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace platform {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return; it
+// jumps back to the setjmp of the call below. The functions that set the jump
+// point hold no object with a destructor, so the jump skips no clean-up.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void JumpOnError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void IgnoreMessage(j_common_ptr) {}
+
+void InstallErrorManager(jpeg_common_struct& info, ErrorManager& errors) {
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = JumpOnError;
+    errors.base.output_message = IgnoreMessage;
+}
+
+// Compresses `rgb` into a buffer that libjpeg allocates; the caller frees it.
+bool CompressRgb(const std::uint8_t* rgb, int width, int height, int quality, unsigned char** out,
+                 unsigned long* outSize) {
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    InstallErrorManager(*reinterpret_cast<jpeg_common_struct*>(&info), errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, out, outSize);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb + info.next_scanline * stride);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+std::uint8_t* ReservePixels(RgbImage* image, int width, int height) {
+    image->width = width;
+    image->height = height;
+    image->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
+    return image->pixels.data();
+}
+
+// Decompresses into `image`, sized once the header is known; a premature end
+// of the data counts as an error.
+bool DecompressRgb(const std::uint8_t* data, std::size_t size, RgbImage* image) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    InstallErrorManager(*reinterpret_cast<jpeg_common_struct*>(&info), errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    std::uint8_t* pixels =
+        ReservePixels(image, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    const std::size_t stride = static_cast<std::size_t>(info.output_width) * 3;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels + info.output_scanline * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    const bool complete = errors.base.num_warnings == 0;
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return complete;
+}
+
+} // namespace
+
+std::optional<Bytes> EncodeJpeg(const RgbImage& image, int quality) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3)
+        return std::nullopt;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool ok = CompressRgb(image.pixels.data(), image.width, image.height, quality, &buffer, &size);
+    std::optional<Bytes> result;
+    if (ok)
+        result.emplace(buffer, buffer + size);
+    std::free(buffer);
+    return result;
+}
+
+std::optional<RgbImage> DecodeJpeg(std::span<const std::uint8_t> data) {
+    if (data.empty())
+        return std::nullopt;
+    RgbImage image;
+    if (!DecompressRgb(data.data(), data.size(), &image))
+        return std::nullopt;
+    return image;
+}
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/BinaryIO.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// JPEG pictures through libjpeg: 8-bit RGB pixels, rows top to bottom.
+namespace platform {
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    Bytes pixels; // width * height * 3 bytes
+
+    bool operator==(const RgbImage&) const = default;
+};
+
+// The JPEG bytes of `image` at the given quality (1..100); nothing when the
+// image is empty or its pixel buffer does not match its size.
+std::optional<Bytes> EncodeJpeg(const RgbImage& image, int quality = 85);
+
+// The picture of a JPEG file image; nothing when the bytes are not a complete,
+// valid JPEG picture.
+std::optional<RgbImage> DecodeJpeg(std::span<const std::uint8_t> data);
+
+} // namespace platform

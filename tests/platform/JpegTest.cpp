@@ -1,0 +1,57 @@
+#include "platform/Jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+// Two flat halves, red over blue: survives compression within a few levels.
+RgbImage RedOverBlue(int width, int height) {
+    RgbImage image{width, height, Bytes(static_cast<std::size_t>(width * height * 3))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &image.pixels[static_cast<std::size_t>((y * width + x) * 3)];
+            p[0] = y < height / 2 ? 220 : 20;
+            p[2] = y < height / 2 ? 20 : 220;
+        }
+    return image;
+}
+
+bool Near(const std::uint8_t* p, int r, int g, int b) {
+    return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+}
+
+} // namespace
+
+TEST(Jpeg, EncodesAndDecodesAPicture) {
+    const RgbImage original = RedOverBlue(48, 32);
+    const auto jpeg = EncodeJpeg(original, 90);
+    ASSERT_TRUE(jpeg.has_value());
+    EXPECT_EQ((*jpeg)[0], 0xFF);
+    EXPECT_EQ((*jpeg)[1], 0xD8);
+
+    const auto decoded = DecodeJpeg(*jpeg);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->width, 48);
+    EXPECT_EQ(decoded->height, 32);
+    EXPECT_TRUE(Near(&decoded->pixels[0], 220, 0, 20));
+    EXPECT_TRUE(Near(&decoded->pixels[decoded->pixels.size() - 3], 20, 0, 220));
+}
+
+TEST(Jpeg, RejectsBrokenInput) {
+    EXPECT_FALSE(EncodeJpeg(RgbImage{}).has_value());
+    RgbImage wrongSize = RedOverBlue(8, 8);
+    wrongSize.pixels.pop_back();
+    EXPECT_FALSE(EncodeJpeg(wrongSize).has_value());
+
+    const Bytes jpeg = EncodeJpeg(RedOverBlue(64, 64)).value();
+    EXPECT_FALSE(DecodeJpeg(Bytes{}).has_value());
+    EXPECT_FALSE(DecodeJpeg(Bytes{'G', 'I', 'F', '8', '9', 'a'}).has_value());
+    for (std::size_t keep : {std::size_t{2}, std::size_t{100}, jpeg.size() / 2, jpeg.size() - 2}) {
+        const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<long>(keep));
+        EXPECT_FALSE(DecodeJpeg(cut).has_value()) << keep;
+    }
+}
