@@ -1,0 +1,169 @@
+#include "platform/IniFile.h"
+
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace platform;
+
+namespace {
+
+// A settings file in the given encoding, byte-order mark included.
+QByteArray Bytes(IniEncoding encoding, const QString& text) {
+    switch (encoding) {
+    case IniEncoding::Utf8:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case IniEncoding::Utf16LE: {
+        QByteArray bytes("\xFF\xFE", 2);
+        const std::u16string units = text.toStdU16String();
+        bytes.append(reinterpret_cast<const char*>(units.data()), static_cast<qsizetype>(units.size() * 2));
+        return bytes;
+    }
+    case IniEncoding::Cp936:
+        break;
+    }
+    const std::string bytes = ToCp936(text);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Mixed line ends, a comment, blanks around names, a repeated key, a repeated
+// section and a last line without a line end.
+const QString kSample = QString::fromUtf8("; settings\n"
+                                          "[Config]\r\n"
+                                          "  lang = 2 \n"
+                                          "Name=中文\r\n"
+                                          "dup=first\n"
+                                          "DUP=second\n"
+                                          "bad=12x\n"
+                                          "\n"
+                                          "[config]\n"
+                                          "other=x\n"
+                                          "[Last]\n"
+                                          "k=v");
+
+class IniFileTest : public ::testing::TestWithParam<IniEncoding> {
+protected:
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST_P(IniFileTest, ReadsLikeTheProfileRoutines) {
+    const QString file = path("a.ini");
+    WriteAll(file, Bytes(GetParam(), kSample));
+    const IniFile ini(file);
+    EXPECT_EQ(ini.encoding(), GetParam());
+
+    EXPECT_EQ(ini.readString(u"CONFIG", u"LANG"), QStringLiteral("2"));
+    EXPECT_EQ(ini.readInteger(u"config", u"Lang", 0), 2);
+    EXPECT_EQ(ini.readString(u"Config", u"name"), QString::fromUtf8("中文"));
+    EXPECT_EQ(ini.readString(u"Config", u"dup"), QStringLiteral("first"));
+    // The key lives in the second, repeated section, which is never looked at.
+    EXPECT_EQ(ini.readString(u"Config", u"other", QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(ini.readInteger(u"Config", u"bad", 7), 7);
+    EXPECT_TRUE(ini.readBool(u"Config", u"bad", true));
+    EXPECT_TRUE(ini.readBool(u"Config", u"lang", false));
+    EXPECT_EQ(ini.readString(u"Last", u"k"), QStringLiteral("v"));
+    EXPECT_EQ(ini.readString(u"Missing", u"k", QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_FALSE(ini.valueExists(u"Config", u"; settings"));
+    EXPECT_TRUE(ini.sectionExists(u"last"));
+
+    const QList<std::pair<QString, QString>> expected = {{QStringLiteral("lang"), QStringLiteral("2")},
+                                                         {QStringLiteral("Name"), QString::fromUtf8("中文")},
+                                                         {QStringLiteral("dup"), QStringLiteral("first")},
+                                                         {QStringLiteral("bad"), QStringLiteral("12x")}};
+    EXPECT_EQ(ini.readSectionValues(u"config"), expected);
+    EXPECT_EQ(ini.readSection(u"Last"), QStringList{QStringLiteral("k")});
+}
+
+TEST_P(IniFileTest, WriteChangesOnlyTheLineConcerned) {
+    const QString file = path("a.ini");
+    WriteAll(file, Bytes(GetParam(), kSample));
+    IniFile ini(file);
+
+    ASSERT_TRUE(ini.writeString(u"CONFIG", u"Lang", QString::fromUtf8("中")));
+    QString expected = kSample;
+    expected.replace(QStringLiteral("  lang = 2 \n"), QString::fromUtf8("lang=中\r\n"));
+    EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
+    EXPECT_EQ(ini.readString(u"config", u"lang"), QString::fromUtf8("中"));
+
+    // A new key goes after the last non-blank line of its section.
+    ASSERT_TRUE(ini.writeInteger(u"Config", u"Model", 2570));
+    expected.replace(QStringLiteral("bad=12x\n"), QStringLiteral("bad=12x\nModel=2570\r\n"));
+    EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
+
+    // A new key in the last section ends the unterminated last line first;
+    // a new section is appended at the end.
+    ASSERT_TRUE(ini.writeBool(u"last", u"flag", true));
+    ASSERT_TRUE(ini.writeString(u"New", u"key", QStringLiteral("a\r\nb")));
+    expected += QStringLiteral("\r\nflag=1\r\n[New]\r\nkey=a  b\r\n");
+    EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
+
+    ASSERT_TRUE(ini.eraseSection(u"CONFIG"));
+    const qsizetype from = expected.indexOf(QStringLiteral("[Config]"));
+    expected.remove(from, expected.indexOf(QStringLiteral("[config]")) - from);
+    EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
+    // The repeated section is now the first one of its name.
+    EXPECT_EQ(IniFile(file).readString(u"Config", u"other"), QStringLiteral("x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, IniFileTest,
+                         ::testing::Values(IniEncoding::Cp936, IniEncoding::Utf8, IniEncoding::Utf16LE));
+
+TEST(IniFile, Cp936FileWithoutMarkIsReadAsChinese) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("c.ini"));
+    WriteAll(file, QByteArray("[s]\r\nk=\xD6\xD0\r\n"));
+    EXPECT_EQ(IniFile(file).readString(u"S", u"K"), QString(QChar(0x4E2D)));
+}
+
+TEST(IniFile, MissingFileIsCreatedOnlyByAWrite) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("new.ini"));
+    IniFile ini(file);
+    EXPECT_EQ(ini.readInteger(u"Config", u"lang", 3), 3);
+    EXPECT_TRUE(ini.eraseSection(u"Config"));
+    EXPECT_FALSE(QFile::exists(file));
+
+    ASSERT_TRUE(ini.writeString(u"Print", u"company", QString(QChar(0x4E2D))));
+    EXPECT_EQ(ReadAll(file), QByteArray("[Print]\r\ncompany=\xD6\xD0\r\n"));
+}
+
+TEST(IniFile, WriteThatCannotReachTheDiskFails) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("no/such/folder/x.ini"));
+    IniFile ini(file);
+    EXPECT_FALSE(ini.writeString(u"S", u"k", QStringLiteral("v")));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(ini.valueExists(u"S", u"k"));
+}
+
+TEST(IniFile, WriteKeepsWhatAnotherObjectWroteMeanwhile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("shared.ini"));
+    IniFile first(file);
+    IniFile second(file);
+    ASSERT_TRUE(first.writeString(u"S", u"a", QStringLiteral("1")));
+    ASSERT_TRUE(second.writeString(u"S", u"b", QStringLiteral("2")));
+    const IniFile after(file);
+    EXPECT_EQ(after.readString(u"S", u"a"), QStringLiteral("1"));
+    EXPECT_EQ(after.readString(u"S", u"b"), QStringLiteral("2"));
+}
