@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 TMDFYFile RemoteDb;
-std::vector<std::int32_t> CodeNumberList;
+TIRIntegerArr CodeNumberList;
 TKeyDbImage KeyDbImage;
 std::string IgnoreChars;
 
@@ -254,14 +254,13 @@ int LoadRemoteDb(const QString& FileName, TMDFYFile& Db) {
     return LoadRemoteDbBytes(compressed, Db);
 }
 
-int LoadKeysDbBytes(std::vector<std::int32_t>& Codes, std::span<const std::uint8_t> Compressed,
-                    TKeyDbImage& Image) {
+int LoadKeysDbBytes(TIRIntegerArr& Codes, std::span<const std::uint8_t> Compressed, TKeyDbImage& Image) {
     Codes.clear();
     if (platform::InflateZlib(Compressed, Image) != platform::InflateResult::Ok) {
         Image.clear();
         return kKeysDbInvalid;
     }
-    std::vector<std::int32_t> codes;
+    TIRIntegerArr codes;
     const WalkEnd end = WalkKeySlots(Image, [&](const KeyBlockView* block) {
         if (block && block->counts && block->itemCount > 0)
             codes.push_back(block->code);
@@ -273,7 +272,7 @@ int LoadKeysDbBytes(std::vector<std::int32_t>& Codes, std::span<const std::uint8
     return kKeysDbLoaded;
 }
 
-int LoadKeysDb(std::vector<std::int32_t>& Codes, const QString& FileName, TKeyDbImage& Image) {
+int LoadKeysDb(TIRIntegerArr& Codes, const QString& FileName, TKeyDbImage& Image) {
     Bytes compressed;
     if (!ReadWholeFile(FileName, compressed)) {
         Codes.clear();

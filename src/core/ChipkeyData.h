@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/treeFunc.h"
 #include "platform/BinaryIO.h"
 
 #include <QString>
@@ -87,7 +88,7 @@ using TKeyDbImage = platform::Bytes;
 
 // The library loaded at start-up.
 extern TMDFYFile RemoteDb;
-extern std::vector<std::int32_t> CodeNumberList; // stored code numbers of the key blocks with items
+extern TIRIntegerArr CodeNumberList; // stored code numbers of the key blocks with items
 extern TKeyDbImage KeyDbImage;
 extern std::string IgnoreChars; // characters the model-name searches ignore
 
@@ -101,9 +102,8 @@ int LoadRemoteDbBytes(std::span<const std::uint8_t> Compressed, TMDFYFile& Db);
 // only validates a file passes a scratch one, so the running library stays as
 // it is. When the file inflates but is found wrong, Image keeps the inflated
 // bytes and Codes is empty.
-int LoadKeysDb(std::vector<std::int32_t>& Codes, const QString& FileName, TKeyDbImage& Image);
-int LoadKeysDbBytes(std::vector<std::int32_t>& Codes, std::span<const std::uint8_t> Compressed,
-                    TKeyDbImage& Image);
+int LoadKeysDb(TIRIntegerArr& Codes, const QString& FileName, TKeyDbImage& Image);
+int LoadKeysDbBytes(TIRIntegerArr& Codes, std::span<const std::uint8_t> Compressed, TKeyDbImage& Image);
 
 // The items of the first key block whose code number is Code. Items is left
 // unchanged when no block matches or the image is empty; a damaged image is

@@ -70,7 +70,7 @@ protected:
 
 private:
     TMDFYFile savedDb_;
-    std::vector<std::int32_t> savedCodes_;
+    TIRIntegerArr savedCodes_;
     TKeyDbImage savedImage_;
 };
 
@@ -128,12 +128,12 @@ TEST(KeysDbFile, WriterAndLoaderRoundTripEveryBlock) {
     const QString path = dir.filePath("keysData.rif");
     ASSERT_TRUE(SaveKeysDb(path, SampleKeys()));
 
-    std::vector<std::int32_t> codes{99};
+    TIRIntegerArr codes{99};
     TKeyDbImage image;
     ASSERT_EQ(LoadKeysDb(codes, path, image), kKeysDbLoaded);
     // In file order with duplicates; neither the block without items nor the
     // block with a non-numeric code text is listed.
-    EXPECT_EQ(codes, (std::vector<std::int32_t>{12, 12, 34}));
+    EXPECT_EQ(codes, (TIRIntegerArr{12, 12, 34}));
 
     TZOPRmtorKeyDataItemsGroupS groups;
     LoadKeyGroups(image, groups);
@@ -169,7 +169,7 @@ TEST(KeysDbFile, LookupFindsTheFirstBlockOfACode) {
 TEST(KeysDbFile, FileWithoutKeyBlocksLoadsEmpty) {
     TKeyDbContent content = SampleKeys();
     content.HasKeyBlocks = false;
-    std::vector<std::int32_t> codes;
+    TIRIntegerArr codes;
     TKeyDbImage image;
     EXPECT_EQ(LoadKeysDbBytes(codes, Packed(BuildKeysDbImage(content)), image), kKeysDbLoaded);
     EXPECT_TRUE(codes.empty());
@@ -200,7 +200,7 @@ TEST(KeysDbFile, DamagedStructureFailsTheLoad) {
             platform::PutLE<std::uint32_t>(image.data() + c.at, c.value);
         else
             image[c.at] = static_cast<std::uint8_t>(c.value);
-        std::vector<std::int32_t> codes;
+        TIRIntegerArr codes;
         TKeyDbImage loaded;
         EXPECT_EQ(LoadKeysDbBytes(codes, Packed(image), loaded), kKeysDbInvalid) << c.what;
         EXPECT_TRUE(codes.empty()) << c.what;
@@ -236,7 +236,7 @@ TEST(LibraryFiles, EveryCutFailsAndNoChangeReadsPastTheEnd) {
     const Bytes list = BuildRemoteDbImage(SampleCodeList());
 
     auto loadKeys = [](const Bytes& image) {
-        std::vector<std::int32_t> codes;
+        TIRIntegerArr codes;
         TKeyDbImage loaded;
         const int code = LoadKeysDbBytes(codes, Packed(image), loaded);
         if (code == kKeysDbLoaded) {
@@ -283,11 +283,11 @@ TEST_F(ChipkeyGlobals, ValidatingACorruptFileLeavesTheRunningLibraryAlone) {
 
     Bytes corrupt = BuildKeysDbImage(SampleKeys());
     corrupt[1055] = 200; // items beyond the block
-    std::vector<std::int32_t> scratchCodes;
+    TIRIntegerArr scratchCodes;
     TKeyDbImage scratch;
     EXPECT_EQ(LoadKeysDbBytes(scratchCodes, Packed(corrupt), scratch), kKeysDbInvalid);
 
-    EXPECT_EQ(CodeNumberList, (std::vector<std::int32_t>{12, 12, 34}));
+    EXPECT_EQ(CodeNumberList, (TIRIntegerArr{12, 12, 34}));
     TZOPRmtorKeyDataItems items;
     FindKeyItems(12, items);
     EXPECT_EQ(items.size(), 2u);
