@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QLocalServer;
+
+// Hands a short text to another running program of ours: the second start of
+// the program passes the file named on its command line to the first one. The
+// channel is a local socket in the user's private runtime folder, so only the
+// same user can reach it; the receiver also checks the peer's user id.
+//
+// The message is one 256-byte length-prefixed string: a length byte (at most
+// 255), then the text bytes, zero-padded. The receiver answers with one byte
+// once it has handled the text, so the sender knows it arrived.
+namespace platform {
+
+inline constexpr std::size_t kHandOverSize = 256;
+inline constexpr int kHandOverTimeoutMs = 5000;
+
+// The address of the receiver called `name` for the current user.
+QString HandOverAddress(const QString& name);
+
+// Sends `text` (cut to 255 bytes) to the receiver at `address` and waits until it
+// has handled it. False when nobody listens there or the exchange does not finish
+// in time.
+bool SendHandOver(const QString& address, std::string_view text, int timeoutMs = kHandOverTimeoutMs);
+
+// Accepts hand-overs on the thread that created it, through its event loop.
+class HandOverReceiver {
+public:
+    using Handler = std::function<void(const std::string& text)>;
+
+    explicit HandOverReceiver(Handler handler);
+    ~HandOverReceiver();
+    HandOverReceiver(const HandOverReceiver&) = delete;
+    HandOverReceiver& operator=(const HandOverReceiver&) = delete;
+
+    // Starts listening at `address`. A socket left behind by a receiver that no
+    // longer runs is replaced; false when a live receiver already listens there
+    // or the socket cannot be made.
+    bool listen(const QString& address);
+
+private:
+    void accept();
+
+    Handler handler_;
+    std::unique_ptr<QLocalServer> server_;
+};
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/UserStrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace platform {
+namespace {
+
+// The stored values; an unreadable or damaged store reads as empty.
+QJsonObject Load(const QString& storePath) {
+    QFile file(storePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The stored name that matches `name` without regard to letter case.
+QString StoredName(const QJsonObject& values, QStringView name) {
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.key();
+    return {};
+}
+
+} // namespace
+
+QString UserStringStorePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/quztool/user-strings.json");
+}
+
+QString ReadUserString(const QString& storePath, QStringView name) {
+    const QJsonObject values = Load(storePath);
+    const QString stored = StoredName(values, name);
+    return stored.isEmpty() ? QString() : values.value(stored).toString();
+}
+
+bool WriteUserString(const QString& storePath, QStringView name, const QString& value) {
+    if (!QDir().mkpath(QFileInfo(storePath).absolutePath()))
+        return false;
+    QJsonObject values = Load(storePath);
+    const QString stored = StoredName(values, name);
+    values.insert(stored.isEmpty() ? name.toString() : stored, value);
+
+    QSaveFile file(storePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The store may hold a login: only its owner may read it.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(values).toJson());
+    return file.commit();
+}
+
+} // namespace platform

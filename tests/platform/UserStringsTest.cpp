@@ -1,0 +1,39 @@
+#include "platform/UserStrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(UserStrings, ReadingNeverCreatesAndWritingDoes) {
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("cfg/quztool/user-strings.json"));
+    EXPECT_EQ(ReadUserString(store, u"IRCenterUser"), QString());
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("cfg"))).exists());
+
+    ASSERT_TRUE(WriteUserString(store, u"IRCenterUser", QStringLiteral(" user ")));
+    ASSERT_TRUE(WriteUserString(store, u"IRCenterRemb", QStringLiteral("1")));
+    ASSERT_TRUE(WriteUserString(store, u"ircenteruser", QString::fromUtf8("中 = x\n")));
+    EXPECT_EQ(ReadUserString(store, u"IRCENTERUSER"), QString::fromUtf8("中 = x\n"));
+    EXPECT_EQ(ReadUserString(store, u"IRCenterRemb"), QStringLiteral("1"));
+    EXPECT_EQ(ReadUserString(store, u"IRCenterPswd"), QString());
+    EXPECT_EQ(QFile::permissions(store) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+TEST(UserStrings, FailedWriteIsReported) {
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("file"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // The store's folder would have to be made inside a plain file.
+    EXPECT_FALSE(WriteUserString(blocker + QStringLiteral("/store.json"), u"a", QStringLiteral("b")));
+}
+
+TEST(UserStrings, DefaultStoreIsInTheUsersConfigFolder) {
+    EXPECT_TRUE(UserStringStorePath().endsWith(QStringLiteral("/quztool/user-strings.json")));
+    EXPECT_TRUE(QDir::isAbsolutePath(UserStringStorePath()));
+}
