@@ -1,5 +1,6 @@
 #include "core/NewWaveGeshi.h"
 
+#include "core/treeFunc.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -48,6 +49,13 @@ void SaveDepthFirst(const TMyTeeMode& node, std::string& out) {
     out += "\r\n";
     for (std::size_t i = 0; i < node.Count(); ++i)
         SaveDepthFirst(*node.Nodes(i), out);
+}
+
+// A comma-separated timing list; `ok` tells whether it parsed.
+UserStrArray ParseTiming(std::string_view text, bool& ok) {
+    UserStrArray list;
+    ParseIntList(text, ',', ok, list);
+    return list;
 }
 
 bool IsRepeatFrame(const TMyTeeMode* frame) {
@@ -134,6 +142,17 @@ void TFormatRoot::SetSymbolTiming(int index, std::string_view v) {
     if (index < 0 || index >= SymbolListSlots)
         return;
     platform::PutShortStr(Bytes.data() + 46 + 21 * index, 20, v);
+}
+
+std::vector<std::string> TFormatRoot::LeadingSymbolTimings() const {
+    std::vector<std::string> lists;
+    for (int i = 0; i < SymbolListSlots; ++i) {
+        std::string list = SymbolTiming(i);
+        if (TrimBlank(list).empty())
+            break;
+        lists.push_back(std::move(list));
+    }
+    return lists;
 }
 
 std::optional<int> TFormatPart::DigitCount() const {
@@ -293,6 +312,59 @@ int TMyTeeView::BitsPerSymbol() const {
     if (count <= 2)
         return 1;
     return count <= 4 ? 2 : 4;
+}
+
+bool TMyTeeView::IsMarkFirst() const {
+    const TFormatRoot* root = RootRecord();
+    if (root == nullptr)
+        return true;
+    for (const std::string& text : root->LeadingSymbolTimings()) {
+        // The first item decides, also when a later item fails to parse.
+        bool ok = false;
+        const UserStrArray list = ParseTiming(text, ok);
+        if (!list.empty() && list.front() < 0)
+            return false;
+    }
+    return true;
+}
+
+bool TMyTeeView::TimingListsConsistent() const {
+    const TFormatRoot* root = RootRecord();
+    if (root == nullptr)
+        return false;
+    std::optional<std::size_t> length;
+    for (const std::string& text : root->LeadingSymbolTimings()) {
+        // A list that fails to parse counts with the entries the failed parse leaves.
+        bool ok = false;
+        const UserStrArray list = ParseTiming(text, ok);
+        if (!length)
+            length = list.size();
+        if (list.size() != *length || (!list.empty() && list.front() < 0))
+            return false;
+    }
+    const TMyTeeMode& frames = Root();
+    if (frames.Count() == 1)
+        return true;
+    return frames.Count() == 2 && IsRepeatFrame(frames.Nodes(0)) && IsRepeatFrame(frames.Nodes(1));
+}
+
+bool TMyTeeView::FirstNegativeTiming(std::int32_t& LeadSpace) const {
+    const TFormatRoot* root = RootRecord();
+    const TMyTeeMode* firstFrame = Root().Nodes(0);
+    const TMyTeeMode* firstPart = firstFrame != nullptr ? firstFrame->Nodes(0) : nullptr;
+    const TFormatPart* part = firstPart != nullptr ? firstPart->PartRecord() : nullptr;
+    if (root == nullptr || part == nullptr || part->IsData() == 0)
+        return false;
+    for (const std::string& text : root->LeadingSymbolTimings()) {
+        bool ok = false;
+        const UserStrArray list = ParseTiming(text, ok);
+        if (ok && !list.empty() && list.front() < 0) {
+            // Tenths of a microsecond; kept to 32 bits like every duration.
+            LeadSpace = static_cast<std::int32_t>(std::int64_t{list.front()} * root->TimeUnit() * 10);
+            return true;
+        }
+    }
+    return false;
 }
 
 TMyTeeMode* FindFormatFrame(std::int32_t id, TMyTeeView& view) {

@@ -74,6 +74,8 @@ public:
     // Timing list of the symbol of digit `index` (0..15); empty outside that range.
     std::string SymbolTiming(int index) const;
     void SetSymbolTiming(int index, std::string_view v);
+    // The symbol lists from list 0 up to the first one that is blank.
+    std::vector<std::string> LeadingSymbolTimings() const;
     // Zero: digits of a code field go out most significant first.
     std::uint32_t LsbFirst() const { return get<std::uint32_t, 382>(); }
     void SetLsbFirst(std::uint32_t v) { put<std::uint32_t, 382>(v); }

@@ -411,3 +411,67 @@ TEST(FormatTree, CopiesAreDeepAndIndependent) {
     EXPECT_EQ(copy.RootRecord()->ProtocolId(), "PID0007");
     EXPECT_EQ(copy.SaveToStream(), view.SaveToStream());
 }
+
+TEST(FormatSymbols, MarkFirstLooksAtTheLeadingListsOnly) {
+    struct Case {
+        std::vector<std::string_view> lists;
+        bool markFirst;
+    };
+    const Case cases[] = {
+        {{"1,-1", "1,-3"}, true},     {{"1,-1", "-1,1"}, false},
+        {{"1,-1", "", "-1,1"}, true}, // counting stops at the first empty list
+        {{" -1,1"}, false},           {{}, true},
+    };
+    for (const Case& c : cases) {
+        FormatBuilder builder;
+        int index = 0;
+        for (std::string_view list : c.lists)
+            builder.Symbol(index++, list);
+        EXPECT_EQ(builder.Build().IsMarkFirst(), c.markFirst) << c.lists.size();
+    }
+}
+
+TEST(FormatSymbols, TimingListsAreConsistentForOneFrameOrTwoRepeatFrames) {
+    struct Case {
+        const char* name;
+        FormatBuilder builder;
+        bool consistent;
+    };
+    const auto symbols = [](std::string_view zero, std::string_view one) {
+        return FormatBuilder().Symbols({zero, one});
+    };
+    Case cases[] = {
+        {"one frame", symbols("1,-1", "1,-3").Frame(1), true},
+        {"two repeat frames", symbols("1,-1", "1,-3").Frame(1).Repeat().Frame(2).Repeat(), true},
+        {"two frames, one not repeat", symbols("1,-1", "1,-3").Frame(1).Repeat().Frame(2), false},
+        {"three frames", symbols("1,-1", "1,-3").Frame(1).Frame(2).Frame(3), false},
+        {"list 1 longer", symbols("1,-1", "1,-3,1").Frame(1), false},
+        {"a list starting with a space", symbols("-1,1", "-1,3").Frame(1), false},
+        {"a list that fails to parse", symbols("1,-1", "1,,-3").Frame(1), false},
+    };
+    for (Case& c : cases)
+        EXPECT_EQ(c.builder.Build().TimingListsConsistent(), c.consistent) << c.name;
+}
+
+TEST(FormatSymbols, LeadSpaceComesFromTheFirstListThatStartsWithASpace) {
+    TMyTeeView dataFirst =
+        FormatBuilder().Unit(889).Symbols({"-1,,1", "-2,1", "-1,1"}).Frame(1).Field(1, 8).Build();
+    std::int32_t leadSpace = 0;
+    EXPECT_TRUE(dataFirst.FirstNegativeTiming(leadSpace));
+    EXPECT_EQ(leadSpace, -2 * 889 * 10) << "the list that fails to parse is passed over";
+
+    TMyTeeView leaderFirst = FormatBuilder()
+                                 .Unit(889)
+                                 .Symbols({"-1,1", "1,-1"})
+                                 .Frame(1)
+                                 .Fixed(1, "2667,-889")
+                                 .Field(2, 8)
+                                 .Build();
+    leadSpace = 123;
+    EXPECT_FALSE(leaderFirst.FirstNegativeTiming(leadSpace));
+    EXPECT_EQ(leadSpace, 123);
+
+    TMyTeeView markFirst = FormatBuilder().Unit(889).Symbols({"1,-1", "1,-3"}).Frame(1).Field(1, 8).Build();
+    EXPECT_FALSE(markFirst.FirstNegativeTiming(leadSpace));
+    EXPECT_FALSE(TMyTeeView().FirstNegativeTiming(leadSpace));
+}
