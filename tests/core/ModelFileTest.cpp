@@ -1,8 +1,12 @@
 #include "core/ModelFile.h"
+#include "platform/Jpeg.h"
+#include "support/TestPaths.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using platform::Bytes;
 
@@ -143,4 +147,47 @@ TEST(ModelFile, WriterRefusesModelsThatDoNotFitARecord) {
     QTemporaryDir dir;
     EXPECT_EQ(SaveModelFile(dir.filePath(QStringLiteral("m.mod")), {keys}), 1);
     EXPECT_EQ(SaveModelFile(dir.filePath(QStringLiteral("no/such/dir/m.mod")), {picture}), 2);
+}
+
+TEST(DefaultModelList, HoldsTheModelsTheProgramNeeds) {
+    const TMyModelItms models =
+        LoadModelsFromFile(testsupport::BuiltAppDir() + QStringLiteral("data/model.mod"));
+    ASSERT_FALSE(models.empty());
+    auto find = [&](std::int32_t id) {
+        return std::find_if(models.begin(), models.end(),
+                            [&](const TMyModelItem& m) { return m.ModelId == id; });
+    };
+    // The ids config.ini names by default, one per family.
+    ASSERT_NE(find(0x0A0A), models.end());
+    EXPECT_FALSE(find(0x0A0A)->IsUsb);
+    ASSERT_NE(find(0x0A0B), models.end());
+    EXPECT_TRUE(find(0x0A0B)->IsUsb);
+
+    bool shift = false, macro = false, split = false;
+    std::size_t mostPages = 0;
+    for (const TMyModelItem& m : models) {
+        SCOPED_TRACE(m.Name);
+        EXPECT_FALSE(m.Keys.empty());
+        EXPECT_FALSE(m.PageNames.empty());
+        const auto picture = platform::DecodeJpeg(m.Picture);
+        ASSERT_TRUE(picture.has_value());
+        EXPECT_GT(picture->width, 100);
+        EXPECT_GT(picture->height, 200);
+        for (const TMyModelKey& key : m.Keys) {
+            EXPECT_GE(key.KeyNumber, 1);
+            // The shift layer adds 56 to a key code and 43 to a 0-based key number.
+            if (m.HasShift) {
+                EXPECT_LE(key.KeyCode, 199) << key.Name;
+                EXPECT_LE(key.KeyNumber, 43) << key.Name;
+            }
+            macro = macro || key.PageAssign == kPageAssignMacro;
+        }
+        shift = shift || m.HasShift;
+        split = split || (m.SplitCount > 0 && m.SplitCount < m.Keys.size());
+        mostPages = std::max(mostPages, m.PageNames.size());
+    }
+    EXPECT_TRUE(shift);
+    EXPECT_TRUE(macro);
+    EXPECT_TRUE(split);
+    EXPECT_EQ(mostPages, kMaxModelPages);
 }

@@ -12,7 +12,7 @@
 namespace tools {
 
 struct PictureButton {
-    std::string label; // empty: a gap
+    std::string label;  // empty: a gap
     bool isKey = false; // false for a button that is no model key
 };
 

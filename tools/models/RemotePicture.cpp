@@ -138,8 +138,8 @@ platform::RgbImage DrawRemote(const ModelSource& model) {
         for (std::size_t i = 0; i < row.buttons.size(); ++i) {
             if (row.buttons[i].label.empty())
                 continue;
-            const QRect box(kButtonAreaLeft + static_cast<int>(i) * cell + 3, y + (kRowHeight - kButtonHeight) / 2,
-                            cell - 6, kButtonHeight);
+            const QRect box(kButtonAreaLeft + static_cast<int>(i) * cell + 3,
+                            y + (kRowHeight - kButtonHeight) / 2, cell - 6, kButtonHeight);
             DrawButton(painter, box, row.buttons[i]);
         }
         y += kRowHeight;
