@@ -1,5 +1,7 @@
 #include "platform/HandOver.h"
 
+#include "support/EventLoop.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
@@ -12,9 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 
 using namespace platform;
 
@@ -24,17 +24,9 @@ QString UniqueAddress() {
     return HandOverAddress(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
-// Sends from another thread while this one runs the receiver's event loop.
-bool SendWhileServing(const QString& address, std::string text) {
-    std::atomic<bool> done = false;
+bool SendWhileServing(const QString& address, const std::string& text) {
     bool delivered = false;
-    std::thread sender([&] {
-        delivered = SendHandOver(address, text);
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    sender.join();
+    testsupport::RunWhileServingEvents([&] { delivered = SendHandOver(address, text); });
     return delivered;
 }
 
@@ -93,8 +85,7 @@ TEST(HandOver, HalfAMessageIsNotHandled) {
     int calls = 0;
     HandOverReceiver receiver([&](const std::string&) { ++calls; });
     ASSERT_TRUE(receiver.listen(address));
-    std::atomic<bool> done = false;
-    std::thread peer([&] {
+    testsupport::RunWhileServingEvents([&] {
         QLocalSocket socket;
         socket.connectToServer(address);
         if (socket.waitForConnected(1000)) {
@@ -102,12 +93,6 @@ TEST(HandOver, HalfAMessageIsNotHandled) {
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
         }
-        done = true;
     });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    peer.join();
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(calls, 0);
 }
