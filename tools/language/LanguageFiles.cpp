@@ -1,0 +1,180 @@
+// Writes the language files of the default data set from languages.txt and
+// texts.txt (their layout is described at the top of each file):
+// - Language.ini: the numbered message texts, one section per language ("1",
+//   "2", ... in order), keys "con_str" + the number with at least three digits;
+// - Language.sil: the names of the languages, written in each language;
+// - a plain list of the text numbers, one a line, for checks of the code.
+// Both INI files are UTF-16LE with a byte-order mark and CR LF line ends, the form
+// the program's readers expect. Any fault in the sources fails the build.
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringConverter>
+#include <QStringList>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct Language {
+    QString code;
+    QStringList names; // its name written in language 1, 2, ...
+};
+
+// Text number -> (language code -> text).
+using TextTable = std::map<int, std::map<QString, QString>>;
+
+[[noreturn]] void Fail(const QString& where, const QString& what) {
+    throw std::runtime_error((where + ": " + what).toStdString());
+}
+
+// The lines of a UTF-8 source without comments and blank lines, with their numbers.
+std::vector<std::pair<int, QString>> ReadSourceLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(path, "cannot be read");
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    std::vector<std::pair<int, QString>> result;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        line.remove(u'\r');
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
+            continue;
+        result.emplace_back(i + 1, line);
+    }
+    return result;
+}
+
+std::vector<Language> ReadLanguages(const QString& path) {
+    std::vector<Language> languages;
+    for (const auto& [number, line] : ReadSourceLines(path)) {
+        QStringList fields = line.split(u'|');
+        for (QString& field : fields)
+            field = field.trimmed();
+        languages.push_back({fields.takeFirst(), fields});
+    }
+    if (languages.empty())
+        Fail(path, "no language");
+    for (const Language& language : languages) {
+        if (language.names.size() != static_cast<qsizetype>(languages.size()) || language.names.contains(""))
+            Fail(path, "language " + language.code + " needs one name in each language");
+    }
+    return languages;
+}
+
+TextTable ReadTexts(const QString& path) {
+    static const QRegularExpression first(QStringLiteral("^(\\d+)\\s+(\\w+)\\s+(.*)$"));
+    static const QRegularExpression more(QStringLiteral("^\\s+(\\w+)\\s+(.*)$"));
+    TextTable texts;
+    int current = -1;
+    for (const auto& [lineNumber, line] : ReadSourceLines(path)) {
+        const QString where = path + ":" + QString::number(lineNumber);
+        QString code;
+        QString text;
+        if (const auto match = first.match(line); match.hasMatch()) {
+            const int number = match.captured(1).toInt();
+            if (number <= current)
+                Fail(where, "text numbers must ascend");
+            current = number;
+            code = match.captured(2);
+            text = match.captured(3).trimmed();
+        } else if (const auto further = more.match(line); further.hasMatch() && current >= 0) {
+            code = further.captured(1);
+            text = further.captured(2).trimmed();
+        } else {
+            Fail(where, "expected a number, a language code and a text");
+        }
+        if (text.isEmpty())
+            Fail(where, "empty text");
+        if (!texts[current].emplace(code, text).second)
+            Fail(where, "language " + code + " given twice");
+    }
+    return texts;
+}
+
+// Every text in every language, with the same arguments.
+void CheckComplete(const TextTable& texts, const std::vector<Language>& languages, const QString& path) {
+    for (const auto& [number, byLanguage] : texts) {
+        const QString where = path + ": text " + QString::number(number);
+        if (byLanguage.size() != languages.size())
+            Fail(where, "needs exactly the languages of the language list");
+        const qsizetype arguments = byLanguage.begin()->second.count(QStringLiteral("%s"));
+        for (const Language& language : languages) {
+            const auto text = byLanguage.find(language.code);
+            if (text == byLanguage.end())
+                Fail(where, "has no text in " + language.code);
+            if (text->second.count(QStringLiteral("%s")) != arguments)
+                Fail(where, "has another number of arguments in " + language.code);
+        }
+    }
+}
+
+QString KeyOfText(int number) {
+    return QStringLiteral("con_str%1").arg(number, 3, 10, QChar(u'0'));
+}
+
+QString LanguageIni(const TextTable& texts, const std::vector<Language>& languages) {
+    QString out;
+    for (std::size_t i = 0; i < languages.size(); ++i) {
+        out += QStringLiteral("[%1]\r\n").arg(i + 1);
+        for (const auto& [number, byLanguage] : texts)
+            out += KeyOfText(number) + u'=' + byLanguage.at(languages[i].code) + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QString LanguageSil(const std::vector<Language>& languages) {
+    QString out;
+    for (std::size_t written = 0; written < languages.size(); ++written) {
+        out += written == 0 ? QStringLiteral("[Language names]\r\n")
+                            : QStringLiteral("[Language names_%1]\r\n").arg(written);
+        for (std::size_t i = 0; i < languages.size(); ++i)
+            out += QStringLiteral("Language_%1=").arg(i + 1) + languages[i].names[written] +
+                   QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QString NumberList(const TextTable& texts) {
+    QString out;
+    for (const auto& entry : texts)
+        out += QString::number(entry.first) + u'\n';
+    return out;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        Fail(path, "cannot be written");
+}
+
+QByteArray Utf16WithBom(const QString& text) {
+    QStringEncoder encoder(QStringEncoder::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s languages.txt texts.txt Language.ini Language.sil numbers.txt\n",
+                     argv[0]);
+        return 2;
+    }
+    try {
+        const std::vector<Language> languages = ReadLanguages(QString::fromLocal8Bit(argv[1]));
+        const QString textsPath = QString::fromLocal8Bit(argv[2]);
+        const TextTable texts = ReadTexts(textsPath);
+        CheckComplete(texts, languages, textsPath);
+        WriteFile(QString::fromLocal8Bit(argv[3]), Utf16WithBom(LanguageIni(texts, languages)));
+        WriteFile(QString::fromLocal8Bit(argv[4]), Utf16WithBom(LanguageSil(languages)));
+        WriteFile(QString::fromLocal8Bit(argv[5]), NumberList(texts).toUtf8());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
