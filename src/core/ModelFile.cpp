@@ -1,5 +1,7 @@
 #include "core/ModelFile.h"
 
+#include "core/AppGlobals.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -138,6 +140,16 @@ TMyModelItms LoadModelsFromFile(const QString& path) {
     const QByteArray content = file.readAll();
     return ParseModelFile(
         std::span(reinterpret_cast<const std::uint8_t*>(content.constData()), content.size()));
+}
+
+void LoadModels(TMyModelItms& Models) {
+    Models = LoadModelsFromFile(AppFilePath(u"data\\model.mod"));
+}
+
+bool ModelIdExists(std::int32_t Id) {
+    TMyModelItms models;
+    LoadModels(models);
+    return std::any_of(models.begin(), models.end(), [Id](const TMyModelItem& m) { return m.ModelId == Id; });
 }
 
 std::optional<platform::Bytes> EncodeModelFile(const TMyModelItms& models) {

@@ -61,6 +61,12 @@ TMyModelItms ParseModelFile(std::span<const std::uint8_t> data);
 // Reads the model file at `path`; a missing or unreadable file gives an empty list.
 TMyModelItms LoadModelsFromFile(const QString& path);
 
+// The models of AppPath + "data\model.mod"; none when the file is missing.
+void LoadModels(TMyModelItms& Models);
+
+// Some model of "data\model.mod" has this id, whatever its family.
+bool ModelIdExists(std::int32_t Id);
+
 // The model file image of `models`, or nothing when a model does not fit its
 // record (too many keys or pages, a picture above the record's limit).
 std::optional<platform::Bytes> EncodeModelFile(const TMyModelItms& models);

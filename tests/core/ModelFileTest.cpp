@@ -1,7 +1,9 @@
 #include "core/ModelFile.h"
 #include "platform/Jpeg.h"
+#include "support/ScopedAppPath.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,13 @@ TEST(ModelFile, WriterAndLoaderRoundTrip) {
 TEST(ModelFile, MissingShortOrEmptyFilesGiveNoModels) {
     QTemporaryDir dir;
     EXPECT_TRUE(LoadModelsFromFile(dir.filePath(QStringLiteral("none.mod"))).empty());
+    {
+        const testsupport::ScopedAppPath app(dir.path());
+        TMyModelItms models{SampleModel(1, false)};
+        LoadModels(models);
+        EXPECT_TRUE(models.empty());
+        EXPECT_FALSE(ModelIdExists(0));
+    }
     EXPECT_TRUE(ParseModelFile(Bytes{}).empty());
     EXPECT_TRUE(ParseModelFile(Bytes(6, 0xFF)).empty());
 
@@ -74,6 +83,22 @@ TEST(ModelFile, MissingShortOrEmptyFilesGiveNoModels) {
     Bytes headerOnly = Encode({});
     PutI32(headerOnly, kCountAt, 5);
     EXPECT_TRUE(ParseModelFile(headerOnly).empty());
+}
+
+TEST(ModelFile, ModelIdIsFoundInEitherFamily) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Data"));
+    // Both families of one id are listed; the folder's case does not matter.
+    const TMyModelItms models{SampleModel(0x0A20, false), SampleModel(0x0A20, true),
+                              SampleModel(0x0A21, true)};
+    ASSERT_EQ(SaveModelFile(dir.filePath(QStringLiteral("Data/model.mod")), models), 0);
+    const testsupport::ScopedAppPath app(dir.path());
+    TMyModelItms loaded;
+    LoadModels(loaded);
+    EXPECT_EQ(loaded, models);
+    EXPECT_TRUE(ModelIdExists(0x0A20));
+    EXPECT_TRUE(ModelIdExists(0x0A21));
+    EXPECT_FALSE(ModelIdExists(0x0A22));
 }
 
 TEST(ModelFile, ModelCountIsCappedAtTheRecordsPresent) {

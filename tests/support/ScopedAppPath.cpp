@@ -1,0 +1,15 @@
+#include "support/ScopedAppPath.h"
+
+#include "core/AppGlobals.h"
+
+namespace testsupport {
+
+ScopedAppPath::ScopedAppPath(const QString& folder) : saved_(AppPath) {
+    AppPath = folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+ScopedAppPath::~ScopedAppPath() {
+    AppPath = saved_;
+}
+
+} // namespace testsupport
