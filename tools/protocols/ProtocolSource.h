@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/treeFunc.h"
+#include "core/vanduData.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The readable source form of a protocol library (syntax in README.md beside
+// this file): what the generator reads, what the dump tool writes.
+namespace protocolsource {
+
+// Parameter values and the duration list they must encode to.
+struct WorkedExample {
+    int Line = 0;
+    TInt64Arr Values;
+    std::uint8_t Repeat = 1; // how often the repeat group is sent
+    UserStrArray Durations;  // microseconds, adjacent marks or spaces merged
+};
+
+struct SourceLibrary {
+    std::string Name;
+    bool WithCheckValue = true;
+    std::vector<TProtocolLibFormat> Formats;
+    // Per format, in the same order.
+    std::vector<int> FormatLines;
+    std::vector<std::vector<WorkedExample>> Examples;
+};
+
+// Parses and checks a source. On failure returns false with every error found,
+// each as "file:line: message".
+bool ParseProtocolSource(std::string_view text, std::string_view fileName, SourceLibrary& library,
+                         std::vector<std::string>& errors);
+
+// The source form of a library, without examples; parsing it and writing the
+// library again gives the same file.
+std::string ProtocolSourceText(const TProtocolLibContent& content, bool withCheckValue);
+
+} // namespace protocolsource
