@@ -1,5 +1,6 @@
 #include "core/LanByIniFunc.h"
 
+#include "core/AppGlobals.h"
 #include "core/treeFunc.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -341,4 +342,29 @@ void TkwLang::Apply() {
 void TkwLang::ApplyOne(const QString& name, const QString& value) {
     if (owner_)
         ApplyFormTextLine(owner_, TFormTextLine::Parse(name, value));
+}
+
+// --- The program's language files ---
+
+QString LangText(int id) {
+    // Kept until the program ends, as the texts are asked for from any thread.
+    static const TLanguageTexts texts([] { return AppFilePath(u"data\\Language.ini"); });
+    return texts.Text(id, CurLanguage.load());
+}
+
+int LanguageCount() {
+    TkwLang lang(nullptr, AppPath);
+    lang.LoadNames();
+    return static_cast<int>(lang.Names().size());
+}
+
+void FillLanguageNames(QStringList& strings) {
+    TkwLang lang(nullptr, AppPath);
+    lang.LoadNamesFor(CurLanguage.load() - 1);
+    strings = lang.Names();
+}
+
+void LocalizeForm(QWidget* form) {
+    TkwLang lang(form, AppPath);
+    lang.SetLanguage(std::max(CurLanguage.load() - 1, 0));
 }

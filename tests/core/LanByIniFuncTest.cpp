@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,12 +73,16 @@ TEST(LanguageTexts, ConcurrentFirstCallsLoadOnce) {
     std::atomic<int> loads{0};
     const TLanguageTexts texts([&] {
         ++loads;
+        // A slow disk: the other first callers arrive while the file is being loaded.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return path;
     });
-    std::vector<std::thread> threads;
     std::vector<QString> results(8);
+    std::latch start(static_cast<std::ptrdiff_t>(results.size()));
+    std::vector<std::thread> threads;
     for (std::size_t i = 0; i < results.size(); ++i)
         threads.emplace_back([&, i] {
+            start.arrive_and_wait();
             for (int n = 0; n < 50; ++n)
                 results[i] = texts.Text(i % 2 ? 10 : 7, 2);
         });

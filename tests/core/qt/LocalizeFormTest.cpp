@@ -1,3 +1,4 @@
+#include "core/AppGlobals.h"
 #include "core/LanByIniFunc.h"
 
 #include <QComboBox>
@@ -140,6 +141,26 @@ private slots:
             QCOMPARE(w->font().family(), QString("DejaVu Serif"));
         QVERIFY(f.grid->horizontalHeader()->font().bold()); // the rest of a widget's own font stays
         QCOMPARE(f.edit->font().pointSize(), 20);
+    }
+
+    void programWideRoutinesUseTheApplicationFolderAndCurrentLanguage() {
+        writeSil("[Language names]\r\nLanguage_1=English\r\nLanguage_2=Chinese\r\n"
+                 "[Language names_1]\r\nLanguage_1=Englisch\r\nLanguage_2=Chinesisch\r\n"
+                 "[0_frmTest]\r\nLabel1.Caption=Hello\r\n[1_frmTest]\r\nLabel1.Caption=Hallo\r\n");
+        AppPath = appPath();
+        CurLanguage = 2;
+        TestForm f;
+        LocalizeForm(&f.form);
+        QCOMPARE(f.label->text(), QString("Hallo"));
+        QCOMPARE(LanguageCount(), 2);
+        QStringList names{"stale"};
+        FillLanguageNames(names);
+        QCOMPARE(names, QStringList({"Englisch", "Chinesisch"}));
+        CurLanguage = 1;
+        AppPath = dir_.filePath("nowhere") + "/";
+        QCOMPARE(LanguageCount(), 0);
+        FillLanguageNames(names);
+        QVERIFY(names.isEmpty());
     }
 
     void missingFileOrSectionLeavesTheFormAlone() {
