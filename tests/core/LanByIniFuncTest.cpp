@@ -1,7 +1,12 @@
 #include "core/LanByIniFunc.h"
 
+#include "platform/AppPaths.h"
+#include "support/TestPaths.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,6 +96,25 @@ TEST(LanguageTexts, ConcurrentFirstCallsLoadOnce) {
     EXPECT_EQ(loads, 1);
     for (std::size_t i = 0; i < results.size(); ++i)
         EXPECT_EQ(results[i], i % 2 ? QString::fromUtf8("十") : QString("Seven"));
+}
+
+TEST(LanguageTexts, EveryNumberTheProgramUsesHasATextInLanguageOne) {
+    const TLanguageTexts texts(
+        [] { return platform::ResolvePath(testsupport::BuiltAppDir(), u"data\\Language.ini"); });
+    ASSERT_NE(texts.Text(15, 1), TLanguageTexts::MissingFileText);
+    static const QRegularExpression call(QStringLiteral(R"(\bLangText\s*\(\s*(\d+)\s*[,)])"));
+    QDirIterator it(QStringLiteral(QUZ_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto match = call.globalMatch(source); match.hasNext();) {
+            const int id = match.next().captured(1).toInt();
+            EXPECT_FALSE(texts.Text(id, 1).trimmed().isEmpty())
+                << file.fileName().toStdString() << ": " << id;
+        }
+    }
 }
 
 TEST(FormTextLine, ParsesNamesIntoInstructions) {
