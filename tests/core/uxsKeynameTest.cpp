@@ -64,10 +64,10 @@ TEST(KeyNumbering, NumberRangesChooseTheLayer) {
         int number;
         int column;
     } cases[] = {
-        {false, 0, 0},   {false, 49, -1}, // 43..100 is looked up in the shift layer only
-        {true, 49, -1},  {true, 43, 3},   // the shift key of key number 0
-        {true, 92, 4},   {false, 101, 2}, // above 100: the normal layer first
-        {true, 101, 2},  {true, 144, 5},  // ... and then the shift layer
+        {false, 0, 0},    {false, 49, -1}, // 43..100 is looked up in the shift layer only
+        {true, 49, -1},   {true, 43, 3},   // the shift key of key number 0
+        {true, 92, 4},    {false, 101, 2}, // above 100: the normal layer first
+        {true, 101, 2},   {true, 144, 5},  // ... and then the shift layer
         {false, 144, -1}, {true, 7, -1},
     };
     for (const auto& c : cases) {
@@ -126,7 +126,7 @@ TEST(KeyNameLayouts, SameKeyName) {
         const char* a;
         const char* b;
         bool same;
-    } cases[] = {{"Vol+", "VOL+", true}, {"", "", false}, {" ", " ", false},
+    } cases[] = {{"Vol+", "VOL+", true}, {"", "", false},    {" ", " ", false},
                  {"OK", " OK", false},   {"OK", "ok", true}, {"MENU", "", false}};
     for (const auto& c : cases)
         EXPECT_EQ(SameKeyName(c.a, c.b), c.same) << c.a << "|" << c.b;
