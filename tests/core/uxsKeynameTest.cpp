@@ -1,4 +1,5 @@
 #include "core/uxsKeyname.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,4 +150,27 @@ TEST(KeyNameLayouts, DisplayNameFallsBackToPictureThenCaption) {
     EXPECT_EQ(KeyDisplayName(info, "TV SET", 5, 3, nullptr), "K3");
     EXPECT_EQ(KeyDisplayName(info, "TV SET", 50, 13, &pictures), "S K3"); // pictures only below 43
     EXPECT_EQ(KeyDisplayName(info, "TV SET", 60, 40, &pictures), "");
+}
+
+TEST(DefaultKeyNameLayouts, NameEveryKeyOfBothLayers) {
+    LoadKeyNameLayouts(testsupport::BuiltAppDir());
+    ASSERT_GE(KeyNameLayouts.size(), 6u);
+    // The standard search keys and their numbers, which every layout must keep.
+    const std::pair<const char*, int> searchKeys[] = {
+        {"POWER", 0}, {"OK", 24}, {"AV", 1},    {"MUTE", 9},  {"VOL+", 27},  {"VOL-", 28}, {"CH+", 30},
+        {"CH-", 29},  {"UP", 22}, {"DOWN", 26}, {"LEFT", 23}, {"RIGHT", 25}, {"1", 6},     {"2", 7},
+        {"3", 8},     {"4", 10},  {"5", 11},    {"6", 12},    {"7", 14},     {"8", 15}};
+    for (int layout = 0; layout < static_cast<int>(KeyNameLayouts.size()); ++layout) {
+        SCOPED_TRACE(KeyNameLayouts[static_cast<std::size_t>(layout)].LayoutName);
+        EXPECT_EQ(FindKeyLayout(KeyNameLayouts[static_cast<std::size_t>(layout)].LayoutName), layout);
+        for (const auto& [name, number] : searchKeys)
+            EXPECT_EQ(GetLayoutKeyName(layout, number), name);
+        for (int k = 0; k < kShiftKeyNumberOffset; ++k) {
+            EXPECT_FALSE(GetLayoutKeyName(layout, k).empty()) << k;
+            EXPECT_EQ(GetLayoutKeyName(layout, k + kShiftKeyNumberOffset), "S " + GetLayoutKeyName(layout, k))
+                << k;
+        }
+    }
+    EXPECT_TRUE(KeyNameInLayouts("title", 19));
+    EXPECT_TRUE(KeyNameInLayouts("GUIDE", 19));
 }
