@@ -3,24 +3,13 @@
 #include "core/ModelFile.h"
 #include "core/uxsKeyname.h"
 #include "core/vanduData.h"
+#include "support/CodeSets.h"
 #include "support/FormatBuilder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A model of `count` keys: key i has 1-based number i + 1, code 10 + i and name "K<i>".
-TCurrCodeInfo ModelWithKeys(int count, bool shift) {
-    TCurrCodeInfo info;
-    info.KeyCount = static_cast<std::uint8_t>(count);
-    info.HasShift = shift;
-    info.PageCount = 3;
-    for (int i = 0; i < count; ++i)
-        info.KeyList.push_back({static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(i + 1),
-                                "K" + std::to_string(i), true, kPageAssignAllPages});
-    return info;
-}
 
 TIR_RawWave Wave() {
     return {38000, {9000, -4500, 560}};
@@ -57,7 +46,7 @@ TEST_F(CodeSetTest, TestPatternUsesTheTestProtocolOfTheLibrary) {
     ASSERT_EQ(LoadSystemProtocolLibrary(testsupport::BuiltAppDir() + QStringLiteral("data/sys02.lib"),
                                         ProtocolTable),
               0);
-    TCurrCodeInfo info = ModelWithKeys(10, true);
+    TCurrCodeInfo info = testsupport::CodeSetWithKeys(10, true);
     info.PageBrand[2] = "Brand";
     info.PageSourceIndex[2] = 4;
     info.PageStatus[2] = 3;
@@ -89,7 +78,7 @@ TEST_F(CodeSetTest, TestPatternUsesTheTestProtocolOfTheLibrary) {
 
 TEST_F(CodeSetTest, TestPatternWithoutTheTestProtocolLeavesKeysWithoutCode) {
     AddFormats({"PID0001", "PID0002"});
-    TCurrCodeInfo info = ModelWithKeys(4, false);
+    TCurrCodeInfo info = testsupport::CodeSetWithKeys(4, false);
     InitPage(info, 0, "TEST");
     ASSERT_EQ(info.Keys[0].size(), 4u);
     for (const TSrcKeyInfo& key : info.Keys[0])
@@ -103,7 +92,7 @@ TEST_F(CodeSetTest, TestPatternWithoutTheTestProtocolLeavesKeysWithoutCode) {
 }
 
 TEST_F(CodeSetTest, ResetKeepsMacroKeysUnlessAskedAndClearsTheRest) {
-    TCurrCodeInfo info = ModelWithKeys(4, true);
+    TCurrCodeInfo info = testsupport::CodeSetWithKeys(4, true);
     info.KeyList[3].PageAssign = kPageAssignMacro;
     info.Keys[1].resize(8);
     for (TSrcKeyInfo& key : info.Keys[1]) {
@@ -136,7 +125,7 @@ TEST_F(CodeSetTest, ResetKeepsMacroKeysUnlessAskedAndClearsTheRest) {
 }
 
 TEST_F(CodeSetTest, ClearPageEmptiesTextsAndKeys) {
-    TCurrCodeInfo info = ModelWithKeys(2, false);
+    TCurrCodeInfo info = testsupport::CodeSetWithKeys(2, false);
     info.PageBrand[0] = "B";
     info.PageModel[0] = "M";
     info.PageCode[0] = "01234";
@@ -164,7 +153,7 @@ TEST_F(CodeSetTest, ClearPageEmptiesTextsAndKeys) {
 
 TEST_F(CodeSetTest, DecodedKeysGoToTheirColumns) {
     AddFormats({"PID0001", "PID0002"});
-    TCurrCodeInfo info = ModelWithKeys(5, true);
+    TCurrCodeInfo info = testsupport::CodeSetWithKeys(5, true);
     const TPX_Keys keys = {
         Decoded(0, 1, "Power|Standby", 11), // key number 0 -> column 0
         Decoded(45, 0, "", 12),             // the shift key of key number 2 -> column 7
@@ -220,7 +209,7 @@ TEST(CodeSet, BrandAndModelTextOfAllPages) {
 }
 
 TEST(CodeSet, CountsProgrammedKeysAndRawWaves) {
-    TCurrCodeInfo info = ModelWithKeys(3, false);
+    TCurrCodeInfo info = testsupport::CodeSetWithKeys(3, false);
     info.PageCount = 2;
     for (int p = 0; p < 3; ++p) {
         ResetPageKeys(info, p, true);

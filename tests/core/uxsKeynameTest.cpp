@@ -1,4 +1,5 @@
 #include "core/uxsKeyname.h"
+#include "support/CodeSets.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -8,17 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A model of `count` keys: key i has 1-based number i + 1, code 10 + i and name "K<i>".
-TCurrCodeInfo ModelWithKeys(int count, bool shift) {
-    TCurrCodeInfo info;
-    info.KeyCount = static_cast<std::uint8_t>(count);
-    info.HasShift = shift;
-    for (int i = 0; i < count; ++i)
-        info.KeyList.push_back({static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(i + 1),
-                                "K" + std::to_string(i), true, 0xFF});
-    return info;
-}
 
 void WriteKeyNameIni(const QString& appDir, const QByteArray& text) {
     QDir(appDir).mkpath(QStringLiteral("data"));
@@ -30,7 +20,7 @@ void WriteKeyNameIni(const QString& appDir, const QByteArray& text) {
 } // namespace
 
 TEST(KeyNumbering, ShiftLayerFollowsTheNormalLayer) {
-    const TCurrCodeInfo info = ModelWithKeys(40, true);
+    const TCurrCodeInfo info = testsupport::CodeSetWithKeys(40, true);
     // Column 45 is the shift key of column 5, whose 1-based key number is 6.
     EXPECT_EQ(KeyNumberOfColumn(info, 5), 5);
     EXPECT_EQ(KeyNumberOfColumn(info, 45), 48);
@@ -47,7 +37,7 @@ TEST(KeyNumbering, ShiftLayerFollowsTheNormalLayer) {
 }
 
 TEST(KeyNumbering, WithoutShiftLayerTheSecondHalfIsEmpty) {
-    const TCurrCodeInfo info = ModelWithKeys(40, false);
+    const TCurrCodeInfo info = testsupport::CodeSetWithKeys(40, false);
     EXPECT_EQ(ColumnOfKeyNumber(info, 50), -1);
     EXPECT_EQ(KeyCaption(info, 45), "");
     EXPECT_EQ(KeyCodeOfColumn(info, 45), 255);
@@ -78,7 +68,7 @@ TEST(KeyNumbering, NumberRangesChooseTheLayer) {
 }
 
 TEST(KeyNumbering, KeyListShorterThanTheKeyCountIsNotRead) {
-    TCurrCodeInfo info = ModelWithKeys(3, true);
+    TCurrCodeInfo info = testsupport::CodeSetWithKeys(3, true);
     info.KeyCount = 10;
     EXPECT_EQ(KeyNumberOfColumn(info, 2), 2);
     EXPECT_EQ(KeyCodeOfColumn(info, 5), 255);
@@ -137,7 +127,7 @@ TEST(KeyNameLayouts, DisplayNameFallsBackToPictureThenCaption) {
     QTemporaryDir dir;
     WriteKeyNameIni(dir.path(), "[option]\ncount=1\n0=TV\n[TV]\n0=POWER\n");
     LoadKeyNameLayouts(dir.path() + u'/');
-    const TCurrCodeInfo info = ModelWithKeys(10, true);
+    const TCurrCodeInfo info = testsupport::CodeSetWithKeys(10, true);
 
     struct Pictures : KeyPictureLookup {
         bool HasKeyPicture(const QString& name) const override { return name == u"D05" || name == u"D50"; }

@@ -1,0 +1,20 @@
+#include "support/CodeSets.h"
+
+#include "core/ModelFile.h"
+
+#include <string>
+
+namespace testsupport {
+
+TCurrCodeInfo CodeSetWithKeys(int keyCount, bool hasShift) {
+    TCurrCodeInfo info;
+    info.KeyCount = static_cast<std::uint8_t>(keyCount);
+    info.VisibleKeyCount = info.KeyCount;
+    info.HasShift = hasShift;
+    for (int i = 0; i < keyCount; ++i)
+        info.KeyList.push_back({static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(i + 1),
+                                "K" + std::to_string(i), true, kPageAssignAllPages});
+    return info;
+}
+
+} // namespace testsupport
