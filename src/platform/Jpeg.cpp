@@ -10,6 +10,8 @@ namespace platform {
 
 namespace {
 
+constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t{1} << 24;
+
 // libjpeg reports fatal errors through error_exit, which must not return; it
 // jumps back to the setjmp of the call below. The functions that set the jump
 // point hold no object with a destructor, so the jump skips no clean-up.
@@ -79,6 +81,11 @@ bool DecompressRgb(const std::uint8_t* data, std::size_t size, RgbImage* image) 
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // A few header bytes can declare a picture of gigabytes; such a picture is refused.
+    if (static_cast<std::uint64_t>(info.image_width) * info.image_height > kMaxDecodedPixels) {
         jpeg_destroy_decompress(&info);
         return false;
     }

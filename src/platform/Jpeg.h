@@ -22,7 +22,7 @@ struct RgbImage {
 std::optional<Bytes> EncodeJpeg(const RgbImage& image, int quality = 85);
 
 // The picture of a JPEG file image; nothing when the bytes are not a complete,
-// valid JPEG picture.
+// valid JPEG picture or the picture has more than 16,777,216 pixels.
 std::optional<RgbImage> DecodeJpeg(std::span<const std::uint8_t> data);
 
 } // namespace platform

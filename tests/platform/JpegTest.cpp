@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace platform;
@@ -54,4 +55,12 @@ TEST(Jpeg, RejectsBrokenInput) {
         const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<long>(keep));
         EXPECT_FALSE(DecodeJpeg(cut).has_value()) << keep;
     }
+
+    // A frame header that declares 65535 x 65535 pixels is refused before any allocation.
+    Bytes huge = jpeg;
+    const Bytes sof0{0xFF, 0xC0};
+    const auto frame = std::search(huge.begin(), huge.end(), sof0.begin(), sof0.end());
+    ASSERT_NE(frame, huge.end());
+    std::fill(frame + 5, frame + 9, 0xFF); // height and width follow length and precision
+    EXPECT_FALSE(DecodeJpeg(huge).has_value());
 }
