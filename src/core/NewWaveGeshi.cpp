@@ -144,15 +144,29 @@ void TFormatRoot::SetSymbolTiming(int index, std::string_view v) {
     platform::PutShortStr(Bytes.data() + 46 + 21 * index, 20, v);
 }
 
+bool TFormatRoot::HasSymbolTiming(int index) const {
+    return !TrimBlank(SymbolTiming(index)).empty();
+}
+
 std::vector<std::string> TFormatRoot::LeadingSymbolTimings() const {
     std::vector<std::string> lists;
-    for (int i = 0; i < SymbolListSlots; ++i) {
-        std::string list = SymbolTiming(i);
-        if (TrimBlank(list).empty())
-            break;
-        lists.push_back(std::move(list));
-    }
+    for (int i = 0; i < SymbolListSlots && HasSymbolTiming(i); ++i)
+        lists.push_back(SymbolTiming(i));
     return lists;
+}
+
+bool TFormatPart::IsParameterOfFormat(bool IncludeKind4) const {
+    if (IsData() == 0 || !IsUnlinked() || IsParameter() == 0 || Kind() == NeverParameterKind)
+        return false;
+    return IncludeKind4 || Kind() != OptionalParameterKind;
+}
+
+bool TFormatPart::HasFormula() const {
+    return !TrimBlank(Formula()).empty();
+}
+
+bool TFormatPart::HasDigitRange() const {
+    return !TrimBlank(DigitRange()).empty();
 }
 
 std::optional<int> TFormatPart::DigitCount() const {
@@ -167,15 +181,6 @@ std::optional<int> TFormatPart::DigitCount() const {
 
 TMyTeeMode* TMyTeeMode::Nodes(std::size_t index) const {
     return index < children_.size() ? children_[index].get() : nullptr;
-}
-
-std::size_t TMyTeeMode::Index() const {
-    if (parent_ == nullptr)
-        return 0;
-    const auto& siblings = parent_->children_;
-    const auto it =
-        std::find_if(siblings.begin(), siblings.end(), [this](const auto& n) { return n.get() == this; });
-    return static_cast<std::size_t>(it - siblings.begin());
 }
 
 bool TMyTeeMode::IsLastChild() const {
@@ -274,11 +279,9 @@ void TMyTeeView::CollectParams(bool IncludeKind4, TTrueParaArray& params) const 
     params.clear();
     for (const TMyTeeMode* node : NodesInTreeOrder()) {
         const TFormatPart* part = node->Level() == 2 ? node->PartRecord() : nullptr;
-        if (part == nullptr || part->IsData() == 0 || !part->IsUnlinked() || part->IsParameter() == 0)
+        if (part == nullptr || !part->IsParameterOfFormat(IncludeKind4))
             continue;
         const bool optional = part->Kind() == TFormatPart::OptionalParameterKind;
-        if (part->Kind() == TFormatPart::NeverParameterKind || (optional && !IncludeKind4))
-            continue;
         TTruePara entry;
         entry.PartId = static_cast<std::uint8_t>(part->Id());
         entry.Name = platform::CutCp936(part->Name(), ParamNameCapacity);
@@ -300,7 +303,7 @@ int TMyTeeView::SymbolListCount() const {
         return 0;
     int count = 0;
     for (int i = 0; i < TFormatRoot::SymbolListSlots; ++i)
-        if (!TrimBlank(root->SymbolTiming(i)).empty())
+        if (root->HasSymbolTiming(i))
             ++count;
     return count;
 }

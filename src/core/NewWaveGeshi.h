@@ -74,6 +74,8 @@ public:
     // Timing list of the symbol of digit `index` (0..15); empty outside that range.
     std::string SymbolTiming(int index) const;
     void SetSymbolTiming(int index, std::string_view v);
+    // True when symbol list `index` holds more than blanks.
+    bool HasSymbolTiming(int index) const;
     // The symbol lists from list 0 up to the first one that is blank.
     std::vector<std::string> LeadingSymbolTimings() const;
     // Zero: digits of a code field go out most significant first.
@@ -154,6 +156,13 @@ public:
 
     // True for a part that takes its content from no other part.
     bool IsUnlinked() const { return SameAsPart() == -1 && InverseOfPart() == -1; }
+    // True when the part is a parameter of its format: an unlinked code field
+    // marked as parameter, of no kind that excludes it; optional parameters only
+    // when they are asked for.
+    bool IsParameterOfFormat(bool IncludeKind4) const;
+    // True when Formula or DigitRange holds more than blanks.
+    bool HasFormula() const;
+    bool HasDigitRange() const;
     // The digit count of a code field: the decimal number in TimingOrDigits.
     std::optional<int> DigitCount() const;
 };
@@ -178,8 +187,6 @@ public:
     std::size_t Count() const { return children_.size(); }
     // Child by index; nullptr outside the range.
     TMyTeeMode* Nodes(std::size_t index) const;
-    // The position of this node among its parent's children (0 for the root).
-    std::size_t Index() const;
     bool IsLastChild() const;
 
     // Attaches a copy of the record, replacing any record attached before.

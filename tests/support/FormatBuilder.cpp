@@ -10,6 +10,21 @@ FormatBuilder::FormatBuilder() {
     view_.Root().SetData(root);
 }
 
+FormatBuilder::FormatBuilder(const FormatBuilder& other) {
+    *this = other;
+}
+
+FormatBuilder& FormatBuilder::operator=(const FormatBuilder& other) {
+    if (this == &other)
+        return *this;
+    // Settings always go to the last frame and its last part.
+    view_ = other.view_;
+    const TMyTeeMode& root = view_.Root();
+    frame_ = other.frame_ != nullptr ? root.Nodes(root.Count() - 1) : nullptr;
+    part_ = other.part_ != nullptr ? frame_->Nodes(frame_->Count() - 1) : nullptr;
+    return *this;
+}
+
 FormatBuilder& FormatBuilder::Pid(std::string_view pid) {
     view_.RootRecord()->SetProtocolId(pid);
     return *this;

@@ -24,6 +24,9 @@ namespace testsupport {
 class FormatBuilder {
 public:
     FormatBuilder();
+    // A copy goes on from the same frame and part of its own tree.
+    FormatBuilder(const FormatBuilder& other);
+    FormatBuilder& operator=(const FormatBuilder& other);
 
     FormatBuilder& Pid(std::string_view pid);
     FormatBuilder& Name(std::string_view name);

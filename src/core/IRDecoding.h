@@ -1,0 +1,175 @@
+#pragma once
+
+#include "core/My_Pars.h"
+#include "core/NewWaveGeshi.h"
+#include "core/treeFunc.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A label of a stretch of an encoded duration list: a frame, a part or one digit
+// of a code field.
+struct TWaveSpit {
+    std::int32_t Start = 0; // index of the first duration
+    std::int32_t End = -1;  // index of the last duration; Start - 1 for an empty stretch
+    std::uint8_t Level = 0; // 0 frame, 1 part, 2 digit
+    // A frame: its position in the frame sequence; a part: the low byte of its
+    // Id; a digit: its significance index within the sent digits.
+    std::uint8_t Ordinal = 0;
+    std::string Name;       // code page 936, at most 12 bytes
+    std::int64_t Value = 0; // the value a code field sent
+    std::uint8_t Bits = 0;  // a code field: digits sent times the bits of a digit; a digit: 1
+};
+using TWaveSpitList = std::vector<TWaveSpit>;
+
+// A format that cannot be encoded as it stands: a code field whose digit count is
+// not a number from 0 to MaxFieldDigits, a formula reference whose part id or
+// digit index is not a number, or a formula result beyond 32 bits. Errors of the
+// formula evaluator arrive as ParserError.
+class EncodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How a code field's value becomes code symbols.
+enum class TFieldCoding {
+    Binary, // digits 0 and 1, with the alternate one of list 3 and the last-bit patterns
+    Base4,  // digits 0 to 3, one symbol list each
+    Radix,  // digits 0 to SymbolCount - 1, one symbol list each
+};
+
+// The protocol engine: one object holds a current format and turns it, with the
+// values of its parts, into a duration list in tenths of a microsecond with
+// labels. As a side effect it writes the value of every formula part and the
+// time of every part and frame sent into their records.
+//
+// Encoding runs frame by frame and part by part through the steps below; the
+// decoder walks the same way, encoding part by part and comparing what it sent
+// with a learned signal, so the steps and the output state are public.
+class TIRDecoding {
+public:
+    // The most digits a code field may have: a value has 64 bits at most, and
+    // widths are stored in one byte.
+    static constexpr int MaxFieldDigits = 255;
+
+    // The current format; not owned (the protocol table keeps its formats for the
+    // whole run, tests keep theirs while they encode).
+    TMyTeeView* View = nullptr;
+    // Which alternative of a fixed part with alternatives is sent.
+    std::uint8_t AltIndex = 0;
+    TMyParser Parser;
+    // Where in a learned list the last comparison of a decoding stopped.
+    int MatchIndex = -1;
+    // Bits per code symbol (1, 2 or 4) and the number of symbols, the radix of
+    // code fields; set by SetFormat.
+    int SymbolBits = 1;
+    int SymbolCount = 0;
+    int MaxFrameTries = 4;
+    // Which durations of a symbol carry information: 2 both, 1 the marks, 0 the
+    // spaces; set by SetFormat.
+    std::uint8_t SymbolShape = 0;
+    // Output of the last encoding; only the first LabelCount labels and the first
+    // DurationCount durations are valid (the lists keep their capacity).
+    TWaveSpitList Labels;
+    int LabelCount = 0;
+    // How often the repeat group is sent.
+    std::uint8_t FrameRepeat = 0;
+    UserStrArray Durations;
+    int DurationCount = 0;
+
+    TIRDecoding() = default;
+
+    // Makes the format current and derives SymbolCount, SymbolBits and SymbolShape.
+    void SetFormat(TMyTeeView* view);
+    // Gives the parameter parts (in CollectParams order) the values, as many as
+    // are given. Always true.
+    bool SetParameterValues(std::span<const std::int64_t> values, bool IncludeKind4);
+    // Encodes the current format with FrameRepeat repetitions of its repeat group.
+    // A format that cannot be encoded (no format, a link to a frame or part that
+    // does not exist, a node without its record) gives an empty output and false,
+    // and no record is written. Throws EncodeError or ParserError for a format
+    // whose digit counts or formulas cannot be evaluated.
+    bool Encode();
+    // The number of mark and space runs of the output when it starts with a mark
+    // and ends with a space (or is empty); otherwise -1.
+    int EncodedLength() const;
+    // The part's formula with its references to other parts resolved, evaluated;
+    // 0 when a reference cannot be resolved or there is no format.
+    std::int32_t EvaluateFormula(const TFormatPart& part);
+    void AddMark(std::int32_t start, std::int32_t end, std::uint8_t level, std::uint8_t ordinal,
+                 std::uint8_t bits, std::string_view name, std::int64_t value);
+    void AppendDuration(std::int64_t microseconds);
+
+    // --- Steps of an encoding ---
+
+    // A frame of the sequence with the frame whose parts it sends.
+    struct TFrameToSend {
+        TMyTeeMode* Frame = nullptr;   // the frame of the sequence
+        TMyTeeMode* PartsOf = nullptr; // the frame whose parts are sent
+        bool Repeats = false;          // the frame links to another frame
+        bool Inverted = false;
+        std::string LabelName;
+    };
+    // A part to send with the part whose content it sends.
+    struct TPartToSend {
+        TMyTeeMode* Part = nullptr;    // the part in the frame's list
+        TMyTeeMode* Content = nullptr; // the part itself or the part it links to
+        bool Inverted = false;
+        const TFormatFrame* FrameRecord = nullptr; // period and last-bit patterns
+        bool IsLast = false;                       // the last part of its frame
+        std::string LabelName;
+    };
+    // A frame being sent.
+    struct TFrameProgress {
+        std::int32_t Start = 0; // output position where the frame began
+        std::int64_t Time = 0;  // microseconds of the parts sent so far
+        int Digits = 0;         // digits of the code fields sent so far
+    };
+
+    // The frames of the current format in sending order for FrameRepeat.
+    bool BuildSequence(TMyTreeViewList& sequence, bool& HasRepeat, bool& HasTail);
+    // True when every frame of the sequence and every part it sends resolves to
+    // records: a link that names no frame or part makes the format not encodable.
+    bool IsEncodable(const TMyTreeViewList& sequence);
+    // The frame whose parts a frame sends; nothing for a dangling link.
+    std::optional<TFrameToSend> ResolveFrame(TMyTeeMode& frame);
+    // The part whose content a part sends; nothing for a dangling link.
+    std::optional<TPartToSend> ResolvePart(const TFrameToSend& frame, TMyTeeMode& part);
+    // Sends every part of a frame and closes it with EndFrame.
+    void EncodeFrame(const TFrameToSend& frame, int position);
+    // Sends one part with the format's own coding; returns its time in microseconds.
+    std::int64_t EncodePart(const TPartToSend& part, const TFrameProgress& progress);
+    // Sends a fixed part's timing list (alternative AltIndex) with fills up to the
+    // frame period, writes its Duration and labels it.
+    std::int64_t EncodeFixedPart(const TPartToSend& part, std::int64_t frameTime);
+    // Evaluates the formula of a code field, sends its digits in the coding, writes
+    // its Duration and labels its digits and itself. `digitsBefore` is the number
+    // of digits sent earlier in the frame.
+    std::int64_t EncodeCodeField(const TPartToSend& part, int digitsBefore, TFieldCoding coding);
+    // Adds a sent part to the frame's time and digits.
+    static void AccountPart(const TPartToSend& part, std::int64_t time, TFrameProgress& progress);
+    // Writes the frame's Duration and labels it.
+    void EndFrame(const TFrameToSend& frame, int position, const TFrameProgress& progress);
+    // The coding of the format's code fields, from the root's symbol lists.
+    TFieldCoding FormatCoding() const;
+    // Sends a timing list given in time units; returns its time in microseconds.
+    // A list that does not parse sends nothing.
+    std::int64_t SendScaledTiming(std::string_view timing);
+    // The digit count of a code field; throws EncodeError when it is not a number
+    // from 0 to MaxFieldDigits.
+    static int FieldDigitCount(const TFormatPart& part);
+
+private:
+    std::int64_t SendBinaryDigit(int digit, int position, int digitsBefore, bool isLastBit,
+                                 const TFormatFrame* frame);
+    // Replaces the first reference of a formula by its number; false when it
+    // cannot be resolved.
+    bool ResolveFirstReference(std::string& formula);
+};
+
+// The engine shared by the decoding of learned signals.
+extern TIRDecoding IRDecoder;
