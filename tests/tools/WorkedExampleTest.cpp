@@ -1,0 +1,53 @@
+#include "ProtocolSource.h"
+
+#include "core/IRDecoding.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every worked example of the protocol sources, encoded by the protocol
+// engine, gives the duration list written beside it (runs merged, microseconds).
+TEST(WorkedExampleTest, EveryExampleEncodesToItsHandWrittenDurations) {
+    for (const char* name : {"sys02.txt", "MyProtocol.txt"}) {
+        QFile file(QString(QUZ_PROTOCOL_SOURCES) + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray text = file.readAll();
+        protocolsource::SourceLibrary library;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(protocolsource::ParseProtocolSource(
+            std::string_view(text.constData(), static_cast<std::size_t>(text.size())), name, library,
+            errors));
+
+        int checked = 0;
+        for (std::size_t i = 0; i < library.Formats.size(); ++i) {
+            for (const protocolsource::WorkedExample& example : library.Examples[i]) {
+                SCOPED_TRACE(std::string(name) + ":" + std::to_string(example.Line));
+                TMyTeeView view = library.Formats[i].Tree;
+                TIRDecoding engine;
+                engine.SetFormat(&view);
+                engine.SetParameterValues(example.Values, false);
+                engine.FrameRepeat = example.Repeat;
+                EXPECT_TRUE(engine.Encode());
+
+                const UserStrArray encoded(engine.Durations.begin(),
+                                           engine.Durations.begin() + engine.DurationCount);
+                UserStrArray runs;
+                MergeRuns(encoded, static_cast<int>(encoded.size()), runs);
+                UserStrArray expected;
+                for (std::int32_t microseconds : example.Durations)
+                    expected.push_back(microseconds * 10);
+                EXPECT_EQ(runs, expected);
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, static_cast<int>(library.Formats.size()));
+    }
+}
+
+} // namespace
