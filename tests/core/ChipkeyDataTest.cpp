@@ -207,6 +207,17 @@ TEST(KeysDbFile, DamagedStructureFailsTheLoad) {
     }
 }
 
+TEST(LibraryFiles, StreamsInflatingPastTheCapAreRefused) {
+    // A stream of zeros one byte longer than any data file may inflate to.
+    const Bytes bomb = platform::DeflateZlib(Bytes(platform::kMaxInflatedSize + 1), 1);
+    TIRIntegerArr codes;
+    TKeyDbImage image;
+    EXPECT_EQ(LoadKeysDbBytes(codes, bomb, image), kKeysDbInvalid);
+    EXPECT_TRUE(image.empty());
+    TMDFYFile db;
+    EXPECT_EQ(LoadRemoteDbBytes(bomb, db), kRemoteDbUnreadable);
+}
+
 TEST(KeysDbFile, DamagedImageIsReportedByTheLookups) {
     testsupport::FakeMessageService messages;
     TKeyDbImage image = BuildKeysDbImage(SampleKeys());
