@@ -33,9 +33,12 @@ std::optional<double> ParseDecimal(std::string_view text, bool commaIsPoint) {
         for (char& c : s)
             if (c == ',')
                 c = '.';
-    const char* first = s.data();
-    if (*first == '+')
-        ++first;
+    // After an optional sign only a digit or the decimal point may start the
+    // number: from_chars would also take "inf", "nan" and a second sign.
+    const std::size_t body = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (body == s.size() || !((s[body] >= '0' && s[body] <= '9') || s[body] == '.'))
+        return std::nullopt;
+    const char* first = s.data() + (s[0] == '+' ? 1 : 0);
     double value = 0;
     auto [end, ec] = std::from_chars(first, s.data() + s.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != s.data() + s.size())

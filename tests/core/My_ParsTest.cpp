@@ -155,6 +155,8 @@ TEST(Parser, RefusesMalformedExpressions) {
         "'abc",
         "'abc' XOR 1",
         "'x' * 2",
+        "'nan' + 1",
+        "'inf' * 2",
         "NOT 'x'",
         "5 +",
         "* 3",

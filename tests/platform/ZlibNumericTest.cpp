@@ -39,4 +39,9 @@ TEST(Numeric, ParsesDecimalsWhateverTheLocale) {
     EXPECT_EQ(ParseDecimal("-3e2"), -300);
     EXPECT_FALSE(ParseDecimal(""));
     EXPECT_FALSE(ParseDecimal("12a"));
+    EXPECT_EQ(ParseDecimal("+.5"), 0.5);
+    EXPECT_EQ(ParseDecimal("-5."), -5);
+    // Words the C library reads as numbers, and doubled signs, are no decimal numbers.
+    for (const char* text : {"nan", "inf", "-inf", "+INF", "infinity", "+-5", "-+5", "--5", "+", "-", "e5"})
+        EXPECT_FALSE(ParseDecimal(text, true)) << text;
 }
