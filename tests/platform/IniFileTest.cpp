@@ -44,11 +44,12 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 }
 
 // Mixed line ends, a comment, blanks around names, a repeated key, a repeated
-// section and a last line without a line end.
+// section and a last line without a line end. "上" is U+4E0A: in UTF-16 one of its
+// bytes is that of a line feed.
 const QString kSample = QString::fromUtf8("; settings\n"
                                           "[Config]\r\n"
                                           "  lang = 2 \n"
-                                          "Name=中文\r\n"
+                                          "Name=中文上\r\n"
                                           "dup=first\n"
                                           "DUP=second\n"
                                           "bad=12x\n"
@@ -74,7 +75,7 @@ TEST_P(IniFileTest, ReadsLikeTheProfileRoutines) {
 
     EXPECT_EQ(ini.readString(u"CONFIG", u"LANG"), QStringLiteral("2"));
     EXPECT_EQ(ini.readInteger(u"config", u"Lang", 0), 2);
-    EXPECT_EQ(ini.readString(u"Config", u"name"), QString::fromUtf8("中文"));
+    EXPECT_EQ(ini.readString(u"Config", u"name"), QString::fromUtf8("中文上"));
     EXPECT_EQ(ini.readString(u"Config", u"dup"), QStringLiteral("first"));
     // The key lives in the second, repeated section, which is never looked at.
     EXPECT_EQ(ini.readString(u"Config", u"other", QStringLiteral("none")), QStringLiteral("none"));
@@ -86,10 +87,11 @@ TEST_P(IniFileTest, ReadsLikeTheProfileRoutines) {
     EXPECT_FALSE(ini.valueExists(u"Config", u"; settings"));
     EXPECT_TRUE(ini.sectionExists(u"last"));
 
-    const QList<std::pair<QString, QString>> expected = {{QStringLiteral("lang"), QStringLiteral("2")},
-                                                         {QStringLiteral("Name"), QString::fromUtf8("中文")},
-                                                         {QStringLiteral("dup"), QStringLiteral("first")},
-                                                         {QStringLiteral("bad"), QStringLiteral("12x")}};
+    const QList<std::pair<QString, QString>> expected = {
+        {QStringLiteral("lang"), QStringLiteral("2")},
+        {QStringLiteral("Name"), QString::fromUtf8("中文上")},
+        {QStringLiteral("dup"), QStringLiteral("first")},
+        {QStringLiteral("bad"), QStringLiteral("12x")}};
     EXPECT_EQ(ini.readSectionValues(u"config"), expected);
     EXPECT_EQ(ini.readSection(u"Last"), QStringList{QStringLiteral("k")});
 }

@@ -24,4 +24,7 @@ TEST(TextCodec, UnmappableAndDanglingBytesBecomeQuestionMarks) {
     EXPECT_EQ(ToCp936(QString::fromUtf8("a\xF0\x9F\x98\x80z")), "a?z"); // an emoji has no code
     EXPECT_EQ(FromCp936(std::string("ab\xD6")), QStringLiteral("ab?"));
     EXPECT_EQ(FromCp936(std::string("\xFF")), QStringLiteral("?"));
+    // A lead byte without a valid second byte stands alone; the byte after it is kept.
+    EXPECT_EQ(FromCp936(std::string("\x81 x")), QStringLiteral("? x"));
+    EXPECT_EQ(FromCp936(std::string("\x80")), QString::fromUtf8("€"));
 }
