@@ -104,6 +104,38 @@ public:
                  std::uint8_t bits, std::string_view name, std::int64_t value);
     void AppendDuration(std::int64_t microseconds);
 
+    // --- Decoding ---
+
+    // Result codes of one decoding pass. A part that does not match gives
+    // DecodePartFailed minus its index within its frame.
+    static constexpr int DecodeMatched = 0;
+    // Matched so far; the learned signal runs on and the format has a repeat group.
+    static constexpr int DecodeSignalRunsOn = 1;
+    // The learned signal runs on and the format has no repeat group.
+    static constexpr int DecodeSignalTooLong = -255;
+    // The encoded signal has more entries than the learned one.
+    static constexpr int DecodeSignalTooShort = -8;
+    // The last learned duration is out of tolerance.
+    static constexpr int DecodeLastRunOff = -254;
+    // The format links to a frame or part that does not exist.
+    static constexpr int DecodeBadFormat = -9;
+    static constexpr int DecodePartFailed = -10;
+
+    // Whether a learned signal is an instance of the current format, and with
+    // which parameter values: walks the format part by part with the encoder and
+    // compares what it sent with the learned signal after every part and digit,
+    // trying up to MaxFrameTries repetition counts. Wave holds the learned
+    // durations, Merged their pair periods (compared for formats without a
+    // carrier). The tolerances are those of WithinTolerance; WaveTol is used for
+    // total times only. HasCarrier, HasLeadSpace, LeadSpace and MarkFirst
+    // describe the current format. On return FrameRepeat holds the repetition
+    // count of the last try, and the output, the labels and the format's records
+    // the last attempt. Errors of formulas and digit counts pass through
+    // (EncodeError, ParserError).
+    bool Decode(const UserStrArray& Wave, const UserStrArray& Merged, float SpaceTol, float MarkTol,
+                float WaveTol, TTrueParaArray& Params, bool HasCarrier, bool HasLeadSpace,
+                std::int32_t LeadSpace, bool MarkFirst);
+
     // --- Steps of an encoding ---
 
     // A frame of the sequence with the frame whose parts it sends.

@@ -1,0 +1,385 @@
+#include "DecodingFixtures.h"
+
+#include "support/FormatBuilder.h"
+#include "support/LearnedSignal.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using ::testing::ElementsAre;
+using testsupport::FormatBuilder;
+using namespace decodingtest;
+
+namespace {
+
+UserStrArray Concat(std::initializer_list<UserStrArray> pieces) {
+    UserStrArray out;
+    for (const auto& piece : pieces)
+        out.insert(out.end(), piece.begin(), piece.end());
+    return out;
+}
+
+// The root of most fixtures: 38 kHz carrier, 500 us unit, 0 = 1,-1 and 1 = 1,-3.
+FormatBuilder PulseDistance() {
+    FormatBuilder builder;
+    builder.Carrier(38000).Unit(500).Symbols({"1,-1", "1,-3"});
+    return builder;
+}
+
+// A pulse-distance format of one frame: leader, an 8-bit parameter, stop mark.
+TMyTeeView PulseDistance8(bool repeatFrame) {
+    return FormatBuilder()
+        .Carrier(38000)
+        .Unit(560)
+        .Symbols({"1,-1", "1,-3"})
+        .LsbFirst()
+        .Frame(1)
+        .Period(60000)
+        .Repeat(repeatFrame)
+        .Fixed(1, "9000,-4500")
+        .Field(2, 8)
+        .Param()
+        .Fixed(3, "560,-x")
+        .Build();
+}
+
+// A pulse-width format whose frame is the repeat group, ending in a gap that
+// fills the period: the last bit's space runs into the gap when it repeats.
+TMyTeeView PulseWidth7() {
+    return FormatBuilder()
+        .Carrier(40000)
+        .Unit(600)
+        .Symbols({"1,-1", "2,-1"})
+        .LsbFirst()
+        .Frame(1)
+        .Period(45000)
+        .Repeat()
+        .Fixed(1, "2400,-600")
+        .Field(2, 7)
+        .Param()
+        .Fixed(3, "-x")
+        .Build();
+}
+
+TEST(Decode, OneFrameDecodesInOneTryAndASignalRunningOnFails) {
+    TMyTeeView view = PulseDistance8(false);
+    const UserStrArray learned = EncodeLearned(view, {0xA5});
+    DecodeOutcome outcome = DecodeLearned(view, learned, true, 0.15f, 4);
+    EXPECT_TRUE(outcome.Decoded);
+    EXPECT_EQ(outcome.FrameRepeat, 1);
+    EXPECT_THAT(outcome.Values(), ElementsAre(0xA5));
+    ASSERT_EQ(outcome.Params.size(), 1u);
+    EXPECT_EQ(outcome.Params[0].Name, "P2");
+    EXPECT_EQ(outcome.Params[0].Width, 8);
+
+    // The whole frame matches, but the signal goes on and the format has no
+    // repeat group to account for it.
+    outcome = DecodeLearned(view, Concat({learned, {-300000, 90000}}), true, 0.15f, 4);
+    EXPECT_FALSE(outcome.Decoded);
+    EXPECT_EQ(outcome.FrameRepeat, 1);
+    EXPECT_THAT(outcome.Values(), ElementsAre(0xA5)) << "decoding got to the end of the frame";
+}
+
+TEST(Decode, RepeatGroupIsTriedUpToMaxFrameTries) {
+    TMyTeeView view = PulseWidth7();
+    const struct {
+        int sent;
+        int maxTries;
+        int expectedRepeat;
+    } cases[] = {
+        {1, 4, 1},
+        {3, 4, 3},
+        {6, 4, 4}, // more repetitions than tried still decode
+        {3, 2, 2},
+    };
+    for (const auto& c : cases) {
+        const DecodeOutcome outcome =
+            DecodeLearned(view, EncodeLearned(view, {0x35}, c.sent), true, 0.15f, c.maxTries);
+        EXPECT_TRUE(outcome.Decoded) << c.sent;
+        EXPECT_EQ(outcome.FrameRepeat, c.expectedRepeat) << c.sent;
+        EXPECT_THAT(outcome.Values(), ElementsAre(0x35)) << c.sent;
+    }
+
+    // Later tries compare the whole encoding: a third repetition that differs
+    // in its first bit fails.
+    UserStrArray learned = EncodeLearned(view, {0x35}, 3);
+    ASSERT_EQ(learned[34], 12000);
+    learned[34] = 6000;
+    EXPECT_FALSE(DecodeLearned(view, learned, true, 0.15f, 4).Decoded);
+}
+
+TEST(Decode, FormatWithFramesAfterItsRepeatGroupIsDecodedAgainPerTry) {
+    // A repeat frame followed by a closing frame with a different leader.
+    TMyTeeView view = PulseDistance()
+                          .Frame(1)
+                          .Period(20000)
+                          .Repeat()
+                          .Fixed(1, "4000,-2000")
+                          .Field(2, 4)
+                          .Param()
+                          .Fixed(3, "500,-x")
+                          .Frame(2)
+                          .Period(20000)
+                          .Fixed(4, "8000,-2000")
+                          .Fixed(5, "500,-x")
+                          .Build();
+    const struct {
+        int sent;
+        int expectedRepeat;
+    } cases[] = {
+        {1, 1},
+        {2, 2},
+        // The last try fails only in the closing frame, which then meets a
+        // third repetition: the format still decodes.
+        {3, 2},
+    };
+    for (const auto& c : cases) {
+        const DecodeOutcome outcome = DecodeLearned(view, EncodeLearned(view, {9}, c.sent), true, 0.15f, 2);
+        EXPECT_TRUE(outcome.Decoded) << c.sent;
+        EXPECT_EQ(outcome.FrameRepeat, c.expectedRepeat) << c.sent;
+        // Each repetition of the group is decoded as sent, its field adding an entry.
+        EXPECT_EQ(outcome.Values(), TInt64Arr(static_cast<std::size_t>(c.expectedRepeat), 9)) << c.sent;
+    }
+    // A failure before the last frame is final.
+    UserStrArray learned = EncodeLearned(view, {9}, 2);
+    learned[0] = 20000;
+    EXPECT_FALSE(DecodeLearned(view, learned, true, 0.15f, 2).Decoded);
+}
+
+TEST(Decode, DigitIsTheSymbolWithTheSmallestErrorOverTheMatchingRun) {
+    // One-digit field between a leader and a stop mark; the learned digit is
+    // given in tenths of a microsecond.
+    const struct {
+        const char* what;
+        std::vector<std::string> symbols;
+        UserStrArray digit;
+        float tol;
+        std::int64_t expected;
+    } cases[] = {
+        // Marks differ, spaces are equal: only the marks count, so symbol 3
+        // wins although the space is off by as much for both.
+        {"marks only", {"10,-40", "20,-40", "30,-40", "40,-40"}, {3600, -5000}, 0.3f, 3},
+        {"equal errors give the lower symbol",
+         {"10,-40", "20,-40", "30,-40", "40,-40"},
+         {3500, -4000},
+         600.0f,
+         2},
+        // A binary format counts marks and spaces.
+        {"binary counts both", {"20,-30", "30,-20"}, {2600, -2400}, 0.3f, 1},
+    };
+    for (const auto& c : cases) {
+        FormatBuilder builder;
+        builder.Carrier(38000).Unit(10);
+        for (std::size_t i = 0; i < c.symbols.size(); ++i)
+            builder.Symbol(static_cast<int>(i), c.symbols[i]);
+        TMyTeeView view = builder.Frame(1).Fixed(1, "3000,-3000").Field(2, 1).Param().Fixed(3, "500").Build();
+        const DecodeOutcome outcome =
+            DecodeLearned(view, Concat({{30000, -30000}, c.digit, {5000}}), true, c.tol);
+        EXPECT_TRUE(outcome.Decoded) << c.what;
+        EXPECT_THAT(outcome.Values(), ElementsAre(c.expected)) << c.what;
+    }
+}
+
+TEST(Decode, SignalThatLostItsLeadingSpaceIsRetriedWithIt) {
+    // No leader; the constant start bit 1 begins with a space, which a learning
+    // device never sees.
+    TMyTeeView view = FormatBuilder()
+                          .Carrier(36000)
+                          .Unit(889)
+                          .Symbols({"1,-1", "-1,1"})
+                          .Frame(1)
+                          .Period(114000)
+                          .Field(1, 1)
+                          .Value(1)
+                          .Field(2, 6)
+                          .Param()
+                          .Fixed(3, "-x")
+                          .Build();
+    std::int32_t leadSpace = 0;
+    ASSERT_TRUE(view.FirstNegativeTiming(leadSpace));
+    ASSERT_EQ(leadSpace, -8890);
+    for (const std::int64_t value : {0x2A, 0x00, 0x3F, 0x15}) {
+        const UserStrArray learned = EncodeLearned(view, {value});
+        ASSERT_GT(learned.front(), 0);
+        for (const bool withLeadSpace : {true, false}) {
+            TIRDecoding engine;
+            engine.SetFormat(&view);
+            TTrueParaArray params;
+            const bool decoded =
+                engine.Decode(learned, {}, 0.15f, 0.15f, 0.8f, params, true, withLeadSpace, leadSpace, false);
+            EXPECT_EQ(decoded, withLeadSpace) << value;
+            if (withLeadSpace) {
+                ASSERT_EQ(params.size(), 1u);
+                EXPECT_EQ(params[0].Value, value);
+                EXPECT_EQ(params[0].Width, 6);
+            }
+        }
+    }
+}
+
+TEST(Decode, FixedPartAlternativeIsFoundAndKeptForEncoding) {
+    TMyTeeView view = PulseDistance()
+                          .Frame(1)
+                          .Period(30000)
+                          .Fixed(1, "3000,-1000|1000,-3000")
+                          .Field(2, 4)
+                          .Param()
+                          .Fixed(3, "500,-x")
+                          .Build();
+    for (const std::uint8_t alternative : {1, 0}) {
+        TIRDecoding sender;
+        sender.SetFormat(&view);
+        sender.SetParameterValues(TInt64Arr{6}, false);
+        sender.AltIndex = alternative;
+        sender.FrameRepeat = 1;
+        sender.Encode();
+        const UserStrArray learned = testsupport::AsLearned(sender.Durations, sender.DurationCount);
+
+        TIRDecoding engine;
+        engine.AltIndex = 1 - alternative;
+        const DecodeOutcome outcome = DecodeLearned(engine, view, learned, true, 0.15f);
+        EXPECT_TRUE(outcome.Decoded);
+        EXPECT_EQ(engine.AltIndex, alternative);
+        engine.Encode();
+        EXPECT_EQ(testsupport::AsLearned(engine.Durations, engine.DurationCount), learned);
+    }
+}
+
+TEST(Decode, InvertedFrameIsVerifiedNotSearched) {
+    TMyTeeView view = PulseDistance()
+                          .Frame(1)
+                          .Fixed(1, "4000,-4000")
+                          .Field(2, 8)
+                          .Param()
+                          .Fixed(3, "500,-8000")
+                          .Frame(2)
+                          .InverseOfFrame(1)
+                          .Build();
+    UserStrArray learned = EncodeLearned(view, {0x3C});
+    DecodeOutcome outcome = DecodeLearned(view, learned, true, 0.15f);
+    EXPECT_TRUE(outcome.Decoded);
+    EXPECT_THAT(outcome.Values(), ElementsAre(0x3C)) << "one parameter: the inverted copy adds none";
+
+    // A digit of the inverted copy that is no complement fails the format.
+    const std::size_t lastDigitMark = learned.size() - 3;
+    learned[lastDigitMark] = learned[lastDigitMark] == 5000 ? 15000 : 5000;
+    outcome = DecodeLearned(view, learned, true, 0.15f);
+    EXPECT_FALSE(outcome.Decoded);
+}
+
+TEST(Decode, KnownFieldsOfARadixFormatAreCheckedInItsOwnCoding) {
+    // Five symbols: code fields are radix-5 numbers. The constant 13 is sent as
+    // the digits 2 and 3, the formula field as digit 0 of the parameter.
+    TMyTeeView view = FormatBuilder()
+                          .Carrier(38000)
+                          .Unit(500)
+                          .Symbols({"1,-1", "1,-2", "1,-3", "1,-4", "1,-5"})
+                          .Frame(1)
+                          .Fixed(1, "4000,-4000")
+                          .Field(2, 2)
+                          .Param()
+                          .Field(3, 2)
+                          .Value(13)
+                          .Field(4, 1)
+                          .Formula("2:0")
+                          .Fixed(5, "500")
+                          .Build();
+    for (const std::int64_t value : {7, 24, 0}) {
+        const DecodeOutcome outcome = DecodeLearned(view, EncodeLearned(view, {value}), true, 0.15f);
+        EXPECT_TRUE(outcome.Decoded) << value;
+        EXPECT_THAT(outcome.Values(), ElementsAre(value));
+    }
+}
+
+TEST(Decode, DanglingLinksFailTheFormat) {
+    const UserStrArray learned{40000, -40000, 5000, -5000, 5000};
+    TMyTeeView frameLink = PulseDistance()
+                               .Frame(1)
+                               .Fixed(1, "4000,-4000")
+                               .Field(2, 1)
+                               .Param()
+                               .Fixed(3, "500")
+                               .Frame(2)
+                               .SameAsFrame(9)
+                               .Build();
+    TMyTeeView partLink =
+        PulseDistance().Frame(1).Fixed(1, "4000,-4000").Field(2, 1).InverseOfPart(42).Fixed(3, "500").Build();
+    for (TMyTeeView* view : {&frameLink, &partLink}) {
+        for (const bool asCarrier : {true, false})
+            EXPECT_FALSE(DecodeLearned(*view, learned, asCarrier, 0.15f).Decoded);
+    }
+}
+
+} // namespace
+
+// The pulse-width formats carry their bits in the marks. On pair periods (a
+// mark plus the space after it) the final mark of a learned signal has no
+// period, so the last bit sent reads as 0; and when the frame repeats, the last
+// bit's space runs into the gap, which only the carrier decoder allows for by
+// letting a last digit drop its final space: the field matches no symbol.
+bool IsPulseWidthFormat(const std::string& pid) {
+    return pid == "PID0070" || pid == "PID0071" || pid == "PID0072";
+}
+
+std::optional<TInt64Arr> PairPeriodValues(const std::string& pid,
+                                          const protocolsource::WorkedExample& example,
+                                          const TTrueParaArray& params) {
+    if (!IsPulseWidthFormat(pid))
+        return example.Values;
+    if (example.Repeat > 1)
+        return std::nullopt;
+    TInt64Arr values = example.Values;
+    values.back() &= ~(std::int64_t{1} << (params.back().Width - 1));
+    return values;
+}
+
+// Adjacent symbols of the hexadecimal format differ by 136 us of space, 5 to
+// 18 %: less than the receiver's 42 us skew and the 5 % jitter of spaces up to
+// 2.8 ms together, so digits read as their neighbours.
+bool DistortionHidesDigits(const std::string& pid) {
+    return pid == "PID0090";
+}
+
+TEST(Decode, MarkFirstLibraryFormatsRoundTrip) {
+    const auto& library = DefaultLibrarySource();
+    int tried = 0;
+    for (std::size_t i = 0; i < library.Formats.size(); ++i) {
+        TMyTeeView view = library.Formats[i].Tree;
+        if (!view.IsMarkFirst())
+            continue;
+        const std::string pid = view.RootRecord()->ProtocolId();
+        TTrueParaArray params;
+        view.CollectParams(false, params);
+        for (const auto& example : library.Examples[i]) {
+            const UserStrArray learned = EncodeLearned(view, example.Values, example.Repeat);
+            const UserStrArray distorted =
+                testsupport::WithJitter(testsupport::WithReceiverSkew(learned), 0.05, 7);
+            for (const bool asCarrier : {true, false}) {
+                const std::optional<TInt64Arr> expected =
+                    asCarrier ? example.Values : PairPeriodValues(pid, example, params);
+                const std::string what = pid + (asCarrier ? " with carrier" : " on pair periods") + ", " +
+                                         std::to_string(example.Repeat) + " sent";
+                const DecodeOutcome clean = DecodeLearned(view, learned, asCarrier, 0.15f);
+                EXPECT_EQ(clean.Decoded, expected.has_value()) << what;
+                if (expected) {
+                    EXPECT_EQ(clean.Values(), *expected) << what;
+                }
+
+                const DecodeOutcome skewed = DecodeLearned(view, distorted, asCarrier, 0.4f);
+                if (DistortionHidesDigits(pid)) {
+                    EXPECT_FALSE(skewed.Decoded && skewed.Values() == example.Values)
+                        << what << ", skew and jitter";
+                    continue;
+                }
+                EXPECT_EQ(skewed.Decoded, expected.has_value()) << what << ", skew and jitter";
+                if (expected) {
+                    EXPECT_EQ(skewed.Values(), *expected) << what << ", skew and jitter";
+                }
+                ++tried;
+            }
+        }
+    }
+    EXPECT_GE(tried, 30);
+}

@@ -1,0 +1,41 @@
+#include "support/LearnedSignal.h"
+
+#include "platform/Numeric.h"
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+namespace testsupport {
+
+UserStrArray AsLearned(const UserStrArray& durations, int count) {
+    UserStrArray learned;
+    MergeRunsFromFirstMark(durations, count, learned);
+    return learned;
+}
+
+UserStrArray WithReceiverSkew(const UserStrArray& learned) {
+    std::int32_t shortestMark = std::numeric_limits<std::int32_t>::max();
+    for (const std::int32_t d : learned)
+        if (d > 0)
+            shortestMark = std::min(shortestMark, d);
+    const std::int32_t skew = shortestMark < 3000 ? shortestMark / 5 : 600;
+    UserStrArray out = learned;
+    for (std::int32_t& d : out)
+        d = d > 0 ? d + skew : std::min(d + skew, -1);
+    return out;
+}
+
+UserStrArray WithJitter(const UserStrArray& learned, double fraction, std::uint32_t seed) {
+    std::mt19937 generator(seed);
+    UserStrArray out = learned;
+    for (std::int32_t& d : out) {
+        // Drawn from the raw generator output so that the figures are the same on every platform.
+        const double unit = static_cast<double>(generator()) / 4294967295.0;
+        const double factor = 1.0 + fraction * (2.0 * unit - 1.0);
+        d = static_cast<std::int32_t>(platform::RoundHalfEven(d * factor));
+    }
+    return out;
+}
+
+} // namespace testsupport
