@@ -13,7 +13,7 @@
 // built last. It is a plain value, so a worker can take a copy of the whole set.
 
 inline constexpr int kCodeSetPages = 10;
-inline constexpr int kKeyParamCount = 8;
+inline constexpr int kSrcKeyParamCount = 8;
 
 // Text capacities in bytes (code page 936).
 inline constexpr std::size_t kPageTextCapacity = 16; // brand, model, page names
@@ -41,7 +41,7 @@ struct TSrcKeyInfo {
     std::int32_t FormatIndex = -1; // protocol table index; -1 = no code
     std::string Pid;
     std::string ProtocolName;
-    std::array<std::int64_t, kKeyParamCount> Params{};
+    std::array<std::int64_t, kSrcKeyParamCount> Params{};
     std::int16_t Delay = 0; // milliseconds, step delay of a macro key
     bool MacroSet = false;
     std::string ExtraLabel;
@@ -60,7 +60,7 @@ struct TPXKey {
     std::string Label; // a name, or name "|" extra label
     std::int32_t FormatIndex = -1;
     std::int32_t KeyNumber = 0; // a key number or a key-table column, as the routine expects
-    std::array<std::int64_t, kKeyParamCount> Params{};
+    std::array<std::int64_t, kSrcKeyParamCount> Params{};
 };
 using TPX_Keys = std::vector<TPXKey>;
 

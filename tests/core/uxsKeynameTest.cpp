@@ -1,4 +1,6 @@
 #include "core/uxsKeyname.h"
+
+#include "core/ChipkeyData.h"
 #include "support/CodeSets.h"
 #include "support/TestPaths.h"
 
@@ -163,4 +165,16 @@ TEST(DefaultKeyNameLayouts, NameEveryKeyOfBothLayers) {
     }
     EXPECT_TRUE(KeyNameInLayouts("title", 19));
     EXPECT_TRUE(KeyNameInLayouts("GUIDE", 19));
+}
+
+TEST(DefaultKeyNameLayouts, EveryDeviceTypeOfTheCodeLibraryHasItsLayout) {
+    LoadKeyNameLayouts(testsupport::BuiltAppDir());
+    TMDFYFile library;
+    ASSERT_EQ(LoadRemoteDb(testsupport::BuiltAppDir() + QStringLiteral("data/remote.db"), library), 0);
+    ASSERT_FALSE(library.DeviceTypes.empty());
+    for (const std::string& type : library.DeviceTypes) {
+        const int layout = FindKeyLayout(type);
+        ASSERT_GE(layout, 0) << type;
+        EXPECT_EQ(KeyNameLayouts[static_cast<std::size_t>(layout)].LayoutName, type);
+    }
 }
