@@ -65,6 +65,19 @@ TEST(TCryptLibTest, BlocksAreIndependentOfLaterInput) {
     EXPECT_EQ(cipher.EncipherString(""), "");
 }
 
+// The generator and the byte chaining carry on into the next block: the second
+// block does not start afresh. Expected bytes worked out from the description.
+TEST(TCryptLibTest, KeyStateCarriesOverIntoTheNextBlock) {
+    TCryptLib cipher;
+    cipher.SetPassword("Key123456789");
+    cipher.SetMultKey(7);
+    cipher.SetAddKey(13);
+    const std::string out = cipher.EncipherString(std::string(32768, 'a') + "tail");
+    EXPECT_EQ(Hex(out.substr(0, 4)), "7AF75D58");
+    EXPECT_EQ(Hex(out.substr(32768)), "8167C17D");
+    EXPECT_NE(Hex(cipher.EncipherString("tail")), "8167C17D");
+}
+
 // The check value is part of the library file format: these values must never
 // change, or every library written before stops loading.
 TEST(LibraryCheckValueTest, IsStableAndIgnoresBlanksAroundTheName) {

@@ -383,6 +383,25 @@ TEST(FormatBlobTest, BlobHoldsTextLengthTextAndRecordsInTreeOrder) {
     EXPECT_FALSE(ReadFormatBlob(std::span(blob).first(1), shortRead));
 }
 
+// The directory holds a blob length in 16 bits: a longer blob must be refused,
+// not written with a wrapped length.
+TEST(FormatBlobTest, BlobsBeyond65535BytesAreRefused) {
+    FormatBuilder manyParts = FormatBuilder().Frame(1);
+    for (std::uint32_t id = 1; id <= 500; ++id) // 500 part records of 136 bytes
+        manyParts.Fixed(id, "1");
+    std::vector<TProtocolLibFormat> formats;
+    formats.push_back(LibFormat(manyParts.Build()));
+    platform::Bytes file{1, 2, 3};
+    EXPECT_FALSE(WriteProtocolLibrary("big", true, formats, file));
+    EXPECT_TRUE(file.empty());
+
+    TMyTeeView longText = FormatBuilder().Frame(1).Build();
+    longText.Root().Text = std::string(70000, 'n');
+    platform::Bytes blob{1, 2, 3};
+    EXPECT_FALSE(WriteFormatBlob(longText, blob));
+    EXPECT_TRUE(blob.empty());
+}
+
 TEST(FormatBlobTest, FormatToTreeViewReplacesWhatAnEarlierCallPut) {
     TTreeViewCopy tree;
     ASSERT_TRUE(FormatToTreeView(TwoByThree(), tree));
