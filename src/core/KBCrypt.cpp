@@ -1,5 +1,7 @@
 #include "core/KBCrypt.h"
 
+#include "core/treeFunc.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -82,16 +84,6 @@ std::string FixedHex(std::uint64_t value, int digits) {
     return buffer;
 }
 
-// Blanks and control characters removed from both ends.
-std::string_view TrimControl(std::string_view text) {
-    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 } // namespace
 
 TCryptLib::TCryptLib() : password_(kDefaultPassword), multKey_(kDefaultMultKey), addKey_(kDefaultAddKey) {}
@@ -117,11 +109,11 @@ void TCryptLib::SetAddKey(std::int32_t value) {
 }
 
 std::string TCryptLib::EncipherString(std::string_view text) const {
-    // W2 stays 0 for a password of under 4 characters and W3 for one of under
-    // 8, whatever characters follow.
+    // Characters 1-4, 5-8 and 9-12 of the password; a short password leaves the
+    // later words 0.
     const std::uint32_t w1 = PasswordWord(password_, 0);
-    std::uint32_t w2 = password_.size() >= 4 ? PasswordWord(password_, 4) : 0;
-    const std::uint32_t w3 = password_.size() >= 8 ? PasswordWord(password_, 8) : 0;
+    std::uint32_t w2 = PasswordWord(password_, 4);
+    const std::uint32_t w3 = PasswordWord(password_, 8);
     const std::uint32_t mult = static_cast<std::uint32_t>(multKey_);
     const std::uint32_t add = static_cast<std::uint32_t>(addKey_);
     Generator generator(w1);
@@ -158,7 +150,7 @@ std::int32_t LibraryCheckValue(std::int32_t count, std::int32_t magic, std::stri
                                std::int64_t size) {
     std::string text = FixedHex(static_cast<std::uint32_t>(count), 8);
     text += FixedHex(static_cast<std::uint32_t>(magic), 8);
-    text += TrimControl(name);
+    text += TrimBlanks(name);
     text += FixedHex(static_cast<std::uint64_t>(size), 16);
     const std::string twice = CryptStringToHex(CryptStringToHex(text));
     std::uint32_t value = 0;

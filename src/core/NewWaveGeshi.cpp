@@ -10,16 +10,6 @@ namespace {
 
 constexpr std::size_t ParamNameCapacity = 12;
 
-// Blanks and control characters around a text do not count.
-std::string_view TrimBlank(std::string_view text) {
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The lines of a text; CR, LF or CR LF end a line, and a last line needs no end.
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -145,7 +135,7 @@ void TFormatRoot::SetSymbolTiming(int index, std::string_view v) {
 }
 
 bool TFormatRoot::HasSymbolTiming(int index) const {
-    return !TrimBlank(SymbolTiming(index)).empty();
+    return !TrimBlanks(SymbolTiming(index)).empty();
 }
 
 std::vector<std::string> TFormatRoot::LeadingSymbolTimings() const {
@@ -162,16 +152,16 @@ bool TFormatPart::IsParameterOfFormat(bool IncludeKind4) const {
 }
 
 bool TFormatPart::HasFormula() const {
-    return !TrimBlank(Formula()).empty();
+    return !TrimBlanks(Formula()).empty();
 }
 
 bool TFormatPart::HasDigitRange() const {
-    return !TrimBlank(DigitRange()).empty();
+    return !TrimBlanks(DigitRange()).empty();
 }
 
 std::optional<int> TFormatPart::DigitCount() const {
     const std::string text = TimingOrDigits();
-    const std::string_view digits = TrimBlank(text);
+    const std::string_view digits = TrimBlanks(text);
     int count = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())

@@ -37,11 +37,6 @@ template <typename View> std::pair<std::size_t, std::size_t> TrimmedBounds(View 
     return {begin, end};
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto [begin, end] = TrimmedBounds(text);
-    return text.substr(begin, end - begin);
-}
-
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -198,7 +193,7 @@ std::int64_t DigitsToInt(std::string_view text, int base, bool firstIsLeast) {
 void ParseIntList(std::string_view text, char separator, bool& ok, UserStrArray& list) {
     ok = false;
     list.resize(MaxIntListItems);
-    if (Trimmed(text).empty()) {
+    if (TrimBlanks(text).empty()) {
         list.clear();
         return;
     }
@@ -213,20 +208,20 @@ void ParseIntList(std::string_view text, char separator, bool& ok, UserStrArray&
     std::size_t pos = 0;
     for (std::size_t found; (found = text.find(separator, pos)) != std::string_view::npos; pos = found + 1) {
         const std::string_view piece = text.substr(pos, found - pos);
-        if (Trimmed(piece).empty())
+        if (TrimBlanks(piece).empty())
             break; // the rest of the text, separator included, becomes the last piece
         if (!store(piece))
             return;
     }
     const std::string_view rest = text.substr(pos);
-    if (!Trimmed(rest).empty() && !store(rest))
+    if (!TrimBlanks(rest).empty() && !store(rest))
         return;
     list.resize(stored);
     ok = true;
 }
 
 int ParseIntListCount(std::string_view text, UserStrArray& list) {
-    if (Trimmed(text).empty())
+    if (TrimBlanks(text).empty())
         return 0;
     bool ok = false;
     UserStrArray parsed;
@@ -265,11 +260,16 @@ void SplitStrUntrimmed(const QString& text, QChar separator, QStringList& parts)
               parts);
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    const auto [begin, end] = TrimmedBounds(text);
+    return text.substr(begin, end - begin);
+}
+
 std::string StripParens(std::string_view text) {
     std::string out(text);
     std::replace(out.begin(), out.end(), '(', ' ');
     std::replace(out.begin(), out.end(), ')', ' ');
-    return std::string(Trimmed(out));
+    return std::string(TrimBlanks(out));
 }
 
 std::int16_t ParsePid(std::string_view text) {

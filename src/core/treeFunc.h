@@ -59,6 +59,9 @@ void SplitStr(const QString& text, QChar separator, QStringList& parts);
 void SplitStrUntrimmed(std::string_view text, char separator, TStrArray& parts);
 void SplitStrUntrimmed(const QString& text, QChar separator, QStringList& parts);
 
+// The text without the spaces and control characters at both ends.
+std::string_view TrimBlanks(std::string_view text);
+
 // Every "(" and ")" replaced by a blank, then trimmed.
 std::string StripParens(std::string_view text);
 

@@ -43,15 +43,6 @@ void SetColumnKey(const TCurrCodeInfo& info, TSrcKeyInfo& key, int column) {
     key.KeyCode = static_cast<std::uint8_t>(KeyCodeOfColumn(info, column));
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string Cut(std::string_view text, std::size_t capacity) {
     return platform::CutCp936(text, capacity);
 }

@@ -138,14 +138,6 @@ constexpr std::int64_t kI32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // Splits a line after its indent into keyword and attributes; false on a
 // malformed attribute.
 bool SplitLine(std::string_view rest, SourceLine& line, std::string& problem) {
@@ -257,10 +249,7 @@ public:
             repeatFrames += frame.Record.IsRepeat() != 0 ? 1 : 0;
             for (const PartDraft& part : frame.Parts) {
                 CheckPart(part);
-                const TFormatPart& r = part.Record;
-                if (r.IsData() && r.IsUnlinked() && r.IsParameter() &&
-                    r.Kind() != TFormatPart::OptionalParameterKind &&
-                    r.Kind() != TFormatPart::NeverParameterKind)
+                if (part.Record.IsParameterOfFormat(false))
                     ++parameters;
             }
         }
@@ -280,10 +269,7 @@ public:
 
 private:
     void CheckSymbols() {
-        int leading = 0;
-        while (leading < kSymbolSlots && !IsBlank(format_.Root.SymbolTiming(leading)))
-            ++leading;
-        if (leading == 3)
+        if (format_.Root.LeadingSymbolTimings().size() == 3)
             parser_.Error(format_.Line, "exactly three symbol lists: neither binary nor base-4 coding");
         for (int i = 0; i < kSymbolSlots; ++i) {
             const std::string list = format_.Root.SymbolTiming(i);
@@ -291,9 +277,7 @@ private:
                 parser_.Error(format_.Line, "sym" + std::to_string(i) + " is not a timing list: " + list);
         }
         // Bits one digit carries in the coding the encoder picks.
-        bitsPerDigit_ = !IsBlank(format_.Root.SymbolTiming(4))   ? 4
-                        : !IsBlank(format_.Root.SymbolTiming(2)) ? 2
-                                                                 : 1;
+        bitsPerDigit_ = format_.Root.HasSymbolTiming(4) ? 4 : format_.Root.HasSymbolTiming(2) ? 2 : 1;
     }
 
     void CollectIds() {
@@ -362,9 +346,9 @@ private:
                                          " in this coding: " + r.TimingOrDigits());
             return;
         }
-        const std::string range = r.DigitRange();
-        if (IsBlank(range))
+        if (!r.HasDigitRange())
             return;
+        const std::string range = r.DigitRange();
         const TFormatPart* content = ContentOf(r);
         const int contentDigits = content && content->DigitCount() ? *content->DigitCount() : *digits;
         std::int32_t lo = 0;
