@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using ::testing::ElementsAre;
@@ -382,4 +383,162 @@ TEST(Decode, MarkFirstLibraryFormatsRoundTrip) {
         }
     }
     EXPECT_GE(tried, 30);
+}
+
+// --- Space-first fields ---
+
+// A space-first binary format: 0 is a one-unit space, 1 the same space and a
+// mark, so a run of 0 bits lengthens one space and a learned space a little
+// longer than sent is a partial match of a 0.
+TMyTeeView SpaceThenMark(const char* next) {
+    return FormatBuilder()
+        .Carrier(38000)
+        .Unit(500)
+        .Symbols({"-1", "-1,1"})
+        .Frame(1)
+        .Fixed(1, "4000")
+        .Field(2, 5)
+        .Param()
+        .Fixed(3, next)
+        .Build();
+}
+
+TEST(DecodeSpaceFirst, PartialMatchesAreTakenBackBitByBitAndAcrossOnePart) {
+    const struct {
+        const char* what;
+        const char* next;
+        UserStrArray learned;
+        std::int64_t expected;
+    } cases[] = {
+        // Bits 00001: the last 0 matches partially (the learned space runs on),
+        // the gap then fails, and the field is decoded again with last bit 1.
+        {"last bit taken back", "-4000,1000", {40000, -25500, 5000, -40000, 10000}, 0b00001},
+        // Bits 00100: the 0 at bit 3 matches partially, both symbols fail at
+        // bit 4, so bit 3 becomes 1 and decoding goes on from bit 4.
+        {"bit 3 taken back", "2000", {40000, -15500, 5000, -10000, 20000}, 0b00100},
+    };
+    for (const auto& c : cases) {
+        TMyTeeView view = SpaceThenMark(c.next);
+        const DecodeOutcome withCarrier = DecodeLearned(view, c.learned, true, 0.15f);
+        EXPECT_TRUE(withCarrier.Decoded) << c.what;
+        EXPECT_THAT(withCarrier.Values(), ElementsAre(c.expected)) << c.what;
+        // The pair-period decoder never goes back: it keeps its first choice.
+        const DecodeOutcome onPairs = DecodeLearned(view, c.learned, false, 0.15f);
+        EXPECT_FALSE(onPairs.Decoded && onPairs.Values() == withCarrier.Values()) << c.what;
+    }
+}
+
+TEST(DecodeSpaceFirst, BackUpPointEndsWhenABitIsTakenAsOne) {
+    // 0 = -1,1 and 1 = -2,1 after a leader ending in a long space. The signal
+    // holds two symbols for a field of three: read as 0 then 1 the third bit
+    // finds nothing. Going back to the 0 from there would restore the state
+    // before bit 1 at bit 2 and read 011, a value shifted by one place.
+    TMyTeeView view = FormatBuilder()
+                          .Carrier(38000)
+                          .Unit(500)
+                          .Symbols({"-1,1", "-2,1"})
+                          .Frame(1)
+                          .Fixed(1, "4000,-4000")
+                          .Field(2, 3)
+                          .Param()
+                          .Build();
+    EXPECT_FALSE(DecodeLearned(view, {40000, -45000, 5000, -10000, 5000}, true, 0.15f).Decoded);
+    const DecodeOutcome three = DecodeLearned(view, EncodeLearned(view, {3}), true, 0.15f);
+    EXPECT_TRUE(three.Decoded);
+    EXPECT_THAT(three.Values(), ElementsAre(3));
+}
+
+TEST(DecodeSpaceFirst, HexadecimalDigitsAreSearchedFromTheHighestSymbol) {
+    // Symbol k is a one-unit space and a mark of k + 1 units, except that 9
+    // repeats 3 and 14 repeats 15: the first match from the top wins.
+    FormatBuilder builder;
+    builder.Carrier(38000).Unit(100);
+    for (int k = 0; k < 16; ++k)
+        builder.Symbol(k, "-1," + std::to_string(k == 9 ? 4 : k == 14 ? 16 : k + 1));
+    TMyTeeView view =
+        builder.Frame(1).Fixed(1, "5000,-2000").Field(2, 2).Param().Fixed(3, "-2000,500").Build();
+    const DecodeOutcome outcome =
+        DecodeLearned(view, {50000, -21000, 16000, -1000, 4000, -20000, 5000}, true, 0.15f);
+    EXPECT_TRUE(outcome.Decoded);
+    ASSERT_EQ(outcome.Params.size(), 1u);
+    EXPECT_EQ(outcome.Params[0].Value, 0xF9);
+    EXPECT_EQ(outcome.Params[0].Width, 8);
+}
+
+TEST(DecodeSpaceFirst, DigitsAreSearchedWithCappedTolerances) {
+    // Bit slots of 500 us: a 0 is a space, a 1 a mark (one value in list 0, so
+    // digits are searched with at most 0.15); bits 1010 after a leader.
+    TMyTeeView view = FormatBuilder()
+                          .Carrier(38000)
+                          .Unit(500)
+                          .Symbols({"-1", "1"})
+                          .Frame(1)
+                          .Fixed(1, "2000,-1000")
+                          .Field(2, 4)
+                          .Param()
+                          .Fixed(3, "500,-2000,500")
+                          .Build();
+    const UserStrArray learned{20000, -10000, 5000, -5000, 5000, -5000, 5000, -20000, 5000};
+    const struct {
+        const char* what;
+        std::size_t index;
+        std::int32_t value;
+        float tol;
+        bool decoded;
+    } cases[] = {
+        {"undistorted", 0, 20000, 0.15f, true},
+        {"leader mark 25 % long", 0, 25000, 0.3f, true},
+        {"leader mark 25 % long, tight", 0, 25000, 0.15f, false},
+        {"digit mark 10 % long", 2, 5500, 0.3f, true},
+        {"digit mark 20 % long", 2, 6000, 0.3f, false},
+    };
+    for (const auto& c : cases) {
+        UserStrArray wave = learned;
+        wave[c.index] = c.value;
+        const DecodeOutcome outcome = DecodeLearned(view, wave, true, c.tol);
+        EXPECT_EQ(outcome.Decoded, c.decoded) << c.what;
+        if (c.decoded) {
+            EXPECT_THAT(outcome.Values(), ElementsAre(0b1010)) << c.what;
+        }
+    }
+}
+
+// Every value of each RC5 field survives encoding and decoding with the
+// carrier decoder. On pair periods a 0 followed by a 1 merges the two spaces
+// into one period, and the pair-period decoder neither sees a partial match
+// nor goes back, so only values whose bits never go from 0 to 1 decode.
+TEST(DecodeSpaceFirst, Rc5FieldsSurviveEncodeAndDecode) {
+    const auto& library = DefaultLibrarySource();
+    const auto rc5 = std::find_if(library.Formats.begin(), library.Formats.end(), [](const auto& f) {
+        return f.Tree.RootRecord()->ProtocolId() == "PID0045";
+    });
+    ASSERT_NE(rc5, library.Formats.end());
+    TMyTeeView view = rc5->Tree;
+    const int widths[] = {2, 5, 6};
+    int onPairsDecoded = 0;
+    // The library's example, and values whose bits fall from 1 to 0 only.
+    for (const TInt64Arr& base : {TInt64Arr{2, 5, 53}, TInt64Arr{3, 31, 0}}) {
+        for (std::size_t field = 0; field < 3; ++field) {
+            for (std::int64_t value = 0; value < (std::int64_t{1} << widths[field]); ++value) {
+                TInt64Arr values = base;
+                values[field] = value;
+                const UserStrArray learned = EncodeLearned(view, values);
+                const DecodeOutcome withCarrier = DecodeLearned(view, learned, true, 0.15f);
+                EXPECT_TRUE(withCarrier.Decoded) << ValuesText(values);
+                EXPECT_EQ(withCarrier.Values(), values);
+
+                std::string bits;
+                for (std::size_t f = 0; f < 3; ++f)
+                    bits += IntToBin(widths[f], values[f]);
+                const bool noRise = bits.find("01") == std::string::npos;
+                const DecodeOutcome onPairs = DecodeLearned(view, learned, false, 0.15f);
+                EXPECT_EQ(onPairs.Decoded, noRise) << bits;
+                if (onPairs.Decoded) {
+                    EXPECT_EQ(onPairs.Values(), values);
+                    ++onPairsDecoded;
+                }
+            }
+        }
+    }
+    EXPECT_GT(onPairsDecoded, 0);
 }
