@@ -192,17 +192,24 @@ std::int64_t DigitsToInt(std::string_view text, int base, bool firstIsLeast) {
 
 void ParseIntList(std::string_view text, char separator, bool& ok, UserStrArray& list) {
     ok = false;
-    list.resize(MaxIntListItems);
     if (TrimBlanks(text).empty()) {
         list.clear();
         return;
     }
+    // Items overwrite the list's entries from the start; only a failure fills it
+    // up to the full capacity, keeping its entries after the items stored.
     std::size_t stored = 0;
     auto store = [&](std::string_view piece) {
         const auto value = ParseListItem(piece);
-        if (!value || stored == MaxIntListItems)
+        if (!value || stored == MaxIntListItems) {
+            list.resize(MaxIntListItems);
             return false;
-        list[stored++] = *value;
+        }
+        if (stored < list.size())
+            list[stored] = *value;
+        else
+            list.push_back(*value);
+        ++stored;
         return true;
     };
     std::size_t pos = 0;
