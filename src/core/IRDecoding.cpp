@@ -378,8 +378,7 @@ std::int64_t TIRDecoding::EncodeCodeField(const TPartToSend& part, int digitsBef
         } else {
             time += SendScaledTiming(View->RootRecord()->SymbolTiming(digit));
         }
-        AddMark(digitStart, DurationCount - 1, 2, LowByte(significance), 1,
-                "D" + std::to_string(significance), 0);
+        AddMark(digitStart, DurationCount - 1, 2, LowByte(significance), 1, DigitLabelName(significance), 0);
     }
     sentPart.SetDuration(static_cast<std::int32_t>(time));
     AddMark(start, DurationCount - 1, 1, LowByte(sentPart.Id()),
@@ -436,6 +435,12 @@ std::int64_t TIRDecoding::SendScaledTiming(std::string_view timing) {
         AppendDuration(microseconds);
     }
     return time;
+}
+
+std::string TIRDecoding::DigitLabelName(int significance) {
+    std::string name(1, 'D');
+    name += std::to_string(significance);
+    return name;
 }
 
 int TIRDecoding::FieldDigitCount(const TFormatPart& part) {

@@ -191,6 +191,8 @@ public:
     // Sends a timing list given in time units; returns its time in microseconds.
     // A list that does not parse sends nothing.
     std::int64_t SendScaledTiming(std::string_view timing);
+    // The label name of a digit: "D" and its significance index.
+    static std::string DigitLabelName(int significance);
     // The digit count of a code field; throws EncodeError when it is not a number
     // from 0 to MaxFieldDigits.
     static int FieldDigitCount(const TFormatPart& part);

@@ -14,6 +14,7 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -89,11 +90,15 @@ public:
         : engine_(engine), root_(*engine.View->RootRecord()), wave_(wave), pairs_(pairs), carrier_(carrier),
           markFirst_(markFirst), spaceTol_(spaceTol), markTol_(carrier ? markTol : spaceTol),
           params_(params) {
+        for (int k = 0; k < TFormatRoot::SymbolListSlots; ++k) {
+            symbols_[static_cast<std::size_t>(k)] = root_.SymbolTiming(k);
+            hasSymbol_[static_cast<std::size_t>(k)] = root_.HasSymbolTiming(k);
+        }
         // The space-first carrier decoder searches digits with tolerances capped
         // below those it checks fixed parts with.
         bool ok = false;
         UserStrArray zero;
-        ParseIntList(root_.SymbolTiming(0), ',', ok, zero);
+        ParseIntList(Symbol(0), ',', ok, zero);
         const float cap = ok && zero.size() >= 2 ? 0.2f : 0.15f;
         digitSpaceTol_ = std::min(spaceTol_, cap);
         digitMarkTol_ = std::min(markTol_, cap);
@@ -127,6 +132,12 @@ private:
     void MergeOutput();
     void Advance() { start_ = carrier_ ? High(merged_) : High(merged_) / 2 - 1; }
 
+    // The root's symbol lists, read once for the pass.
+    const std::string& Symbol(int k) const { return symbols_[static_cast<std::size_t>(k)]; }
+    bool HasSymbol(int k) const {
+        return k >= 0 && k < TFormatRoot::SymbolListSlots && hasSymbol_[static_cast<std::size_t>(k)];
+    }
+
     OutputMark Mark(std::int64_t partTime) const {
         return {engine_.DurationCount, engine_.LabelCount, partTime};
     }
@@ -148,6 +159,8 @@ private:
     float digitSpaceTol_;
     float digitMarkTol_;
     TTrueParaArray& params_;
+    std::array<std::string, TFormatRoot::SymbolListSlots> symbols_;
+    std::array<bool, TFormatRoot::SymbolListSlots> hasSymbol_{};
 
     std::vector<FramePlan> plans_;
     std::size_t frameIndex_ = 0;
@@ -178,6 +191,9 @@ int DecodePass::Run(int repeatCount) {
     }
     paramCount_ = 0;
     start_ = 0;
+    pending_ = {};
+    saved_ = {};
+    resumed_ = false;
     frameIndex_ = 0;
     partIndex_ = 0;
     frame_ = {engine_.DurationCount, 0, 0};
@@ -232,8 +248,9 @@ bool DecodePass::DecodePart(const TIRDecoding::TFrameToSend& frame, const TIRDec
     const TFormatPart& content = *part.Content->PartRecord();
     if (content.IsData() == 0)
         return DecodeFixedPart(part, time);
-    // Fields whose value is known are encoded and checked; only parameter fields
-    // of a frame sent as itself are searched digit by digit.
+    // Fields whose value is known are encoded in the format's own coding, as any
+    // encoding sends them, and checked; only parameter fields of a frame sent as
+    // itself are searched digit by digit.
     const bool searched =
         !frame.Repeats && part.Content == part.Part && !content.HasFormula() && content.IsParameter() != 0;
     if (!searched) {
@@ -242,9 +259,9 @@ bool DecodePass::DecodePart(const TIRDecoding::TFrameToSend& frame, const TIRDec
     }
     if (markFirst_)
         return SearchMarkFirst(part, time);
-    if (root_.HasSymbolTiming(9))
+    if (HasSymbol(9))
         return SearchDigits(part, 16, time);
-    if (root_.HasSymbolTiming(2))
+    if (HasSymbol(2))
         return SearchDigits(part, 4, time);
     return SearchBits(part, time);
 }
@@ -286,7 +303,7 @@ bool DecodePass::SearchMarkFirst(const TIRDecoding::TPartToSend& part, std::int6
         int best = -1;
         double bestError = NoFitError;
         for (int k = 0; k < radix && k < static_cast<int>(HexDigits.size()); ++k) {
-            if (!root_.HasSymbolTiming(k))
+            if (!HasSymbol(k))
                 continue;
             Reset(before);
             engine_.SendScaledTiming(MarkFirstSymbol(k, p, count, part));
@@ -322,7 +339,7 @@ bool DecodePass::SearchMarkFirst(const TIRDecoding::TPartToSend& part, std::int6
         digits[static_cast<std::size_t>(count - 1 - significance)] =
             HexDigits[static_cast<std::size_t>(best)];
         engine_.AddMark(digitStart, engine_.DurationCount - 1, 2, LowByte(p), 1,
-                        "D" + std::to_string(significance), best);
+                        TIRDecoding::DigitLabelName(significance), best);
     }
     const TFieldCoding coding = engine_.FormatCoding();
     const int labelBits = coding == TFieldCoding::Radix ? 4 : coding == TFieldCoding::Base4 ? 2 : 1;
@@ -346,12 +363,12 @@ bool DecodePass::SearchDigits(const TIRDecoding::TPartToSend& part, int radix, s
         const OutputMark before = Mark(time);
         int found = -1;
         for (int k = radix - 1; k >= 0 && found < 0; --k) {
-            if (hex && !root_.HasSymbolTiming(k))
+            if (hex && !HasSymbol(k))
                 continue;
             Reset(before);
             const int runsBefore =
                 firstPartOfFrame ? MergeRunsCount(engine_.Durations, engine_.DurationCount) : 0;
-            const std::int64_t symbolTime = engine_.SendScaledTiming(root_.SymbolTiming(k));
+            const std::int64_t symbolTime = engine_.SendScaledTiming(Symbol(k));
             // At the start of a frame a symbol that only lengthens the run
             // before it cannot be told from that run.
             if (firstPartOfFrame && MergeRunsCount(engine_.Durations, engine_.DurationCount) == runsBefore)
@@ -370,7 +387,7 @@ bool DecodePass::SearchDigits(const TIRDecoding::TPartToSend& part, int radix, s
         else
             text.replace(2 * place, 2, BitPairText(found));
         engine_.AddMark(before.Durations, engine_.DurationCount - 1, 2, LowByte(p), 1,
-                        "D" + std::to_string(significance), 0);
+                        TIRDecoding::DigitLabelName(significance), 0);
     }
     FinishField(part, partStart, time, BaseToInt(text, hex ? 16 : 2), count * bitsPerDigit,
                 count * bitsPerDigit);
@@ -382,7 +399,7 @@ bool DecodePass::SearchBits(const TIRDecoding::TPartToSend& part, std::int64_t& 
     const TFormatFrame& frame = *part.FrameRecord;
     const int count = TIRDecoding::FieldDigitCount(content);
     const bool lsbFirst = root_.LsbFirst() != 0;
-    const bool alternateOne = root_.HasSymbolTiming(3);
+    const bool alternateOne = HasSymbol(3);
     // The bits not decoded again keep the field's value, which matters when a
     // field is resumed at its last bit.
     std::string bits = IntToBin(count, std::max<std::int64_t>(content.Value(), 0));
@@ -406,11 +423,11 @@ bool DecodePass::SearchBits(const TIRDecoding::TPartToSend& part, std::int64_t& 
             time = before.PartTime + symbolTime;
             bits[place] = bit;
             engine_.AddMark(before.Durations, engine_.DurationCount - 1, 2, LowByte(p), 1,
-                            "D" + std::to_string(significance), labelValue);
+                            TIRDecoding::DigitLabelName(significance), labelValue);
         };
         if (!onlyOne) {
             const std::int64_t symbolTime =
-                engine_.SendScaledTiming(patterns ? frame.LastZeroTiming() : root_.SymbolTiming(0));
+                engine_.SendScaledTiming(patterns ? frame.LastZeroTiming() : Symbol(0));
             const int r = MeasureSpaceFirst();
             if (r > 0) {
                 accept('0', symbolTime, 0);
@@ -433,9 +450,9 @@ bool DecodePass::SearchBits(const TIRDecoding::TPartToSend& part, std::int64_t& 
         }
         onlyOne = false;
         const bool odd = (frame_.Digits + p) % 2 == 1;
-        const std::string one = alternateOne && odd         ? root_.SymbolTiming(3)
+        const std::string one = alternateOne && odd         ? Symbol(3)
                                 : patterns && !alternateOne ? frame.LastOneTiming()
-                                                            : root_.SymbolTiming(1);
+                                                            : Symbol(1);
         const std::int64_t symbolTime = engine_.SendScaledTiming(one);
         if (MeasureSpaceFirst() > 0) {
             accept('1', symbolTime, lsbFirst ? 1 : 0);
@@ -481,10 +498,9 @@ std::string DecodePass::MarkFirstSymbol(int symbol, int position, int count,
     const TFormatFrame& frame = *part.FrameRecord;
     if (part.IsLast && position == count && frame.PlainLastBit() == 0 && symbol < 2)
         return symbol == 0 ? frame.LastZeroTiming() : frame.LastOneTiming();
-    if (engine_.SymbolCount == 2 && symbol == 1 && root_.HasSymbolTiming(3) &&
-        (frame_.Digits + position) % 2 == 1)
-        return root_.SymbolTiming(3);
-    return root_.SymbolTiming(symbol);
+    if (engine_.SymbolCount == 2 && symbol == 1 && HasSymbol(3) && (frame_.Digits + position) % 2 == 1)
+        return Symbol(3);
+    return Symbol(symbol);
 }
 
 bool DecodePass::NextPartStartsWithSpace(const TFormatPart& field) const {
