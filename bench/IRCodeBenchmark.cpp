@@ -1,0 +1,120 @@
+// Identification of learned signals against the default protocol library, and
+// encoding, in signals per second.
+#include "core/IRDecoding.h"
+#include "core/WaveCodeAnalysis.h"
+#include "core/vanduData.h"
+#include "support/LearnedSignal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+struct LearnedSignal {
+    UserStrArray Wave;
+    std::int32_t CarrierHz = 0;
+};
+
+// Parameter values within each parameter's width, the same on every run.
+TInt64Arr SomeValues(const TMyTeeView& view, std::mt19937& generator) {
+    TTrueParaArray params;
+    view.CollectParams(false, params);
+    TInt64Arr values;
+    const int bitsPerDigit = view.BitsPerSymbol();
+    for (const TTruePara& p : params) {
+        const int bits = std::min(p.Width * bitsPerDigit, 62);
+        values.push_back(static_cast<std::int64_t>(generator() & ((std::uint64_t{1} << bits) - 1)));
+    }
+    return values;
+}
+
+bool LoadLibrary() {
+    static const bool loaded = [] {
+        const char* dir = std::getenv("QUZ_APP_DIR");
+        const QString appDir =
+            dir != nullptr ? QString::fromLocal8Bit(dir) + "/" : QStringLiteral(QUZ_APP_DIR_DEFAULT);
+        return LoadSystemProtocolLibrary(appDir + "data/sys02.lib", ProtocolTable) == LibLoaded;
+    }();
+    return loaded;
+}
+
+// Per format: a clean signal, one with receiver skew, one with jitter and one
+// sent twice, each with values of its own.
+const std::vector<LearnedSignal>& MixedSignals() {
+    static const std::vector<LearnedSignal> learned = [] {
+        std::vector<LearnedSignal> out;
+        std::mt19937 generator(2024);
+        TIRDecoding encoder;
+        for (const TMyClientGs& entry : ProtocolTable) {
+            TMyTeeView& view = *entry.FormatTree;
+            encoder.SetFormat(&view);
+            for (int variant = 0; variant < 4; ++variant) {
+                encoder.SetParameterValues(SomeValues(view, generator), false);
+                encoder.FrameRepeat = variant == 3 ? 2 : 1;
+                encoder.Encode();
+                UserStrArray wave = testsupport::AsLearned(encoder.Durations, encoder.DurationCount);
+                if (variant == 1)
+                    wave = testsupport::WithReceiverSkew(wave);
+                if (variant == 2)
+                    wave = testsupport::WithJitter(wave, 0.05, static_cast<std::uint32_t>(out.size()));
+                out.push_back({wave, static_cast<std::int32_t>(view.RootRecord()->CarrierHz())});
+            }
+        }
+        return out;
+    }();
+    return learned;
+}
+
+void DecodeMixedSignals(benchmark::State& state) {
+    if (!LoadLibrary()) {
+        state.SkipWithError("data/sys02.lib does not load");
+        return;
+    }
+    const std::vector<LearnedSignal>& learned = MixedSignals();
+    std::size_t next = 0;
+    std::size_t identified = 0;
+    TMyParamsListArr results;
+    for (auto _ : state) {
+        const LearnedSignal& signal = learned[next];
+        next = (next + 1) % learned.size();
+        DecodeDurations(signal.Wave, signal.CarrierHz, results);
+        identified += results.empty() ? 0 : 1;
+        benchmark::DoNotOptimize(results.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["identified"] = benchmark::Counter(static_cast<double>(identified) / state.iterations());
+    state.counters["signals"] = static_cast<double>(learned.size());
+}
+BENCHMARK(DecodeMixedSignals);
+
+void EncodeLibraryFormats(benchmark::State& state) {
+    if (!LoadLibrary()) {
+        state.SkipWithError("data/sys02.lib does not load");
+        return;
+    }
+    std::mt19937 generator(7);
+    std::vector<TInt64Arr> values;
+    for (const TMyClientGs& entry : ProtocolTable)
+        values.push_back(SomeValues(*entry.FormatTree, generator));
+    TIRDecoding encoder;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        encoder.SetFormat(ProtocolTable[next].FormatTree.get());
+        encoder.SetParameterValues(values[next], false);
+        encoder.FrameRepeat = 1;
+        encoder.Encode();
+        benchmark::DoNotOptimize(encoder.DurationCount);
+        next = (next + 1) % ProtocolTable.size();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(EncodeLibraryFormats);
+
+} // namespace
+
+BENCHMARK_MAIN();
