@@ -64,8 +64,11 @@ DecodeOutcome DecodeLearned(TMyTeeView& view, const UserStrArray& wave, bool asC
 
 std::string ValuesText(const TInt64Arr& values) {
     std::string text;
-    for (const std::int64_t v : values)
-        text += (text.empty() ? "" : ",") + std::to_string(v);
+    for (const std::int64_t v : values) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(v);
+    }
     return text;
 }
 
