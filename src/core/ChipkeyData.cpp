@@ -29,7 +29,7 @@ constexpr std::array<int, 10> kCodeNumberOffsets = {4512, 1302, 7782, 2962, 9142
 constexpr std::size_t kRemoteDbHeaderSize = 20;
 constexpr std::size_t kDeviceTypeRecordSize = kDeviceTypeNameCapacity + 1;
 constexpr std::size_t kBrandRecordSize = kBrandNameCapacity + 1 + 4;
-constexpr std::size_t kModelRecordSize = 4 + kModelNameCapacity + 1 + 2 + 2;
+constexpr std::size_t kCodeListModelRecordSize = 4 + kCodeListModelNameCapacity + 1 + 2 + 2;
 
 constexpr std::size_t kKeysDbHeaderSize = 236;
 constexpr std::size_t kKeysDbLengthOffset = 98;
@@ -163,7 +163,7 @@ bool ReadRemoteDbRecords(ByteReader& reader, std::uint32_t types, std::uint32_t 
                          TMDFYFile& db) {
     const std::uint64_t needed = std::uint64_t{types} * kDeviceTypeRecordSize +
                                  std::uint64_t{brands} * kBrandRecordSize +
-                                 std::uint64_t{models} * kModelRecordSize;
+                                 std::uint64_t{models} * kCodeListModelRecordSize;
     if (needed > reader.remaining())
         return false;
     db.DeviceTypes.resize(types);
@@ -177,7 +177,7 @@ bool ReadRemoteDbRecords(ByteReader& reader, std::uint32_t types, std::uint32_t 
     db.Models.resize(models);
     for (auto& model : db.Models) {
         model.Owner = reader.i32();
-        model.Name = reader.shortStr(kModelNameCapacity);
+        model.Name = reader.shortStr(kCodeListModelNameCapacity);
         model.DeviceType = reader.u16();
         model.CodeNumber = reader.u16();
     }
@@ -407,7 +407,7 @@ void BuildSearchNames(const std::string& StripChars, TMDFYFile& Db) {
             if (!stripped(character))
                 search += character;
         }
-        Db.SearchNames[m] = platform::CutCp936(search, kModelNameCapacity);
+        Db.SearchNames[m] = platform::CutCp936(search, kCodeListModelNameCapacity);
     }
 }
 
@@ -452,7 +452,7 @@ Bytes BuildRemoteDbImage(const TMDFYFile& Db) {
     }
     for (const auto& model : Db.Models) {
         out.i32(model.Owner);
-        out.shortStr(model.Name, kModelNameCapacity);
+        out.shortStr(model.Name, kCodeListModelNameCapacity);
         out.u16(model.DeviceType);
         out.u16(model.CodeNumber);
     }

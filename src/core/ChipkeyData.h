@@ -22,7 +22,7 @@
 // Field capacities of the stored records, in bytes.
 inline constexpr std::size_t kDeviceTypeNameCapacity = 8;
 inline constexpr std::size_t kBrandNameCapacity = 28;
-inline constexpr std::size_t kModelNameCapacity = 48;
+inline constexpr std::size_t kCodeListModelNameCapacity = 48;
 inline constexpr std::size_t kCodeTextCapacity = 5;
 inline constexpr std::size_t kKeyPidCapacity = 8;
 inline constexpr int kKeyParamCount = 8;
@@ -51,7 +51,7 @@ struct TMDFYBrand {
 
 struct TMDFYCode {
     std::int32_t Owner = -1;      // index of the owning brand record; negative = no owner
-    std::string Name;             // up to kModelNameCapacity bytes
+    std::string Name;             // up to kCodeListModelNameCapacity bytes
     std::uint16_t DeviceType = 0; // index into the device type names
     std::uint16_t CodeNumber = 0; // stored code number
     bool operator==(const TMDFYCode&) const = default;

@@ -1,5 +1,9 @@
 #include "core/ChipkeyData.h"
 
+// The main window reads the code list and the model list side by side, so the
+// two headers must not declare the same names.
+#include "core/ModelFile.h"
+
 #include "platform/Zlib.h"
 #include "support/FakeMessageService.h"
 

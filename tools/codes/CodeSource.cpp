@@ -128,7 +128,7 @@ Catalogue ReadCatalogue(const std::string& path) {
                 TMDFYCode model;
                 model.Owner = currentBrand;
                 model.Name = Rest(line, 2);
-                CheckFits("a model name", model.Name, kModelNameCapacity);
+                CheckFits("a model name", model.Name, kCodeListModelNameCapacity);
                 catalogue.models.push_back({Number(line.words[1], 0, kMaxCodeNumber), line.where});
                 list.Models.push_back(model);
             } else if (keyword == "alias" && Rest(line, 1).find(" = ") != std::string::npos) {
