@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
 
 std::vector<TKN_KeyName> KeyNameLayouts;
 
@@ -36,6 +37,24 @@ int FindColumn(const TCurrCodeInfo& info, int first, int end, int keyNumber) {
 // Spaces and control characters; they never occur inside a double-byte character.
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// The layout names of [option]: the values of keys "0" up to count - 1, in
+// numeric order. Only the keys the section holds are visited, so a count far
+// above them costs nothing.
+std::vector<QString> LayoutNames(const platform::IniFile& ini) {
+    const int count = ini.readInteger(u"option", u"count", 0);
+    std::map<int, QString> byIndex;
+    for (const auto& [key, value] : ini.readSectionValues(u"option")) {
+        bool isNumber = false;
+        const int index = key.toInt(&isNumber, 10);
+        if (isNumber && index >= 0 && index < count && key == QString::number(index))
+            byIndex.emplace(index, value);
+    }
+    std::vector<QString> names;
+    for (const auto& [index, name] : byIndex)
+        names.push_back(name);
+    return names;
 }
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
@@ -85,9 +104,8 @@ void LoadKeyNameLayouts(const QString& AppDir) {
     if (!QFileInfo(path).isFile())
         return;
     const platform::IniFile ini(path);
-    const int count = ini.readInteger(u"option", u"count", 0);
-    for (int i = 0; i < count; ++i) {
-        const QString name = ini.readString(u"option", QString::number(i)).trimmed();
+    for (const QString& untrimmed : LayoutNames(ini)) {
+        const QString name = untrimmed.trimmed();
         if (name.isEmpty())
             continue;
         TKN_KeyName layout{platform::ToCp936(name), {}};

@@ -114,6 +114,25 @@ TEST(KeyNameLayouts, LoadsNamedLayoutsInFileOrder) {
     EXPECT_TRUE(KeyNameLayouts.empty());
 }
 
+TEST(KeyNameLayouts, CountFromTheFileOnlyLimitsTheNamesPresent) {
+    // A count near the integer limit must not make the loader visit every
+    // index; the names are those of keys "0" to count - 1 in numeric order,
+    // written in plain decimal.
+    QTemporaryDir dir;
+    WriteKeyNameIni(dir.path(), "[option]\r\ncount=2147483647\r\n12=DVD\r\n07=VCR\r\n3=SAT\r\n-1=CD\r\n"
+                                "[SAT]\r\n0=Standby\r\n[DVD]\r\n0=Power\r\n");
+    LoadKeyNameLayouts(dir.path() + u'/');
+    ASSERT_EQ(KeyNameLayouts.size(), 2u);
+    EXPECT_EQ(KeyNameLayouts[0].LayoutName, "SAT");
+    EXPECT_EQ(KeyNameLayouts[1].LayoutName, "DVD");
+    EXPECT_EQ(GetLayoutKeyName(1, 0), "Power");
+
+    WriteKeyNameIni(dir.path(), "[option]\r\ncount=12\r\n12=DVD\r\n3=SAT\r\n");
+    LoadKeyNameLayouts(dir.path() + u'/');
+    ASSERT_EQ(KeyNameLayouts.size(), 1u);
+    EXPECT_EQ(KeyNameLayouts[0].LayoutName, "SAT");
+}
+
 TEST(KeyNameLayouts, SameKeyName) {
     const struct {
         const char* a;
