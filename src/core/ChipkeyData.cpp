@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 TMDFYFile RemoteDb;
@@ -427,10 +429,23 @@ int ModelRunLength(const TMDFYFile& Db, int Brand) {
 }
 
 int TotalCodeCount(const TMDFYFile& Db) {
-    int total = kCodeCountBase;
-    for (std::size_t b = 0; b < Db.Brands.size(); ++b)
-        total += ModelRunLength(Db, static_cast<int>(b));
-    return total;
+    // The end of the run that starts at each model, found in one pass from the
+    // back, so that many brands sharing a long run cost no more than one.
+    const std::size_t models = Db.Models.size();
+    std::vector<std::size_t> runEnd(models);
+    for (std::size_t m = models; m-- > 0;)
+        runEnd[m] = m + 1 < models && Db.Models[m + 1].Owner == Db.Models[m].Owner ? runEnd[m + 1] : m + 1;
+
+    std::int64_t total = kCodeCountBase;
+    for (const TMDFYBrand& brand : Db.Brands) {
+        if (brand.FirstModel < 0 || static_cast<std::size_t>(brand.FirstModel) >= models)
+            continue;
+        const auto first = static_cast<std::size_t>(brand.FirstModel);
+        if (Db.Models[first].Owner >= 0)
+            total += static_cast<std::int64_t>(runEnd[first] - first);
+    }
+    // A code list can name more runs than an int counts; the about box then shows the largest.
+    return static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
 }
 
 int TotalCodeCount() {

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using platform::Bytes;
@@ -386,4 +388,20 @@ TEST_F(ChipkeyGlobals, CodeCountAddsEveryBrandsRun) {
     EXPECT_EQ(DeviceTypeName(3), "");
     EXPECT_EQ(BrandName(-1), "");
     EXPECT_EQ(BrandName(1), "MAGNAVOX");
+}
+
+TEST(CodeCount, ManyBrandsSharingALongRunAreCountedQuicklyAndWithoutOverflow) {
+    // 50,000 brand records naming one run of 50,000 models: 2.5 billion codes,
+    // more than an int holds; a downloaded code list can be built like this.
+    TMDFYFile db;
+    db.Models.assign(50000, TMDFYCode{0, "M", 0, 1});
+    db.Brands.assign(50000, TMDFYBrand{"B", 0});
+    EXPECT_EQ(TotalCodeCount(db), std::numeric_limits<int>::max());
+
+    // Runs end where the owner changes, shared runs count again.
+    db.Models.resize(5);
+    db.Models[3].Owner = 7;
+    db.Models[4].Owner = 7;
+    db.Brands = {{"A", 0}, {"A2", 0}, {"B", 3}, {"C", 4}, {"D", 5}, {"E", -1}};
+    EXPECT_EQ(TotalCodeCount(db), kCodeCountBase + 3 + 3 + 2 + 1);
 }
