@@ -413,19 +413,31 @@ void BuildSearchNames(const std::string& StripChars, TMDFYFile& Db) {
     }
 }
 
+namespace {
+
+// The first model of a brand's run; nothing when the brand has no models: its
+// first model index lies outside the models or that model has no owner.
+std::optional<std::size_t> RunStart(const TMDFYFile& db, const TMDFYBrand& brand) {
+    if (brand.FirstModel < 0 || static_cast<std::size_t>(brand.FirstModel) >= db.Models.size())
+        return std::nullopt;
+    const auto first = static_cast<std::size_t>(brand.FirstModel);
+    if (db.Models[first].Owner < 0)
+        return std::nullopt;
+    return first;
+}
+
+} // namespace
+
 int ModelRunLength(const TMDFYFile& Db, int Brand) {
     if (Brand < 0 || static_cast<std::size_t>(Brand) >= Db.Brands.size())
         return 0;
-    const std::int32_t first = Db.Brands[static_cast<std::size_t>(Brand)].FirstModel;
-    if (first < 0 || static_cast<std::size_t>(first) >= Db.Models.size())
+    const auto first = RunStart(Db, Db.Brands[static_cast<std::size_t>(Brand)]);
+    if (!first)
         return 0;
-    const std::int32_t owner = Db.Models[static_cast<std::size_t>(first)].Owner;
-    if (owner < 0)
-        return 0;
-    std::size_t end = static_cast<std::size_t>(first);
-    while (end < Db.Models.size() && Db.Models[end].Owner == owner)
+    std::size_t end = *first;
+    while (end < Db.Models.size() && Db.Models[end].Owner == Db.Models[*first].Owner)
         ++end;
-    return static_cast<int>(end - static_cast<std::size_t>(first));
+    return static_cast<int>(end - *first);
 }
 
 int TotalCodeCount(const TMDFYFile& Db) {
@@ -437,13 +449,9 @@ int TotalCodeCount(const TMDFYFile& Db) {
         runEnd[m] = m + 1 < models && Db.Models[m + 1].Owner == Db.Models[m].Owner ? runEnd[m + 1] : m + 1;
 
     std::int64_t total = kCodeCountBase;
-    for (const TMDFYBrand& brand : Db.Brands) {
-        if (brand.FirstModel < 0 || static_cast<std::size_t>(brand.FirstModel) >= models)
-            continue;
-        const auto first = static_cast<std::size_t>(brand.FirstModel);
-        if (Db.Models[first].Owner >= 0)
-            total += static_cast<std::int64_t>(runEnd[first] - first);
-    }
+    for (const TMDFYBrand& brand : Db.Brands)
+        if (const auto first = RunStart(Db, brand))
+            total += static_cast<std::int64_t>(runEnd[*first] - *first);
     // A code list can name more runs than an int counts; the about box then shows the largest.
     return static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
 }
