@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 namespace tools {
 
@@ -19,12 +20,14 @@ std::optional<KeyNumberList> ReadKeyNumberList(const std::string& path) {
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        const auto blank = line.find(' ');
+        // "<number> <name>": the number ends at the first blank.
+        const std::string_view numberText = std::string_view(line).substr(0, line.find(' '));
+        const std::string name = numberText.size() < line.size() ? line.substr(numberText.size() + 1) : "";
         int number = -1;
-        const auto parsed = std::from_chars(line.data(), line.data() + std::min(blank, line.size()), number);
-        const std::string name = blank == std::string::npos ? std::string() : line.substr(blank + 1);
-        if (parsed.ec != std::errc() || parsed.ptr != line.data() + blank || number < 0 || name.empty() ||
-            !list.nameOf.emplace(number, name).second || !list.numberOf.emplace(name, number).second) {
+        const auto parsed = std::from_chars(numberText.data(), numberText.data() + numberText.size(), number);
+        if (parsed.ec != std::errc() || parsed.ptr != numberText.data() + numberText.size() || number < 0 ||
+            name.empty() || !list.nameOf.emplace(number, name).second ||
+            !list.numberOf.emplace(name, number).second) {
             std::cerr << path << ":" << lineNo << ": bad or repeated key number line\n";
             return std::nullopt;
         }
