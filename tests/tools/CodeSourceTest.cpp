@@ -110,6 +110,7 @@ TEST(CodeSource, RefusesSourcesThatBreakARule) {
         {"a code no model uses", "catalogue", "\tmodel 9 A 100\n", ""},
         {"an alias of a later brand", "catalogue", "ACMA = ACME", "ACMA = OTHER"},
         {"a brand without models", "catalogue", "brand OTHER\n\tmodel 7 X2\n", "brand OTHER\n"},
+        {"a brand without models before another", "catalogue", "brand OTHER", "brand EMPTY\nbrand OTHER"},
         {"a model before any brand", "catalogue", "brand ACME\n", ""},
         {"a lower-case device type", "catalogue", "type AUDIO", "type Audio"},
         {"a device type name over 8 bytes", "catalogue", "type AUDIO", "type AMPLIFIER"},

@@ -94,7 +94,8 @@ struct Catalogue {
         int code;
         std::string where;
     };
-    std::vector<Model> models; // same order as codeList.Models
+    std::vector<Model> models;     // same order as codeList.Models
+    std::set<std::size_t> aliases; // brand records that share another brand's run
     TMDFYFile codeList;
 };
 
@@ -143,6 +144,7 @@ Catalogue ReadCatalogue(const std::string& path) {
                 alias.FirstModel = list.Brands[static_cast<std::size_t>(target->second)].FirstModel;
                 if (!brandIndex.emplace(alias.Name, static_cast<int>(list.Brands.size())).second)
                     throw SourceError{"brand \"" + alias.Name + "\" is listed twice"};
+                catalogue.aliases.insert(list.Brands.size());
                 list.Brands.push_back(alias);
                 currentBrand = -1;
             } else {
@@ -152,9 +154,16 @@ Catalogue ReadCatalogue(const std::string& path) {
             throw SourceError{line.where + ": " + error.message};
         }
     }
-    for (std::size_t b = 0; b < list.Brands.size(); ++b)
-        if (ModelRunLength(list, static_cast<int>(b)) == 0)
+    // A brand's run must start with a model of its own: a brand without models
+    // would otherwise take over the run of the brand after it.
+    for (std::size_t b = 0; b < list.Brands.size(); ++b) {
+        const std::int32_t first = list.Brands[b].FirstModel;
+        const bool ownRun =
+            static_cast<std::size_t>(first) < list.Models.size() &&
+            list.Models[static_cast<std::size_t>(first)].Owner == static_cast<std::int32_t>(b);
+        if (!ownRun && !catalogue.aliases.contains(b))
             throw SourceError{path + ": brand \"" + list.Brands[b].Name + "\" has no models"};
+    }
     if (list.DeviceTypes.empty())
         throw SourceError{path + ": no device types"};
     return catalogue;
