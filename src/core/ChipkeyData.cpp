@@ -186,28 +186,14 @@ bool ReadRemoteDbRecords(ByteReader& reader, std::uint32_t types, std::uint32_t 
     return reader.ok();
 }
 
-// Blanks as the trimming of typed codes sees them: spaces and control characters.
-bool IsBlank(QChar c) {
-    return c.unicode() <= u' ';
-}
-
-QStringView TrimBlanks(QStringView text) {
-    while (!text.isEmpty() && IsBlank(text.front()))
-        text = text.mid(1);
-    while (!text.isEmpty() && IsBlank(text.back()))
-        text.chop(1);
-    return text;
-}
-
 // The four digits behind the device type digit: blanks in front are allowed, as
 // the usual integer conversion allows them, nothing else.
 std::optional<int> ParseDisplayedNumber(QStringView text) {
-    while (!text.isEmpty() && IsBlank(text.front()))
-        text = text.mid(1);
-    if (text.isEmpty())
+    const QStringView digits = TrimBlanks(text);
+    if (digits.isEmpty() || digits.end() != text.end())
         return std::nullopt;
     int value = 0;
-    for (QChar c : text) {
+    for (QChar c : digits) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
         value = value * 10 + (c.unicode() - u'0');

@@ -272,6 +272,11 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+QStringView TrimBlanks(QStringView text) {
+    const auto [begin, end] = TrimmedBounds(text);
+    return text.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin));
+}
+
 std::string StripParens(std::string_view text) {
     std::string out(text);
     std::replace(out.begin(), out.end(), '(', ' ');

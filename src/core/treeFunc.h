@@ -61,6 +61,7 @@ void SplitStrUntrimmed(const QString& text, QChar separator, QStringList& parts)
 
 // The text without the spaces and control characters at both ends.
 std::string_view TrimBlanks(std::string_view text);
+QStringView TrimBlanks(QStringView text);
 
 // Every "(" and ")" replaced by a blank, then trimmed.
 std::string StripParens(std::string_view text);

@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
 #include <map>
 
 std::vector<TKN_KeyName> KeyNameLayouts;
@@ -34,9 +33,9 @@ int FindColumn(const TCurrCodeInfo& info, int first, int end, int keyNumber) {
     return -1;
 }
 
-// Spaces and control characters; they never occur inside a double-byte character.
+// Only spaces and control characters, which never occur inside a double-byte character.
 bool IsBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    return TrimBlanks(text).empty();
 }
 
 // The layout names of [option]: the values of keys "0" up to count - 1, in
