@@ -26,6 +26,12 @@ bool OppositeSigns(std::int64_t a, std::int64_t b) {
     return (a > 0 && b < 0) || (a < 0 && b > 0);
 }
 
+// The length of a duration, in 64 bits: a learned duration may be the most
+// negative 32-bit value, whose length does not fit 32 bits.
+std::int64_t Length(std::int32_t duration) {
+    return std::llabs(static_cast<std::int64_t>(duration));
+}
+
 // The tolerances are single precision in the data, but the product with the
 // reference is formed and rounded in double precision, so that 30 x 0.15 gives
 // 5 (the float product 4.5 would round to 4).
@@ -75,8 +81,8 @@ bool WithinTolerance(std::int32_t measured, std::int32_t reference, float spaceT
         t = platform::RoundHalfEvenToInt64(measured > 0 ? markTol : spaceTol);
     else
         t = measured > 0 ? RoundedProduct(reference, markTol) : -RoundedProduct(reference, spaceTol);
-    const std::int64_t m = std::llabs(static_cast<std::int64_t>(measured));
-    const std::int64_t r = std::llabs(static_cast<std::int64_t>(reference));
+    const std::int64_t m = Length(measured);
+    const std::int64_t r = Length(reference);
     return r - t < m && m < r + t;
 }
 
@@ -106,9 +112,9 @@ int CompareDurations(const UserStrArray& reference, const UserStrArray& measured
     if (OppositeSigns(a, b))
         result = -3;
     else if (highA < highB)
-        result = (acceptLongerMeasured || std::abs(a) < std::abs(b)) ? 2 : (lastFits ? 1 : -4);
+        result = (acceptLongerMeasured || Length(a) < Length(b)) ? 2 : (lastFits ? 1 : -4);
     else if (highA == highB)
-        result = (!IsMark(a) || std::abs(a) < std::abs(b) || lastFits) ? 1 : -4;
+        result = (!IsMark(a) || Length(a) < Length(b) || lastFits) ? 1 : -4;
     else if (highA == highB + 1)
         result = IsMark(reference[highA]) ? -6 : (lastFits ? 1 : -4);
     else

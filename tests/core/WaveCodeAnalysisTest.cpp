@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 TEST(WithinTolerance, BandIsStrictAndPicksMarkOrSpaceTolerance) {
@@ -98,6 +100,9 @@ TEST(CompareDurations, ResultCodesAndMatchIndex) {
          -4,
          2},
         {"reference two longer", {9000, -4500, 5600, -5600}, {9000, -4500}, 0, false, -5, 1},
+        // A learned run of the most negative 32-bit value is longer than any reference run.
+        {"extreme measured space runs on", {9000, -4500}, {9000, INT32_MIN, 500}, 0, false, 2, 99},
+        {"extreme measured space, same length", {9000, -4500, 500}, {9000, INT32_MIN, 500}, 0, false, -1, 1},
         {"empty measured list", {9000, -4500}, {}, 0, false, -1, -1},
         {"empty reference", {}, {9000}, 0, false, -1, -1},
     };
