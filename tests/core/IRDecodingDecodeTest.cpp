@@ -431,8 +431,8 @@ TEST(DecodeSpaceFirst, PartialMatchesAreTakenBackBitByBitAndAcrossOnePart) {
 TEST(DecodeSpaceFirst, BackUpPointEndsWhenABitIsTakenAsOne) {
     // 0 = -1,1 and 1 = -2,1 after a leader ending in a long space. The signal
     // holds two symbols for a field of three: read as 0 then 1 the third bit
-    // finds nothing. Going back to the 0 from there would restore the state
-    // before bit 1 at bit 2 and read 011, a value shifted by one place.
+    // finds nothing. Going back to the 0 from there must not restore the state
+    // before bit 1 at bit 2, which would read 011, a value shifted by one place.
     TMyTeeView view = FormatBuilder()
                           .Carrier(38000)
                           .Unit(500)
@@ -446,6 +446,25 @@ TEST(DecodeSpaceFirst, BackUpPointEndsWhenABitIsTakenAsOne) {
     const DecodeOutcome three = DecodeLearned(view, EncodeLearned(view, {3}), true, 0.15f);
     EXPECT_TRUE(three.Decoded);
     EXPECT_THAT(three.Values(), ElementsAre(3));
+
+    // With list 3 a 1 at an odd position is sent as a 0 and a 1 together, so
+    // 110 reads as 0 (a match at bit 1 is a back-up point), then 1, and bit 3
+    // fails. Only a step back over two bits, to bit 1, would find it: the
+    // back-up reaches the bit before the failing one only.
+    TMyTeeView alternating = FormatBuilder()
+                                 .Carrier(38000)
+                                 .Unit(500)
+                                 .Symbols({"-1,1", "-2,1"})
+                                 .Symbol(3, "-1,1,-2,1")
+                                 .Frame(1)
+                                 .Fixed(1, "4000")
+                                 .Field(2, 3)
+                                 .Param()
+                                 .Build();
+    EXPECT_FALSE(DecodeLearned(alternating, EncodeLearned(alternating, {6}), true, 0.15f).Decoded);
+    const DecodeOutcome two = DecodeLearned(alternating, EncodeLearned(alternating, {2}), true, 0.15f);
+    EXPECT_TRUE(two.Decoded);
+    EXPECT_THAT(two.Values(), ElementsAre(2));
 }
 
 TEST(DecodeSpaceFirst, HexadecimalDigitsAreSearchedFromTheHighestSymbol) {
