@@ -83,10 +83,10 @@ TEST(CarrierAdmitsFormat, WindowAroundTheLearnedCarrier) {
         std::uint32_t format;
         bool admitted;
     } cases[] = {
-        {38000, 21000, false},      {38000, 22000, true}, {38000, 180000, true}, {38000, 190000, false},
-        {38000, 0, false},          {38000, 1000, false}, {0, 0, true},          {0, 1000, true},
-        {0, 36000, false},          {1000, 1000, true},   {1000, 1001, false},   {AnyCarrier, 0, true},
-        {AnyCarrier, 190000, true},
+        {38000, 21000, false}, {38000, 22000, true},       {38000, 180000, true}, {38000, 190000, false},
+        {38000, 0, false},     {38000, 1000, false},       {1500, 900, false},    {0, 0, true},
+        {0, 1000, true},       {0, 36000, false},          {1000, 1000, true},    {1000, 1001, false},
+        {AnyCarrier, 0, true}, {AnyCarrier, 190000, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CarrierAdmitsFormat(c.learned, c.format, 0.8), c.admitted)
@@ -213,9 +213,11 @@ TMyParamsList ResultFor(const char* pid, std::int32_t carrier) {
 }
 
 TEST(ResolvePid43Family, MeanLengthAndCarrierChooseOneFamilyMember) {
-    const UserStrArray mean8700{8700, -8700, 8700, -8700, 8700, -8700, 99999};
+    // The seventh duration is left out; counted, it would pull the mean to 7600.
+    const UserStrArray mean8700{8700, -8700, 8700, -8700, 8700, -8700, 1000};
     const UserStrArray mean8600{8600, -8600, 8600, -8600, 8600, -8600};
-    const UserStrArray longRunCountsTwice{17400, -8700, 8700, -8700, 8700, -8700};
+    // Mean 8400 with the first run counted twice; counted once it would be 9800.
+    const UserStrArray longRunCountsTwice{16800, -8400, 8400, -8400, 8400, -8400};
     const struct {
         const char* what;
         UserStrArray wave;
@@ -225,7 +227,17 @@ TEST(ResolvePid43Family, MeanLengthAndCarrierChooseOneFamilyMember) {
     } cases[] = {
         {"above 37 kHz", mean8700, {"PID0297", "PID0043", "PID0044", "PID0045"}, 38000, {"PID0045"}},
         {"below 37 kHz", mean8700, {"PID0043", "PID0044", "PID0045"}, 36500, {"PID0043"}},
-        {"a long run counts twice", longRunCountsTwice, {"PID0043", "PID0045"}, 38000, {"PID0045"}},
+        {"a long run counts twice",
+         longRunCountsTwice,
+         {"PID0043", "PID0044", "PID0045"},
+         38000,
+         {"PID0044"}},
+        // Mean 8666, nearer 8890 by 2; counted twice the first run would give 7428.
+        {"a run of 1.2 ms counts once",
+         {12000, -8000, 8000, -8000, 8000, -8000},
+         {"PID0043", "PID0044", "PID0045"},
+         38000,
+         {"PID0045"}},
         {"short half-bit", mean8600, {"PID0043", "PID0044", "PID0045"}, 38000, {"PID0044"}},
         {"any letter case", mean8600, {"PID0043", "pid0044"}, 38000, {"pid0044"}},
         {"chosen one missing", mean8600, {"PID0297", "PID0045", "PID0043"}, 38000, {"PID0045"}},

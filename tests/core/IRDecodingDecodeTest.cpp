@@ -22,11 +22,16 @@ UserStrArray Concat(std::initializer_list<UserStrArray> pieces) {
     return out;
 }
 
-// The root of most fixtures: 38 kHz carrier, 500 us unit, 0 = 1,-1 and 1 = 1,-3.
-FormatBuilder PulseDistance() {
+// The root of most fixtures: 38 kHz carrier, 500 us unit and the symbols.
+FormatBuilder At500us(std::initializer_list<std::string_view> symbols) {
     FormatBuilder builder;
-    builder.Carrier(38000).Unit(500).Symbols({"1,-1", "1,-3"});
+    builder.Carrier(38000).Unit(500).Symbols(symbols);
     return builder;
+}
+
+// 0 = 1,-1 and 1 = 1,-3.
+FormatBuilder PulseDistance() {
+    return At500us({"1,-1", "1,-3"});
 }
 
 // A pulse-distance format of one frame: leader, an 8-bit parameter, stop mark.
@@ -169,6 +174,12 @@ TEST(Decode, DigitIsTheSymbolWithTheSmallestErrorOverTheMatchingRun) {
          2},
         // A binary format counts marks and spaces.
         {"binary counts both", {"20,-30", "30,-20"}, {2600, -2400}, 0.3f, 1},
+        // Symbol 2 would fit better, but the run of matching symbols ends at 1.
+        {"the run ends at the first symbol that does not fit",
+         {"10,-40", "40,-40", "12,-40", "30,-40"},
+         {1150, -4000},
+         0.3f,
+         0},
     };
     for (const auto& c : cases) {
         FormatBuilder builder;
@@ -220,6 +231,54 @@ TEST(Decode, SignalThatLostItsLeadingSpaceIsRetriedWithIt) {
     }
 }
 
+// The labels of a decoding: "name ordinal value" for digits, "bits value" for
+// the field.
+std::vector<std::string> DigitLabels(const TIRDecoding& engine) {
+    std::vector<std::string> out;
+    for (int i = 0; i < engine.LabelCount; ++i) {
+        const TWaveSpit& label = engine.Labels[static_cast<std::size_t>(i)];
+        if (label.Level == 2)
+            out.push_back(label.Name + " " + std::to_string(label.Ordinal) + " " +
+                          std::to_string(label.Value));
+    }
+    return out;
+}
+std::string FieldLabel(const TIRDecoding& engine, std::uint8_t id) {
+    for (int i = 0; i < engine.LabelCount; ++i) {
+        const TWaveSpit& label = engine.Labels[static_cast<std::size_t>(i)];
+        if (label.Level == 1 && label.Ordinal == id)
+            return std::to_string(label.Bits) + " " + std::to_string(label.Value);
+    }
+    return "none";
+}
+
+TEST(Decode, DigitLabelsTellPositionSignificanceAndSymbol) {
+    // Mark-first: the digit's position in sending order and its symbol.
+    TMyTeeView markFirst = PulseDistance8(false);
+    TIRDecoding engine;
+    ASSERT_TRUE(DecodeLearned(engine, markFirst, EncodeLearned(markFirst, {0x35}), true, 0.15f).Decoded);
+    EXPECT_THAT(DigitLabels(engine),
+                ElementsAre("D0 1 1", "D1 2 0", "D2 3 1", "D3 4 0", "D4 5 1", "D5 6 1", "D6 7 0", "D7 8 0"));
+    EXPECT_EQ(FieldLabel(engine, 2), "8 53");
+
+    // Space-first binary: value 0, except a 1 sent least significant first.
+    for (const bool lsbFirst : {true, false}) {
+        FormatBuilder builder = At500us({"-1,1", "-2,1"});
+        if (lsbFirst)
+            builder.LsbFirst();
+        TMyTeeView spaceFirst =
+            builder.Frame(1).Fixed(1, "4000").Field(2, 4).Param().Fixed(3, "-4000,500").Build();
+        ASSERT_TRUE(
+            DecodeLearned(engine, spaceFirst, EncodeLearned(spaceFirst, {0b0110}), true, 0.15f).Decoded);
+        if (lsbFirst) {
+            EXPECT_THAT(DigitLabels(engine), ElementsAre("D0 1 0", "D1 2 1", "D2 3 1", "D3 4 0"));
+        } else {
+            EXPECT_THAT(DigitLabels(engine), ElementsAre("D3 1 0", "D2 2 0", "D1 3 0", "D0 4 0"));
+        }
+        EXPECT_EQ(FieldLabel(engine, 2), "4 6");
+    }
+}
+
 TEST(Decode, FixedPartAlternativeIsFoundAndKeptForEncoding) {
     TMyTeeView view = PulseDistance()
                           .Frame(1)
@@ -246,6 +305,10 @@ TEST(Decode, FixedPartAlternativeIsFoundAndKeptForEncoding) {
         engine.Encode();
         EXPECT_EQ(testsupport::AsLearned(engine.Durations, engine.DurationCount), learned);
     }
+    // A signal that has neither alternative leaves the alternative sent before.
+    TIRDecoding engine;
+    EXPECT_FALSE(DecodeLearned(engine, view, {20000, -20000, 5000, -5000, 5000}, true, 0.15f).Decoded);
+    EXPECT_EQ(engine.AltIndex, 0);
 }
 
 TEST(Decode, InvertedFrameIsVerifiedNotSearched) {
@@ -273,10 +336,7 @@ TEST(Decode, InvertedFrameIsVerifiedNotSearched) {
 TEST(Decode, KnownFieldsOfARadixFormatAreCheckedInItsOwnCoding) {
     // Five symbols: code fields are radix-5 numbers. The constant 13 is sent as
     // the digits 2 and 3, the formula field as digit 0 of the parameter.
-    TMyTeeView view = FormatBuilder()
-                          .Carrier(38000)
-                          .Unit(500)
-                          .Symbols({"1,-1", "1,-2", "1,-3", "1,-4", "1,-5"})
+    TMyTeeView view = At500us({"1,-1", "1,-2", "1,-3", "1,-4", "1,-5"})
                           .Frame(1)
                           .Fixed(1, "4000,-4000")
                           .Field(2, 2)
@@ -314,6 +374,42 @@ TEST(Decode, DanglingLinksFailTheFormat) {
 }
 
 } // namespace
+
+TEST(Decode, AlternateOneSymbolFollowsTheDigitsSentBeforeInTheFrame) {
+    // List 3 replaces list 1 for a 1 at an odd position counted over the
+    // frame's digits, so the second field's parity starts after the first's
+    // three digits. Every value of both fields survives, mark-first and
+    // space-first, with the carrier and on pair periods.
+    const struct {
+        const char* what;
+        std::vector<std::string> symbols;
+        bool lsbFirst;
+        const char* end; // begins with the other level than the symbols end with
+    } formats[] = {
+        {"mark-first", {"1,-1", "1,-3", "", "1,-5"}, false, "500,-4000"},
+        {"space-first", {"-1,1", "-3,1", "", "-5,1"}, true, "-4000,500"},
+    };
+    for (const auto& f : formats) {
+        FormatBuilder builder = At500us({});
+        for (std::size_t k = 0; k < f.symbols.size(); ++k)
+            builder.Symbol(static_cast<int>(k), f.symbols[k]);
+        if (f.lsbFirst)
+            builder.LsbFirst();
+        TMyTeeView view =
+            builder.Frame(1).Fixed(1, "4000").Field(2, 3).Param().Field(3, 4).Param().Fixed(4, f.end).Build();
+        for (std::int64_t first = 0; first < 8; ++first) {
+            for (std::int64_t second = 0; second < 16; ++second) {
+                const UserStrArray learned = EncodeLearned(view, {first, second});
+                for (const bool asCarrier : {true, false}) {
+                    const DecodeOutcome outcome = DecodeLearned(view, learned, asCarrier, 0.15f);
+                    EXPECT_TRUE(outcome.Decoded)
+                        << f.what << " " << first << "," << second << " " << asCarrier;
+                    EXPECT_THAT(outcome.Values(), ElementsAre(first, second)) << f.what << " " << asCarrier;
+                }
+            }
+        }
+    }
+}
 
 // The pulse-width formats carry their bits in the marks. On pair periods (a
 // mark plus the space after it) the final mark of a learned signal has no
@@ -391,16 +487,7 @@ TEST(Decode, MarkFirstLibraryFormatsRoundTrip) {
 // mark, so a run of 0 bits lengthens one space and a learned space a little
 // longer than sent is a partial match of a 0.
 TMyTeeView SpaceThenMark(const char* next) {
-    return FormatBuilder()
-        .Carrier(38000)
-        .Unit(500)
-        .Symbols({"-1", "-1,1"})
-        .Frame(1)
-        .Fixed(1, "4000")
-        .Field(2, 5)
-        .Param()
-        .Fixed(3, next)
-        .Build();
+    return At500us({"-1", "-1,1"}).Frame(1).Fixed(1, "4000").Field(2, 5).Param().Fixed(3, next).Build();
 }
 
 TEST(DecodeSpaceFirst, PartialMatchesAreTakenBackBitByBitAndAcrossOnePart) {
@@ -433,15 +520,7 @@ TEST(DecodeSpaceFirst, BackUpPointEndsWhenABitIsTakenAsOne) {
     // holds two symbols for a field of three: read as 0 then 1 the third bit
     // finds nothing. Going back to the 0 from there must not restore the state
     // before bit 1 at bit 2, which would read 011, a value shifted by one place.
-    TMyTeeView view = FormatBuilder()
-                          .Carrier(38000)
-                          .Unit(500)
-                          .Symbols({"-1,1", "-2,1"})
-                          .Frame(1)
-                          .Fixed(1, "4000,-4000")
-                          .Field(2, 3)
-                          .Param()
-                          .Build();
+    TMyTeeView view = At500us({"-1,1", "-2,1"}).Frame(1).Fixed(1, "4000,-4000").Field(2, 3).Param().Build();
     EXPECT_FALSE(DecodeLearned(view, {40000, -45000, 5000, -10000, 5000}, true, 0.15f).Decoded);
     const DecodeOutcome three = DecodeLearned(view, EncodeLearned(view, {3}), true, 0.15f);
     EXPECT_TRUE(three.Decoded);
@@ -451,10 +530,7 @@ TEST(DecodeSpaceFirst, BackUpPointEndsWhenABitIsTakenAsOne) {
     // 110 reads as 0 (a match at bit 1 is a back-up point), then 1, and bit 3
     // fails. Only a step back over two bits, to bit 1, would find it: the
     // back-up reaches the bit before the failing one only.
-    TMyTeeView alternating = FormatBuilder()
-                                 .Carrier(38000)
-                                 .Unit(500)
-                                 .Symbols({"-1,1", "-2,1"})
+    TMyTeeView alternating = At500us({"-1,1", "-2,1"})
                                  .Symbol(3, "-1,1,-2,1")
                                  .Frame(1)
                                  .Fixed(1, "4000")
@@ -465,6 +541,36 @@ TEST(DecodeSpaceFirst, BackUpPointEndsWhenABitIsTakenAsOne) {
     const DecodeOutcome two = DecodeLearned(alternating, EncodeLearned(alternating, {2}), true, 0.15f);
     EXPECT_TRUE(two.Decoded);
     EXPECT_THAT(two.Values(), ElementsAre(2));
+}
+
+TEST(DecodeSpaceFirst, FirstBitOfAFieldIsABackUpPointForTheCarrierDecoderOnly) {
+    // A 1 is sent as a 0 followed by a short space and a mark, so the first
+    // bit of 10 reads as 0 and matches fully; the second bit then finds
+    // nothing and only the carrier decoder goes back to try 1 at bit 1.
+    TMyTeeView view = At500us({"-2,1", "-2,1,-1,1"}).Frame(1).Fixed(1, "4000").Field(2, 2).Param().Build();
+    const UserStrArray learned = EncodeLearned(view, {2});
+    const DecodeOutcome withCarrier = DecodeLearned(view, learned, true, 0.15f);
+    EXPECT_TRUE(withCarrier.Decoded);
+    EXPECT_THAT(withCarrier.Values(), ElementsAre(2));
+    EXPECT_FALSE(DecodeLearned(view, learned, false, 0.15f).Decoded);
+}
+
+TEST(DecodeSpaceFirst, SymbolThatOnlyLengthensTheRunBeforeAFrameIsNotTried) {
+    // Base-4 digits; symbol 3 is a space alone, which at the start of the
+    // second frame would merge into the leader frame's space and match it.
+    TMyTeeView view = At500us({"-1,1", "-1,2", "-1,3", "-2"})
+                          .Frame(1)
+                          .Fixed(1, "4000,-4000")
+                          .Frame(2)
+                          .Field(2, 1)
+                          .Param()
+                          .Fixed(3, "-500,500")
+                          .Build();
+    for (const std::int64_t value : {0, 1, 2}) {
+        const DecodeOutcome outcome = DecodeLearned(view, EncodeLearned(view, {value}), true, 0.15f);
+        EXPECT_TRUE(outcome.Decoded) << value;
+        EXPECT_THAT(outcome.Values(), ElementsAre(value));
+    }
 }
 
 TEST(DecodeSpaceFirst, HexadecimalDigitsAreSearchedFromTheHighestSymbol) {
@@ -487,10 +593,7 @@ TEST(DecodeSpaceFirst, HexadecimalDigitsAreSearchedFromTheHighestSymbol) {
 TEST(DecodeSpaceFirst, DigitsAreSearchedWithCappedTolerances) {
     // Bit slots of 500 us: a 0 is a space, a 1 a mark (one value in list 0, so
     // digits are searched with at most 0.15); bits 1010 after a leader.
-    TMyTeeView view = FormatBuilder()
-                          .Carrier(38000)
-                          .Unit(500)
-                          .Symbols({"-1", "1"})
+    TMyTeeView view = At500us({"-1", "1"})
                           .Frame(1)
                           .Fixed(1, "2000,-1000")
                           .Field(2, 4)
@@ -510,6 +613,7 @@ TEST(DecodeSpaceFirst, DigitsAreSearchedWithCappedTolerances) {
         {"leader mark 25 % long, tight", 0, 25000, 0.15f, false},
         {"digit mark 10 % long", 2, 5500, 0.3f, true},
         {"digit mark 20 % long", 2, 6000, 0.3f, false},
+        {"digit space 20 % long", 3, -6000, 0.3f, false},
     };
     for (const auto& c : cases) {
         UserStrArray wave = learned;

@@ -167,6 +167,8 @@ TEST(PairPeriodComparisons, ComparePairsMaxDevAndAt) {
     EXPECT_EQ(ComparePairs(reference, {2000, 5000}, 0, 0.15f, true), 1) << "the last period left out";
     EXPECT_EQ(ComparePairs(reference, {2000, 5000}, -3, 0.15f), -1) << "a negative start counts as 0";
     EXPECT_EQ(ComparePairs(reference, {2000}, 0, 0.15f), 1) << "one period more is still a match";
+    EXPECT_EQ(ComparePairs(reference, {2500}, 0, 0.15f), 1)
+        << "the last measured period, which may still grow, is left out while the reference has more";
     EXPECT_EQ(ComparePairs({1000, -1000, 1000, -1000, 1000, -1000}, {2000}, 0, 0.15f), -2);
 
     double error = -1;
@@ -181,6 +183,8 @@ TEST(PairPeriodComparisons, ComparePairsMaxDevAndAt) {
     EXPECT_EQ(CompareDurationsAt({2000, 4000, 2000}, {2000, 4700, 2000}, 0, 0.15f, index), -1);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(CompareDurationsAt({2000, 4000, 2000}, {2000, 4000}, 0, 0.15f, index), 1);
+    EXPECT_EQ(CompareDurationsAt({2000, 4000, 2000}, {2000, 4700}, 0, 0.15f, index), 1)
+        << "the last measured period is left out while the reference has more";
     EXPECT_EQ(CompareDurationsAt({2000, 4000, 2000}, {2000}, 0, 0.15f, index), -2);
 }
 
