@@ -14,7 +14,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <random>
 
 using ::testing::ElementsAre;
 using testsupport::FormatBuilder;
@@ -22,7 +25,8 @@ using namespace decodingtest;
 
 namespace {
 
-// Puts a table of formats in place of the protocol table for the test's lifetime.
+// Puts a table of formats in place of the protocol table for the test's
+// lifetime, and leaves the shared engine as it found it.
 class ScopedProtocolTable {
 public:
     explicit ScopedProtocolTable(std::vector<TMyTeeView> formats) : saved_(std::move(ProtocolTable)) {
@@ -40,6 +44,7 @@ public:
     }
     ~ScopedProtocolTable() {
         IRDecoder.SetFormat(nullptr);
+        IRDecoder.MaxFrameTries = savedFrameTries_;
         ProtocolTable = std::move(saved_);
     }
     ScopedProtocolTable(const ScopedProtocolTable&) = delete;
@@ -49,6 +54,8 @@ public:
 
 private:
     TMyClientGsList saved_;
+    // The identification leaves its last rung's frame tries on the shared engine.
+    int savedFrameTries_ = IRDecoder.MaxFrameTries;
     bool loaded_ = true;
 };
 
@@ -369,6 +376,51 @@ TEST(DecodeDurations, IdentifiesEveryLibraryFormatFromItsOwnSignal) {
         }
     }
     EXPECT_GE(identified, 180);
+}
+
+// Learned signals come from outside: any length, any values. Random lists and
+// library signals with runs replaced by extreme values, cut short or with a
+// run put in, are identified (or not) without reading outside a list or
+// overflowing; run under the sanitizers this is what the test checks.
+TEST(DecodeDurations, ArbitraryLearnedSignalsAreHandledSafely) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    const std::int32_t extremes[] = {0,
+                                     1,
+                                     -1,
+                                     std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max(),
+                                     16777215,
+                                     -16777215};
+    const std::int32_t carriers[] = {AnyCarrier, 0, 1000, 36000, 38000, -5};
+    std::mt19937 generator(5);
+    auto extreme = [&] { return extremes[generator() % std::size(extremes)]; };
+    const auto& library = DefaultLibrarySource();
+    for (int round = 0; round < 300; ++round) {
+        UserStrArray wave;
+        if (round % 3 == 0) {
+            wave.resize(generator() % 200);
+            for (std::int32_t& d : wave)
+                d = generator() % 4 == 0 ? extreme() : static_cast<std::int32_t>(generator());
+        } else {
+            const std::size_t format = generator() % library.Formats.size();
+            TMyTeeView view = library.Formats[format].Tree;
+            wave = EncodeLearned(view, library.Examples[format][0].Values, 1 + round % 3);
+            for (int edit = 0; edit < 3 && !wave.empty(); ++edit) {
+                const std::size_t at = generator() % wave.size();
+                if (edit == 1 && round % 2 == 0)
+                    wave.resize(at);
+                else if (edit == 2)
+                    wave.insert(wave.begin() + static_cast<std::ptrdiff_t>(at), extreme());
+                else
+                    wave[at] = extreme();
+            }
+        }
+        TMyParamsListArr results;
+        DecodeDurations(wave, carriers[generator() % std::size(carriers)], results);
+        for (const TMyParamsList& r : results)
+            EXPECT_LT(static_cast<std::size_t>(r.FormatIndex), ProtocolTable.size());
+    }
 }
 
 } // namespace
