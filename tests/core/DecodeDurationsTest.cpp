@@ -313,14 +313,9 @@ std::vector<Identified> ExpectedIdentification(const std::string& pid, const TIn
     return {{pid, values}};
 }
 
-// What 5 % jitter leaves uncertain. Adjacent symbols of the hexadecimal format
-// differ by 136 us of space, 5 to 18 %, and a space of up to 2.8 ms moves by as
-// much, so a digit can read as its neighbour. The three RC5 formats are told
-// apart by the mean of the first six durations, 889 or 844 us; the midpoint
-// lies 2.5 % away, within reach of the jittered mean.
-bool JitterHidesDigits(const std::string& pid) {
-    return pid == "PID0090";
-}
+// What 5 % jitter leaves uncertain: the three RC5 formats are told apart by
+// the mean of the first six durations, 889 or 844 us; the midpoint lies 2.5 %
+// away, within reach of the jittered mean (8649 for the 889 us formats here).
 bool JitterHidesFamilyMember(const std::string& pid) {
     return IsPid43Family(pid);
 }
@@ -356,14 +351,10 @@ TEST(DecodeDurations, IdentifiesEveryLibraryFormatFromItsOwnSignal) {
                     DecodeDurations(condition.wave, carrier, results);
                     const std::vector<Identified> found = Identify(results);
                     const bool jitter = std::string(condition.name) == "5 % jitter";
-                    if (jitter && (JitterHidesDigits(pid) || JitterHidesFamilyMember(pid))) {
+                    if (jitter && JitterHidesFamilyMember(pid)) {
                         ASSERT_EQ(found.size(), 1u) << what << ": " << Describe(found);
-                        if (JitterHidesDigits(pid)) {
-                            EXPECT_EQ(found[0].Pid, pid) << what;
-                        } else {
-                            EXPECT_TRUE(IsPid43Family(found[0].Pid)) << what;
-                            EXPECT_EQ(found[0].Values, example.Values) << what;
-                        }
+                        EXPECT_TRUE(IsPid43Family(found[0].Pid)) << what;
+                        EXPECT_EQ(found[0].Values, example.Values) << what;
                         continue;
                     }
                     EXPECT_EQ(found, expected) << what << ": " << Describe(found);
