@@ -17,7 +17,6 @@ TIRDecoding IRDecoder = [] {
 namespace {
 
 constexpr std::size_t LabelNameCapacity = 12;
-constexpr std::string_view HexDigits = "0123456789ABCDEF";
 
 // Label suffixes, code page 936: a frame sent as a copy or as the inverse of
 // another frame, a part sent as a copy or as the inverse of another part.
@@ -57,10 +56,6 @@ std::optional<Link> FollowedLink(std::int32_t sameAs, std::int32_t inverseOf) {
     if (sameAs == -1 && inverseOf == -1)
         return std::nullopt;
     return sameAs < 0 ? Link{inverseOf, true} : Link{sameAs, false};
-}
-
-std::uint8_t LowByte(std::int64_t value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
 }
 
 } // namespace
@@ -354,7 +349,7 @@ std::int64_t TIRDecoding::EncodeCodeField(const TPartToSend& part, int digitsBef
             hi = std::min(b, count - 1);
         }
     }
-    if (base < 2 || base > static_cast<int>(HexDigits.size()))
+    if (base < 2 || base > static_cast<int>(TIRDecoding::HexDigits.size()))
         hi = lo - 1; // digits beyond F have no symbol
     const std::string digits = hi >= lo ? IntToBase(base, count, content.Value()) : std::string();
 
@@ -369,7 +364,8 @@ std::int64_t TIRDecoding::EncodeCodeField(const TPartToSend& part, int digitsBef
         int digit = DigitValue(digits[static_cast<std::size_t>(count - 1 - index)]);
         if (part.Inverted)
             digit = base - 1 - digit;
-        sentText[static_cast<std::size_t>(hi - index)] = HexDigits[static_cast<std::size_t>(digit)];
+        sentText[static_cast<std::size_t>(hi - index)] =
+            TIRDecoding::HexDigits[static_cast<std::size_t>(digit)];
         const std::int32_t digitStart = DurationCount;
         if (coding == TFieldCoding::Binary) {
             const int position = lsbFirst ? significance + 1 : count - index;

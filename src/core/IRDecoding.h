@@ -55,6 +55,8 @@ public:
     // The most digits a code field may have: a value has 64 bits at most, and
     // widths are stored in one byte.
     static constexpr int MaxFieldDigits = 255;
+    // The digit characters of code-field values written in the format's radix (at most 16).
+    static constexpr std::string_view HexDigits = "0123456789ABCDEF";
 
     // The current format; not owned (the protocol table keeps its formats for the
     // whole run, tests keep theirs while they encode).

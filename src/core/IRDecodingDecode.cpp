@@ -20,16 +20,7 @@
 
 namespace {
 
-constexpr std::string_view HexDigits = "0123456789ABCDEF";
 constexpr std::size_t ParamNameCapacity = 12;
-
-int High(const UserStrArray& list) {
-    return static_cast<int>(list.size()) - 1;
-}
-
-std::uint8_t LowByte(std::int64_t value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
 
 // The verdict on lengths once every frame has matched: whether the learned
 // signal ends where the encoded one does, runs on, or ends too early.
@@ -302,7 +293,7 @@ bool DecodePass::SearchMarkFirst(const TIRDecoding::TPartToSend& part, std::int6
         int lastMatch = -1;
         int best = -1;
         double bestError = NoFitError;
-        for (int k = 0; k < radix && k < static_cast<int>(HexDigits.size()); ++k) {
+        for (int k = 0; k < radix && k < static_cast<int>(TIRDecoding::HexDigits.size()); ++k) {
             if (!HasSymbol(k))
                 continue;
             Reset(before);
@@ -337,7 +328,7 @@ bool DecodePass::SearchMarkFirst(const TIRDecoding::TPartToSend& part, std::int6
         time = before.PartTime + engine_.SendScaledTiming(MarkFirstSymbol(best, p, count, part));
         const int significance = lsbFirst ? p - 1 : count - p;
         digits[static_cast<std::size_t>(count - 1 - significance)] =
-            HexDigits[static_cast<std::size_t>(best)];
+            TIRDecoding::HexDigits[static_cast<std::size_t>(best)];
         engine_.AddMark(digitStart, engine_.DurationCount - 1, 2, LowByte(p), 1,
                         TIRDecoding::DigitLabelName(significance), best);
     }
@@ -383,7 +374,7 @@ bool DecodePass::SearchDigits(const TIRDecoding::TPartToSend& part, int radix, s
         const int significance = lsbFirst ? p - 1 : count - p;
         const auto place = static_cast<std::size_t>(count - 1 - significance);
         if (hex)
-            text[place] = HexDigits[static_cast<std::size_t>(found)];
+            text[place] = TIRDecoding::HexDigits[static_cast<std::size_t>(found)];
         else
             text.replace(2 * place, 2, BitPairText(found));
         engine_.AddMark(before.Durations, engine_.DurationCount - 1, 2, LowByte(p), 1,

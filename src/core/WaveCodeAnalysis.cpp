@@ -14,10 +14,6 @@
 
 namespace {
 
-int High(const UserStrArray& list) {
-    return static_cast<int>(list.size()) - 1;
-}
-
 bool IsMark(std::int32_t duration) {
     return duration > 0;
 }

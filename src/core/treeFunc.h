@@ -63,6 +63,21 @@ void SplitStrUntrimmed(const QString& text, QChar separator, QStringList& parts)
 std::string_view TrimBlanks(std::string_view text);
 QStringView TrimBlanks(QStringView text);
 
+// True when the text holds nothing but spaces and control characters.
+inline bool IsBlank(std::string_view text) {
+    return TrimBlanks(text).empty();
+}
+
+// The index of the last entry of a list, -1 for an empty one.
+inline int High(const UserStrArray& list) {
+    return static_cast<int>(list.size()) - 1;
+}
+
+// The low byte of a value, as part ids and field widths are stored.
+inline std::uint8_t LowByte(std::int64_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
 // Every "(" and ")" replaced by a blank, then trimmed.
 std::string StripParens(std::string_view text);
 

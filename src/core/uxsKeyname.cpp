@@ -33,11 +33,6 @@ int FindColumn(const TCurrCodeInfo& info, int first, int end, int keyNumber) {
     return -1;
 }
 
-// Only spaces and control characters, which never occur inside a double-byte character.
-bool IsBlank(std::string_view text) {
-    return TrimBlanks(text).empty();
-}
-
 // The layout names of [option]: the values of keys "0" up to count - 1, in
 // numeric order. Only the keys the section holds are visited, so a count far
 // above them costs nothing.

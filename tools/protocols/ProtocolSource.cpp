@@ -228,10 +228,6 @@ bool TimingListParses(std::string_view text) {
     return ok;
 }
 
-bool IsBlank(std::string_view text) {
-    return TrimBlanks(text).empty();
-}
-
 // The checks of one whole format that no single line can make.
 class FormatChecker {
 public:
