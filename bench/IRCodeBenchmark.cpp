@@ -1,8 +1,9 @@
 // Identification of learned signals against the default protocol library, and
 // encoding, in signals per second.
-#include "core/IRDecoding.h"
-#include "core/WaveCodeAnalysis.h"
-#include "core/vanduData.h"
+#include "data/Identify.h"
+#include "data/ProtocolLibrary.h"
+#include "ircode/Durations.h"
+#include "ircode/ProtocolEngine.h"
 #include "support/LearnedSignal.h"
 
 #include <benchmark/benchmark.h>
@@ -16,17 +17,17 @@
 namespace {
 
 struct LearnedSignal {
-    UserStrArray Wave;
+    DurationList Wave;
     std::int32_t CarrierHz = 0;
 };
 
 // Parameter values within each parameter's width, the same on every run.
-TInt64Arr SomeValues(const TMyTeeView& view, std::mt19937& generator) {
-    TTrueParaArray params;
+std::vector<std::int64_t> SomeValues(const FormatTree& view, std::mt19937& generator) {
+    std::vector<FormatParam> params;
     view.CollectParams(false, params);
-    TInt64Arr values;
+    std::vector<std::int64_t> values;
     const int bitsPerDigit = view.BitsPerSymbol();
-    for (const TTruePara& p : params) {
+    for (const FormatParam& p : params) {
         const int bits = std::min(p.Width * bitsPerDigit, 62);
         values.push_back(static_cast<std::int64_t>(generator() & ((std::uint64_t{1} << bits) - 1)));
     }
@@ -49,15 +50,15 @@ const std::vector<LearnedSignal>& MixedSignals() {
     static const std::vector<LearnedSignal> learned = [] {
         std::vector<LearnedSignal> out;
         std::mt19937 generator(2024);
-        TIRDecoding encoder;
-        for (const TMyClientGs& entry : ProtocolTable) {
-            TMyTeeView& view = *entry.FormatTree;
+        ProtocolEngine encoder;
+        for (const LibraryFormat& entry : ProtocolTable) {
+            FormatTree& view = *entry.Tree;
             encoder.SetFormat(&view);
             for (int variant = 0; variant < 4; ++variant) {
                 encoder.SetParameterValues(SomeValues(view, generator), false);
                 encoder.FrameRepeat = variant == 3 ? 2 : 1;
                 encoder.Encode();
-                UserStrArray wave = testsupport::AsLearned(encoder.Durations, encoder.DurationCount);
+                DurationList wave = testsupport::AsLearned(encoder.Durations, encoder.DurationCount);
                 if (variant == 1)
                     wave = testsupport::WithReceiverSkew(wave);
                 if (variant == 2)
@@ -78,7 +79,7 @@ void DecodeMixedSignals(benchmark::State& state) {
     const std::vector<LearnedSignal>& learned = MixedSignals();
     std::size_t next = 0;
     std::size_t identified = 0;
-    TMyParamsListArr results;
+    std::vector<Identification> results;
     for (auto _ : state) {
         const LearnedSignal& signal = learned[next];
         next = (next + 1) % learned.size();
@@ -98,13 +99,13 @@ void EncodeLibraryFormats(benchmark::State& state) {
         return;
     }
     std::mt19937 generator(7);
-    std::vector<TInt64Arr> values;
-    for (const TMyClientGs& entry : ProtocolTable)
-        values.push_back(SomeValues(*entry.FormatTree, generator));
-    TIRDecoding encoder;
+    std::vector<std::vector<std::int64_t>> values;
+    for (const LibraryFormat& entry : ProtocolTable)
+        values.push_back(SomeValues(*entry.Tree, generator));
+    ProtocolEngine encoder;
     std::size_t next = 0;
     for (auto _ : state) {
-        encoder.SetFormat(ProtocolTable[next].FormatTree.get());
+        encoder.SetFormat(ProtocolTable[next].Tree.get());
         encoder.SetParameterValues(values[next], false);
         encoder.FrameRepeat = 1;
         encoder.Encode();

@@ -1,13 +1,13 @@
 #include "support/CodeSets.h"
 
-#include "core/ModelFile.h"
+#include "data/RemoteModels.h"
 
 #include <string>
 
 namespace testsupport {
 
-TCurrCodeInfo CodeSetWithKeys(int keyCount, bool hasShift) {
-    TCurrCodeInfo info;
+CodeSet CodeSetWithKeys(int keyCount, bool hasShift) {
+    CodeSet info;
     info.KeyCount = static_cast<std::uint8_t>(keyCount);
     info.VisibleKeyCount = info.KeyCount;
     info.HasShift = hasShift;

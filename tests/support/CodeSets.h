@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/uKeyMapInfo.h"
+#include "data/CodeSet.h"
 
 namespace testsupport {
 
 // A code set for a model of `keyCount` keys on every page and no page yet:
 // key i has the 1-based key number i + 1, the key code 10 + i and the name "K<i>".
-TCurrCodeInfo CodeSetWithKeys(int keyCount, bool hasShift);
+CodeSet CodeSetWithKeys(int keyCount, bool hasShift);
 
 } // namespace testsupport

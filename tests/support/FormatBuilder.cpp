@@ -5,7 +5,7 @@
 namespace testsupport {
 
 FormatBuilder::FormatBuilder() {
-    TFormatRoot root;
+    FormatRoot root;
     root.SetProtocolId("PID0001");
     view_.Root().SetData(root);
 }
@@ -19,7 +19,7 @@ FormatBuilder& FormatBuilder::operator=(const FormatBuilder& other) {
         return *this;
     // Settings always go to the last frame and its last part.
     view_ = other.view_;
-    const TMyTeeMode& root = view_.Root();
+    const FormatNode& root = view_.Root();
     frame_ = other.frame_ != nullptr ? root.Nodes(root.Count() - 1) : nullptr;
     part_ = other.part_ != nullptr ? frame_->Nodes(frame_->Count() - 1) : nullptr;
     return *this;
@@ -66,7 +66,7 @@ FormatBuilder& FormatBuilder::LsbFirst(bool lsbFirst) {
 FormatBuilder& FormatBuilder::Frame(std::int32_t id, std::string name) {
     if (name.empty())
         name = "F" + std::to_string(id);
-    TFormatFrame record;
+    FormatFrame record;
     record.SetId(id);
     record.SetName(name);
     record.SetSameAsFrame(-1);
@@ -111,7 +111,7 @@ FormatBuilder& FormatBuilder::Fixed(std::uint32_t id, std::string_view timing, s
 }
 
 FormatBuilder& FormatBuilder::Field(std::uint32_t id, int digits, std::string name) {
-    TFormatPart& record = addPart(id, std::move(name));
+    FormatPart& record = addPart(id, std::move(name));
     record.SetIsData(1);
     record.SetTimingOrDigits(std::to_string(digits));
     return *this;
@@ -152,24 +152,24 @@ FormatBuilder& FormatBuilder::InverseOfPart(std::int32_t id) {
     return *this;
 }
 
-TFormatFrame& FormatBuilder::frame() {
+FormatFrame& FormatBuilder::frame() {
     if (frame_ == nullptr)
         throw std::logic_error("FormatBuilder: a frame setting before any frame");
     return *frame_->FrameRecord();
 }
 
-TFormatPart& FormatBuilder::part() {
+FormatPart& FormatBuilder::part() {
     if (part_ == nullptr)
         throw std::logic_error("FormatBuilder: a part setting before any part of the frame");
     return *part_->PartRecord();
 }
 
-TFormatPart& FormatBuilder::addPart(std::uint32_t id, std::string name) {
+FormatPart& FormatBuilder::addPart(std::uint32_t id, std::string name) {
     if (frame_ == nullptr)
         throw std::logic_error("FormatBuilder: a part before any frame");
     if (name.empty())
         name = "P" + std::to_string(id);
-    TFormatPart record;
+    FormatPart record;
     record.SetId(id);
     record.SetName(name);
     record.SetSameAsPart(-1);

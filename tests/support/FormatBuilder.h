@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NewWaveGeshi.h"
+#include "ircode/FormatTree.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -11,7 +11,7 @@ namespace testsupport {
 
 // Builds a format tree in code, for short fixtures:
 //
-//   TMyTeeView nec = FormatBuilder().Carrier(38000).Unit(564).Symbols({"1,-1", "1,-3"}).LsbFirst()
+//   FormatTree nec = FormatBuilder().Carrier(38000).Unit(564).Symbols({"1,-1", "1,-3"}).LsbFirst()
 //                        .Frame(1).Period(108000)
 //                        .Fixed(1, "9024,-4512")
 //                        .Field(2, 8).Param()
@@ -57,16 +57,16 @@ public:
     FormatBuilder& SameAsPart(std::int32_t id);
     FormatBuilder& InverseOfPart(std::int32_t id);
 
-    TMyTeeView Build() const { return view_; }
+    FormatTree Build() const { return view_; }
 
 private:
-    TFormatFrame& frame();
-    TFormatPart& part();
-    TFormatPart& addPart(std::uint32_t id, std::string name);
+    FormatFrame& frame();
+    FormatPart& part();
+    FormatPart& addPart(std::uint32_t id, std::string name);
 
-    TMyTeeView view_;
-    TMyTeeMode* frame_ = nullptr;
-    TMyTeeMode* part_ = nullptr;
+    FormatTree view_;
+    FormatNode* frame_ = nullptr;
+    FormatNode* part_ = nullptr;
 };
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "support/LearnedSignal.h"
 
+#include "ircode/Durations.h"
 #include "platform/Numeric.h"
 
 #include <algorithm>
@@ -8,27 +9,27 @@
 
 namespace testsupport {
 
-UserStrArray AsLearned(const UserStrArray& durations, int count) {
-    UserStrArray learned;
+DurationList AsLearned(const DurationList& durations, int count) {
+    DurationList learned;
     MergeRunsFromFirstMark(durations, count, learned);
     return learned;
 }
 
-UserStrArray WithReceiverSkew(const UserStrArray& learned) {
+DurationList WithReceiverSkew(const DurationList& learned) {
     std::int32_t shortestMark = std::numeric_limits<std::int32_t>::max();
     for (const std::int32_t d : learned)
         if (d > 0)
             shortestMark = std::min(shortestMark, d);
     const std::int32_t skew = shortestMark < 3000 ? shortestMark / 5 : 600;
-    UserStrArray out = learned;
+    DurationList out = learned;
     for (std::int32_t& d : out)
         d = d > 0 ? d + skew : std::min(d + skew, -1);
     return out;
 }
 
-UserStrArray WithJitter(const UserStrArray& learned, double fraction, std::uint32_t seed) {
+DurationList WithJitter(const DurationList& learned, double fraction, std::uint32_t seed) {
     std::mt19937 generator(seed);
-    UserStrArray out = learned;
+    DurationList out = learned;
     for (std::int32_t& d : out) {
         // Drawn from the raw generator output so that the figures are the same on every platform.
         const double unit = static_cast<double>(generator()) / 4294967295.0;

@@ -1,6 +1,6 @@
 #include "support/ScopedAppPath.h"
 
-#include "core/AppGlobals.h"
+#include "data/AppGlobals.h"
 
 namespace testsupport {
 

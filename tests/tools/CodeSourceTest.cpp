@@ -1,6 +1,6 @@
 #include "CodeSource.h"
 
-#include "core/vanduData.h"
+#include "data/ProtocolLibrary.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
@@ -63,7 +63,7 @@ std::optional<tools::CodeLibrary> Read(const std::string& file = "", const std::
                                   dir.filePath("codes.txt").toStdString(), Numbering());
 }
 
-TZOPRmtorKeyDataItem Key(const char* pid, std::uint8_t number, std::array<std::int32_t, 8> params) {
+LibraryKey Key(const char* pid, std::uint8_t number, std::array<std::int32_t, 8> params) {
     return {pid, number, params};
 }
 
@@ -72,21 +72,22 @@ TZOPRmtorKeyDataItem Key(const char* pid, std::uint8_t number, std::array<std::i
 TEST(CodeSource, BuildsTheCodeListAndTheKeyBlocks) {
     const auto library = Read();
     ASSERT_TRUE(library);
-    const TMDFYFile& list = library->codeList;
+    const CodeCatalogue& list = library->codeList;
     EXPECT_EQ(list.DeviceTypes, (std::vector<std::string>{"TV", "AUDIO"}));
-    EXPECT_EQ(list.Brands, (std::vector<TMDFYBrand>{{"ACME", 0}, {"ACMA", 0}, {"OTHER", 2}}));
+    EXPECT_EQ(list.Brands, (std::vector<CatalogueBrand>{{"ACME", 0}, {"ACMA", 0}, {"OTHER", 2}}));
     // A model takes the device type of its code.
-    EXPECT_EQ(list.Models, (std::vector<TMDFYCode>{{0, "T-1", 0, 7}, {0, "A 100", 1, 9}, {2, "X2", 0, 7}}));
+    EXPECT_EQ(list.Models,
+              (std::vector<CatalogueModel>{{0, "T-1", 0, 7}, {0, "A 100", 1, 9}, {2, "X2", 0, 7}}));
 
-    const TKeyDbContent content = library->KeyDbContent();
+    const KeyDatabaseContent content = library->KeyDbContent();
     ASSERT_EQ(content.Groups.size(), 2u);
     ASSERT_EQ(content.Groups[0].Slots.size(), 1u);
     EXPECT_EQ(content.Groups[0].Slots[0]->CodeText, "7");
     EXPECT_EQ(content.Groups[0].Slots[0]->Items,
-              (TZOPRmtorKeyDataItems{Key("PID0045", 0, {2, 3, 12}), Key("PID0045", 24, {0, 3, 23})}));
+              (std::vector<LibraryKey>{Key("PID0045", 0, {2, 3, 12}), Key("PID0045", 24, {0, 3, 23})}));
     ASSERT_EQ(content.Groups[1].Slots.size(), 1u);
     EXPECT_EQ(content.Groups[1].Slots[0]->Items,
-              (TZOPRmtorKeyDataItems{Key("PID0295", 0, {122, 133, 30, 225})}));
+              (std::vector<LibraryKey>{Key("PID0295", 0, {122, 133, 30, 225})}));
 }
 
 TEST(CodeSource, RefusesSourcesThatBreakARule) {

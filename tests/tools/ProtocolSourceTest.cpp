@@ -40,11 +40,11 @@ SourceLibrary ParseSourceFile(const char* name) {
     return library;
 }
 
-std::vector<std::string> ParamNames(const TMyTeeView& view) {
-    TTrueParaArray params;
+std::vector<std::string> ParamNames(const FormatTree& view) {
+    std::vector<FormatParam> params;
     view.CollectParams(false, params);
     std::vector<std::string> names;
-    for (const TTruePara& p : params)
+    for (const FormatParam& p : params)
         names.push_back(p.Name);
     return names;
 }
@@ -58,7 +58,7 @@ protected:
 TEST_F(DefaultLibraryTest, LoadsWithTheFixedProtocolIdsAndParameterOrders) {
     ASSERT_EQ(LoadSystemProtocolLibrary(BuiltData("sys02.lib"), ProtocolTable), LibLoaded);
     ASSERT_GT(ProtocolTable.size(), 8u);
-    EXPECT_EQ(ProtocolTable[8].FormatTree->RootRecord()->ProtocolId(), "PID0051");
+    EXPECT_EQ(ProtocolTable[8].Tree->RootRecord()->ProtocolId(), "PID0051");
     EXPECT_EQ(ProtocolTable[8].FormatClass, 3);
 
     const struct {
@@ -80,19 +80,17 @@ TEST_F(DefaultLibraryTest, LoadsWithTheFixedProtocolIdsAndParameterOrders) {
         SCOPED_TRACE(e.pid);
         const int index = FindFormatByPid(e.pid);
         ASSERT_GE(index, 0);
-        EXPECT_EQ(ParamNames(*ProtocolTable[static_cast<std::size_t>(index)].FormatTree), e.params);
+        EXPECT_EQ(ParamNames(*ProtocolTable[static_cast<std::size_t>(index)].Tree), e.params);
     }
-    const TMyTeeView& rc5 = *ProtocolTable[static_cast<std::size_t>(FindFormatByPid("PID0043"))].FormatTree;
-    const TMyTeeView& rc5at38 =
-        *ProtocolTable[static_cast<std::size_t>(FindFormatByPid("PID0045"))].FormatTree;
-    const TMyTeeView& rc5at844 =
-        *ProtocolTable[static_cast<std::size_t>(FindFormatByPid("PID0044"))].FormatTree;
+    const FormatTree& rc5 = *ProtocolTable[static_cast<std::size_t>(FindFormatByPid("PID0043"))].Tree;
+    const FormatTree& rc5at38 = *ProtocolTable[static_cast<std::size_t>(FindFormatByPid("PID0045"))].Tree;
+    const FormatTree& rc5at844 = *ProtocolTable[static_cast<std::size_t>(FindFormatByPid("PID0044"))].Tree;
     EXPECT_LT(rc5.RootRecord()->CarrierHz(), 37000u);
     EXPECT_GT(rc5at38.RootRecord()->CarrierHz(), 37000u);
     EXPECT_EQ(rc5.RootRecord()->TimeUnit(), 889);
     EXPECT_EQ(rc5at844.RootRecord()->TimeUnit(), 844);
     // The family-0 compiler reads PID0338 as four two-value symbols and one 14-bit value.
-    const TMyTeeView& quad = *ProtocolTable[static_cast<std::size_t>(FindFormatByPid("PID0338"))].FormatTree;
+    const FormatTree& quad = *ProtocolTable[static_cast<std::size_t>(FindFormatByPid("PID0338"))].Tree;
     EXPECT_EQ(quad.SymbolListCount(), 4);
     EXPECT_EQ(quad.BitsPerSymbol() * quad.Root().Nodes(0)->Nodes(1)->PartRecord()->DigitCount().value(), 14);
 }
@@ -119,7 +117,7 @@ TEST(ProtocolSourceTest, BuiltLibrariesMatchTheirSourcesAndSurviveADump) {
         ASSERT_TRUE(WriteProtocolLibrary(source.Name, source.WithCheckValue, source.Formats, fromSource));
         EXPECT_TRUE(std::ranges::equal(fromSource, AsBytes(built)));
 
-        TProtocolLibContent content;
+        LibraryFileContent content;
         ASSERT_EQ(ReadProtocolLibraryBytes(AsBytes(built), false, content), LibLoaded);
         const std::string dump = protocolsource::ProtocolSourceText(content, content.CheckValueValid);
         SourceLibrary again;

@@ -1,6 +1,7 @@
 #include "ProtocolSource.h"
 
-#include "core/IRDecoding.h"
+#include "ircode/Durations.h"
+#include "ircode/ProtocolEngine.h"
 
 #include <QFile>
 
@@ -28,18 +29,18 @@ TEST(WorkedExampleTest, EveryExampleEncodesToItsHandWrittenDurations) {
         for (std::size_t i = 0; i < library.Formats.size(); ++i) {
             for (const protocolsource::WorkedExample& example : library.Examples[i]) {
                 SCOPED_TRACE(std::string(name) + ":" + std::to_string(example.Line));
-                TMyTeeView view = library.Formats[i].Tree;
-                TIRDecoding engine;
+                FormatTree view = library.Formats[i].Tree;
+                ProtocolEngine engine;
                 engine.SetFormat(&view);
                 engine.SetParameterValues(example.Values, false);
                 engine.FrameRepeat = example.Repeat;
                 EXPECT_TRUE(engine.Encode());
 
-                const UserStrArray encoded(engine.Durations.begin(),
+                const DurationList encoded(engine.Durations.begin(),
                                            engine.Durations.begin() + engine.DurationCount);
-                UserStrArray runs;
+                DurationList runs;
                 MergeRuns(encoded, static_cast<int>(encoded.size()), runs);
-                UserStrArray expected;
+                DurationList expected;
                 for (std::int32_t microseconds : example.Durations)
                     expected.push_back(microseconds * 10);
                 EXPECT_EQ(runs, expected);

@@ -1,7 +1,7 @@
 #include "CodeSource.h"
 
-#include "core/NewWaveGeshi.h"
-#include "core/vanduData.h"
+#include "data/ProtocolLibrary.h"
+#include "ircode/FormatTree.h"
 
 #include <charconv>
 #include <fstream>
@@ -96,12 +96,12 @@ struct Catalogue {
     };
     std::vector<Model> models;     // same order as codeList.Models
     std::set<std::size_t> aliases; // brand records that share another brand's run
-    TMDFYFile codeList;
+    CodeCatalogue codeList;
 };
 
 Catalogue ReadCatalogue(const std::string& path) {
     Catalogue catalogue;
-    TMDFYFile& list = catalogue.codeList;
+    CodeCatalogue& list = catalogue.codeList;
     std::map<std::string, int> brandIndex;
     int currentBrand = -1;
     for (const SourceLine& line : ReadLines(path)) {
@@ -126,7 +126,7 @@ Catalogue ReadCatalogue(const std::string& path) {
             } else if (keyword == "model" && line.indented && line.words.size() >= 3) {
                 if (currentBrand < 0)
                     throw SourceError{"a model belongs under a brand"};
-                TMDFYCode model;
+                CatalogueModel model;
                 model.Owner = currentBrand;
                 model.Name = Rest(line, 2);
                 CheckFits("a model name", model.Name, kCodeListModelNameCapacity);
@@ -135,7 +135,7 @@ Catalogue ReadCatalogue(const std::string& path) {
             } else if (keyword == "alias" && Rest(line, 1).find(" = ") != std::string::npos) {
                 // A second brand record that shares the run of models of the brand it names.
                 const std::string names = Rest(line, 1);
-                TMDFYBrand alias;
+                CatalogueBrand alias;
                 alias.Name = names.substr(0, names.find(" = "));
                 CheckFits("a brand name", alias.Name, kBrandNameCapacity);
                 const auto target = brandIndex.find(names.substr(names.find(" = ") + 3));
@@ -237,7 +237,7 @@ std::vector<LibraryCode> ReadCodes(const std::string& path, const KeyNumberList&
                 if (used == tables.end())
                     throw SourceError{"table \"" + line.words.back() + "\" is not defined above"};
                 for (const auto& [keyNumber, entry] : used->second) {
-                    TZOPRmtorKeyDataItem key;
+                    LibraryKey key;
                     key.Pid = code.pid;
                     key.KeyNumber = static_cast<std::uint8_t>(keyNumber);
                     key.Params = KeyParams(pattern, entry);
@@ -259,12 +259,12 @@ std::vector<LibraryCode> ReadCodes(const std::string& path, const KeyNumberList&
 
 } // namespace
 
-TKeyDbContent CodeLibrary::KeyDbContent() const {
-    TKeyDbContent content;
+KeyDatabaseContent CodeLibrary::KeyDbContent() const {
+    KeyDatabaseContent content;
     content.Groups.resize(codeList.DeviceTypes.size());
     for (const LibraryCode& code : codes)
         content.Groups[static_cast<std::size_t>(code.deviceType)].Slots.push_back(
-            TKeyBlock{std::to_string(code.number), code.keys});
+            StoredKeyBlock{std::to_string(code.number), code.keys});
     return content;
 }
 
@@ -310,7 +310,7 @@ bool ProtocolsFit(const CodeLibrary& library) {
             ok = false;
             continue;
         }
-        const int expected = ProtocolTable[static_cast<std::size_t>(index)].FormatTree->ParamCount();
+        const int expected = ProtocolTable[static_cast<std::size_t>(index)].Tree->ParamCount();
         if (expected != code.parameterCount) {
             std::cerr << code.where << ": protocol " << code.pid << " takes " << expected
                       << " parameters, the code gives " << code.parameterCount << "\n";

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KeyNumberList.h"
-#include "core/ChipkeyData.h"
+#include "data/CodeLibrary.h"
 
 #include <optional>
 #include <string>
@@ -18,13 +18,13 @@ struct LibraryCode {
     int parameterCount = 0; // values the code gives each key
     std::string pid;
     std::string where; // file and line, for messages about the code
-    TZOPRmtorKeyDataItems keys;
+    std::vector<LibraryKey> keys;
 };
 
 struct CodeLibrary {
-    TMDFYFile codeList;                 // device types, brands and models
-    std::vector<LibraryCode> codes;     // in source order
-    TKeyDbContent KeyDbContent() const; // one group per device type
+    CodeCatalogue codeList;                  // device types, brands and models
+    std::vector<LibraryCode> codes;          // in source order
+    KeyDatabaseContent KeyDbContent() const; // one group per device type
 };
 
 // Reads and checks both sources; nothing (with a message on stderr naming the

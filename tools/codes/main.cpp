@@ -7,7 +7,7 @@
 
 #include "CodeSource.h"
 #include "KeyNumberList.h"
-#include "core/vanduData.h"
+#include "data/ProtocolLibrary.h"
 
 #include <iostream>
 

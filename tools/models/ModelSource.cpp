@@ -56,10 +56,10 @@ bool ParseYesNo(const std::string& text) {
     throw ParseError{"expected yes or no, found \"" + text + "\""};
 }
 
-TMyModelKey ParseKey(const std::vector<std::string>& words, const KeyNumberList& numbering) {
+ModelKey ParseKey(const std::vector<std::string>& words, const KeyNumberList& numbering) {
     if (words.size() < 3)
         throw ParseError{"a key needs a name and a key code"};
-    TMyModelKey key;
+    ModelKey key;
     key.Name = words[1];
     if (key.Name.size() > kModelKeyNameCapacity)
         throw ParseError{"key name \"" + key.Name + "\" is longer than 15 bytes"};
@@ -114,14 +114,14 @@ PictureRow ParseRow(const std::vector<std::string>& words, const ModelSource& mo
 }
 
 void CheckModel(const ModelSource& model) {
-    const TMyModelItem& r = model.record;
+    const RemoteModel& r = model.record;
     if (r.Name.empty() || r.Name.size() > kModelNameCapacity)
         throw ParseError{"the model name must have 1 to 31 bytes"};
     if (r.Keys.empty() || r.Keys.size() > kMaxModelKeys)
         throw ParseError{"a model has 1 to 64 keys"};
     if (r.SplitCount > r.Keys.size())
         throw ParseError{"the split count exceeds the keys"};
-    for (const TMyModelKey& key : r.Keys)
+    for (const ModelKey& key : r.Keys)
         if (r.HasShift && (key.KeyCode > kMaxShiftKeyCode || key.KeyNumber > kShiftLayerFirstNumber))
             throw ParseError{"key \"" + key.Name + "\" of a shift-layer model needs a code up to 199 " +
                              "and a number below 43"};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KeyNumberList.h"
-#include "core/ModelFile.h"
+#include "data/RemoteModels.h"
 
 #include <optional>
 #include <string>
@@ -22,7 +22,7 @@ struct PictureRow {
 };
 
 struct ModelSource {
-    TMyModelItem record;
+    RemoteModel record;
     std::vector<PictureRow> rows;
 };
 

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     if (!sources)
         return 1;
 
-    TMyModelItms models;
+    std::vector<RemoteModel> models;
     for (tools::ModelSource& source : *sources) {
         auto jpeg = platform::EncodeJpeg(tools::DrawRemote(source), 88);
         if (!jpeg || jpeg->size() > kMaxModelPictureLength) {

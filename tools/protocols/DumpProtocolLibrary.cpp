@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LIBRARY.lib [OUTPUT.txt]\n", argv[0]);
         return 2;
     }
-    TProtocolLibContent content;
+    LibraryFileContent content;
     const int result = ReadProtocolLibraryFile(QString::fromLocal8Bit(argv[1]), false, content);
     if (result != LibLoaded) {
         std::fprintf(stderr, "%s: cannot be read (result %d)\n", argv[1], result);

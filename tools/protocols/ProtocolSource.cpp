@@ -1,6 +1,8 @@
 #include "ProtocolSource.h"
 
-#include "core/treeFunc.h"
+#include "ircode/Digits.h"
+#include "ircode/Durations.h"
+#include "ircode/TextFields.h"
 #include "platform/TextCodec.h"
 
 #include <QString>
@@ -15,7 +17,7 @@ namespace protocolsource {
 namespace {
 
 constexpr int kMaxParameters = 8;
-constexpr int kSymbolSlots = TFormatRoot::SymbolListSlots;
+constexpr int kSymbolSlots = FormatRoot::SymbolListSlots;
 
 // One line of the source split into its parts.
 struct SourceLine {
@@ -28,21 +30,21 @@ struct SourceLine {
 struct PartDraft {
     int Line = 0;
     std::string Text;
-    TFormatPart Record;
+    FormatPart Record;
 };
 
 struct FrameDraft {
     int Line = 0;
     std::string Text;
-    TFormatFrame Record;
+    FormatFrame Record;
     std::vector<PartDraft> Parts;
 };
 
 struct FormatDraft {
     int Line = 0;
     std::string Text;
-    TFormatRoot Root;
-    TProtocolLibEntry Entry;
+    FormatRoot Root;
+    LibraryEntry Entry;
     std::int32_t SourceNumber = 0;
     std::vector<FrameDraft> Frames;
     std::vector<WorkedExample> Examples;
@@ -187,7 +189,7 @@ bool SplitLine(std::string_view rest, SourceLine& line, std::string& problem) {
 
 // Durations of an example line: integers separated by commas or blanks; a "#"
 // starts a comment.
-bool ParseDurations(std::string_view text, UserStrArray& out) {
+bool ParseDurations(std::string_view text, DurationList& out) {
     text = text.substr(0, text.find('#'));
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -205,7 +207,7 @@ bool ParseDurations(std::string_view text, UserStrArray& out) {
     return true;
 }
 
-bool ParseValueList(std::string_view text, TInt64Arr& out) {
+bool ParseValueList(std::string_view text, std::vector<std::int64_t>& out) {
     out.clear();
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -223,7 +225,7 @@ bool ParseValueList(std::string_view text, TInt64Arr& out) {
 
 bool TimingListParses(std::string_view text) {
     bool ok = false;
-    UserStrArray list;
+    DurationList list;
     ParseIntList(text, ',', ok, list);
     return ok;
 }
@@ -249,9 +251,9 @@ public:
                     ++parameters;
             }
         }
-        if (repeatFrames > TMyTeeView::MaxRepeatFrames)
+        if (repeatFrames > FormatTree::MaxRepeatFrames)
             parser_.Error(format_.Line, std::to_string(repeatFrames) + " repeat frames; at most " +
-                                            std::to_string(TMyTeeView::MaxRepeatFrames) + " are sent");
+                                            std::to_string(FormatTree::MaxRepeatFrames) + " are sent");
         if (parameters > kMaxParameters)
             parser_.Error(format_.Line, std::to_string(parameters) + " parameters; a key holds at most " +
                                             std::to_string(kMaxParameters));
@@ -304,7 +306,7 @@ private:
     }
 
     // The part whose content a part sends: the linked one, or the part itself.
-    const TFormatPart* ContentOf(const TFormatPart& part) const {
+    const FormatPart* ContentOf(const FormatPart& part) const {
         const std::int32_t link = part.SameAsPart() >= 0 ? part.SameAsPart() : part.InverseOfPart();
         if (link < 0)
             return &part;
@@ -321,11 +323,11 @@ private:
     }
 
     void CheckPart(const PartDraft& part) {
-        const TFormatPart& r = part.Record;
+        const FormatPart& r = part.Record;
         CheckPartLink(part, r.SameAsPart(), "same");
         CheckPartLink(part, r.InverseOfPart(), "inverse");
         if (!r.IsData()) {
-            TStrArray alternatives;
+            std::vector<std::string> alternatives;
             SplitStrUntrimmed(r.TimingOrDigits(), '|', alternatives);
             if (alternatives.empty())
                 parser_.Error(part.Line, "a fixed part needs a timing list");
@@ -345,7 +347,7 @@ private:
         if (!r.HasDigitRange())
             return;
         const std::string range = r.DigitRange();
-        const TFormatPart* content = ContentOf(r);
+        const FormatPart* content = ContentOf(r);
         const int contentDigits = content && content->DigitCount() ? *content->DigitCount() : *digits;
         std::int32_t lo = 0;
         std::int32_t hi = 0;
@@ -358,15 +360,15 @@ private:
     Parser& parser_;
     int bitsPerDigit_ = 1;
     std::set<std::int32_t> frameIds_;
-    std::map<std::uint32_t, const TFormatPart*> parts_;
+    std::map<std::uint32_t, const FormatPart*> parts_;
 };
 
-TMyTeeView BuildTree(const FormatDraft& draft) {
-    TMyTeeView view;
+FormatTree BuildTree(const FormatDraft& draft) {
+    FormatTree view;
     view.Root().Text = draft.Text;
     view.Root().SetData(draft.Root);
     for (const FrameDraft& frame : draft.Frames) {
-        TMyTeeMode& frameNode = view.AddNode(view.Root(), frame.Text);
+        FormatNode& frameNode = view.AddNode(view.Root(), frame.Text);
         frameNode.SetData(frame.Record);
         for (const PartDraft& part : frame.Parts)
             view.AddNode(frameNode, part.Text).SetData(part.Record);
@@ -469,7 +471,7 @@ private:
         current_ = FormatDraft{};
         current_.Line = line.Number;
         Attributes a(line, parser_);
-        TFormatRoot& r = current_.Root;
+        FormatRoot& r = current_.Root;
         const std::string id = a.Text("id", 7);
         if (id.size() != 7 || id.compare(0, 3, "PID") != 0 || ParsePid(id) < 0)
             parser_.Error(line.Number, "id must be PID and four digits: " + id);
@@ -487,7 +489,7 @@ private:
 
     void ReadDirectory(const SourceLine& line) {
         Attributes a(line, parser_);
-        TProtocolLibEntry& e = current_.Entry;
+        LibraryEntry& e = current_.Entry;
         e.ChipName = a.Text("chip", 31);
         e.EntryText = a.Text("entry", 128);
         e.SelectorFlag = a.Text("selector", 32);
@@ -504,7 +506,7 @@ private:
         FrameDraft frame;
         frame.Line = line.Number;
         Attributes a(line, parser_);
-        TFormatFrame& r = frame.Record;
+        FormatFrame& r = frame.Record;
         if (!a.Has("id"))
             parser_.Error(line.Number, "a frame needs an id");
         r.SetId(a.Number<std::int32_t>("id", 0, kI32Min, kI32Max));
@@ -526,7 +528,7 @@ private:
         PartDraft part;
         part.Line = line.Number;
         Attributes a(line, parser_);
-        TFormatPart& r = part.Record;
+        FormatPart& r = part.Record;
         if (!a.Has("id"))
             parser_.Error(line.Number, "a part needs an id");
         if (a.Has("timing") == a.Has("digits"))
@@ -572,7 +574,7 @@ private:
                 parser_.Error(example.Line, "the example has no durations");
         }
         FormatChecker(current_, parser_).Run();
-        TProtocolLibFormat format;
+        StoredFormat format;
         format.Entry = current_.Entry;
         format.SourceNumber = current_.SourceNumber;
         format.Tree = BuildTree(current_);
@@ -645,8 +647,8 @@ private:
     std::string& out_;
 };
 
-void WriteFrameLine(std::string& out, const TMyTeeMode& node) {
-    const TFormatFrame frame = node.FrameRecord() ? *node.FrameRecord() : TFormatFrame{};
+void WriteFrameLine(std::string& out, const FormatNode& node) {
+    const FormatFrame frame = node.FrameRecord() ? *node.FrameRecord() : FormatFrame{};
     LineWriter line(out, 1, "frame");
     line.Number("id", frame.Id());
     line.Text("name", frame.Name());
@@ -661,8 +663,8 @@ void WriteFrameLine(std::string& out, const TMyTeeMode& node) {
     line.NodeText(node.Text, frame.Name());
 }
 
-void WritePartLine(std::string& out, const TMyTeeMode& node) {
-    const TFormatPart part = node.PartRecord() ? *node.PartRecord() : TFormatPart{};
+void WritePartLine(std::string& out, const FormatNode& node) {
+    const FormatPart part = node.PartRecord() ? *node.PartRecord() : FormatPart{};
     LineWriter line(out, 2, "part");
     line.Number("id", part.Id());
     line.Text("name", part.Name());
@@ -678,9 +680,9 @@ void WritePartLine(std::string& out, const TMyTeeMode& node) {
     line.NodeText(node.Text, part.Name());
 }
 
-void WriteFormat(std::string& out, const TProtocolLibFormat& format) {
-    const TMyTeeMode& rootNode = format.Tree.Root();
-    const TFormatRoot root = rootNode.RootRecord() ? *rootNode.RootRecord() : TFormatRoot{};
+void WriteFormat(std::string& out, const StoredFormat& format) {
+    const FormatNode& rootNode = format.Tree.Root();
+    const FormatRoot root = rootNode.RootRecord() ? *rootNode.RootRecord() : FormatRoot{};
     {
         LineWriter line(out, 0, "format");
         line.Text("id", root.ProtocolId());
@@ -694,7 +696,7 @@ void WriteFormat(std::string& out, const TProtocolLibFormat& format) {
         line.NodeText(rootNode.Text, root.Name());
     }
     {
-        const TProtocolLibEntry& e = format.Entry;
+        const LibraryEntry& e = format.Entry;
         LineWriter line(out, 1, "directory");
         line.TextUnlessEmpty("chip", e.ChipName);
         line.TextUnlessEmpty("entry", e.EntryText);
@@ -705,7 +707,7 @@ void WriteFormat(std::string& out, const TProtocolLibFormat& format) {
         line.NumberUnless<std::int32_t>("source", format.SourceNumber, 0);
     }
     for (std::size_t f = 0; f < rootNode.Count(); ++f) {
-        const TMyTeeMode& frameNode = *rootNode.Nodes(f);
+        const FormatNode& frameNode = *rootNode.Nodes(f);
         WriteFrameLine(out, frameNode);
         for (std::size_t p = 0; p < frameNode.Count(); ++p)
             WritePartLine(out, *frameNode.Nodes(p));
@@ -722,14 +724,14 @@ bool ParseProtocolSource(std::string_view text, std::string_view fileName, Sourc
     return errors.size() == before;
 }
 
-std::string ProtocolSourceText(const TProtocolLibContent& content, bool withCheckValue) {
+std::string ProtocolSourceText(const LibraryFileContent& content, bool withCheckValue) {
     std::string out = "# Written by the protocol library dump tool.\n";
     {
         LineWriter line(out, 0, "library");
         line.Text("name", content.Name);
         line.Number("check", withCheckValue ? 1 : 0);
     }
-    for (const TProtocolLibFormat& format : content.Formats) {
+    for (const StoredFormat& format : content.Formats) {
         out += '\n';
         WriteFormat(out, format);
     }

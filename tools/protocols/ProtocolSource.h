@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/treeFunc.h"
-#include "core/vanduData.h"
+#include "data/ProtocolLibrary.h"
+#include "ircode/Durations.h"
 
 #include <cstdint>
 #include <string>
@@ -15,15 +15,15 @@ namespace protocolsource {
 // Parameter values and the duration list they must encode to.
 struct WorkedExample {
     int Line = 0;
-    TInt64Arr Values;
+    std::vector<std::int64_t> Values;
     std::uint8_t Repeat = 1; // how often the repeat group is sent
-    UserStrArray Durations;  // microseconds, adjacent marks or spaces merged
+    DurationList Durations;  // microseconds, adjacent marks or spaces merged
 };
 
 struct SourceLibrary {
     std::string Name;
     bool WithCheckValue = true;
-    std::vector<TProtocolLibFormat> Formats;
+    std::vector<StoredFormat> Formats;
     // Per format, in the same order.
     std::vector<int> FormatLines;
     std::vector<std::vector<WorkedExample>> Examples;
@@ -36,6 +36,6 @@ bool ParseProtocolSource(std::string_view text, std::string_view fileName, Sourc
 
 // The source form of a library, without examples; parsing it and writing the
 // library again gives the same file.
-std::string ProtocolSourceText(const TProtocolLibContent& content, bool withCheckValue);
+std::string ProtocolSourceText(const LibraryFileContent& content, bool withCheckValue);
 
 } // namespace protocolsource

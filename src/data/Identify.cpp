@@ -1,0 +1,166 @@
+#include "data/Identify.h"
+
+#include "data/LanguageTexts.h"
+#include "data/ProtocolLibrary.h"
+#include "ircode/DurationMatch.h"
+#include "ircode/Durations.h"
+#include "platform/DayCount.h"
+#include "platform/MessageService.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+constexpr std::size_t ResultNameCapacity = 18;
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Pair periods are what formats without a carrier are compared on; they are
+// formed when no carrier was measured or the carrier test is off.
+DurationList PairsForCarrier(const DurationList& wave, std::int32_t carrierHz) {
+    DurationList pairs;
+    if (static_cast<std::uint32_t>(carrierHz) < 1000 || carrierHz == AnyCarrier)
+        PairPeriodsOfRuns(wave, static_cast<int>(wave.size()), pairs);
+    return pairs;
+}
+
+// Decodes the signal with one table entry on the shared engine.
+bool DecodeEntry(const LibraryFormat& entry, const DurationList& wave, const DurationList& pairs,
+                 double spaceTol, double markTol, double waveTol, std::vector<FormatParam>& params) {
+    SharedEngine.SetFormat(entry.Tree.get());
+    const bool hasCarrier = entry.Tree->RootRecord()->CarrierHz() > 1000;
+    return SharedEngine.Decode(wave, pairs, static_cast<float>(spaceTol), static_cast<float>(markTol),
+                               static_cast<float>(waveTol), params, hasCarrier, entry.HasLeadSpace,
+                               entry.LeadSpace, entry.MarkFirst != 0);
+}
+
+Identification DecodedResult(int index, std::int32_t carrierHz, double decodedAt,
+                             const std::vector<FormatParam>& params) {
+    const FormatRoot& root = *ProtocolTable[static_cast<std::size_t>(index)].Tree->RootRecord();
+    Identification result;
+    result.FormatIndex = index;
+    result.ProtocolId = root.ProtocolId();
+    result.Name = platform::CutCp936(root.Name(), ResultNameCapacity);
+    result.CarrierHz = carrierHz;
+    result.FrameRepeat = SharedEngine.FrameRepeat;
+    result.DecodedAt = decodedAt;
+    result.Params = params;
+    return result;
+}
+
+bool HasFormat(const LibraryFormat& entry) {
+    return entry.Tree != nullptr && entry.Tree->RootRecord() != nullptr;
+}
+
+} // namespace
+
+bool CarrierAdmitsFormat(std::int32_t learnedHz, std::uint32_t formatHz, double carrierTol) {
+    const auto learned = static_cast<std::uint32_t>(learnedHz);
+    if (learnedHz == AnyCarrier)
+        return true;
+    if (learned <= 1000)
+        return formatHz <= 1000;
+    const auto tol = static_cast<float>(carrierTol);
+    return formatHz >= 1000 && WithinTolerance(learnedHz, static_cast<std::int32_t>(formatHz), tol, tol);
+}
+
+int DecodeWithAllFormats(const DurationList& Wave, std::vector<Identification>& Results,
+                         std::int32_t CarrierHz, double SpaceTol, double MarkTol, double WaveTol,
+                         double CarrierTol, bool Only34) {
+    Results.clear();
+    const double decodedAt = platform::CurrentDayCount();
+    const DurationList pairs = PairsForCarrier(Wave, CarrierHz);
+    for (std::size_t i = 0; i < ProtocolTable.size(); ++i) {
+        const LibraryFormat& entry = ProtocolTable[i];
+        if ((entry.FormatClass >= 3) != Only34 || !HasFormat(entry))
+            continue;
+        if (!CarrierAdmitsFormat(CarrierHz, entry.Tree->RootRecord()->CarrierHz(), CarrierTol))
+            continue;
+        std::vector<FormatParam> params;
+        if (DecodeEntry(entry, Wave, pairs, SpaceTol, MarkTol, WaveTol, params))
+            Results.push_back(DecodedResult(static_cast<int>(i), CarrierHz, decodedAt, params));
+    }
+    return 1;
+}
+
+bool DecodeWithFormat(const DurationList& Wave, std::vector<Identification>& Results, std::int32_t CarrierHz,
+                      double SpaceTol, double MarkTol, double WaveTol, double CarrierTol, int FormatIndex,
+                      bool AllowEmpty) {
+    Results.clear();
+    if (FormatIndex < 0 || static_cast<std::size_t>(FormatIndex) >= ProtocolTable.size())
+        return false;
+    const LibraryFormat& entry = ProtocolTable[static_cast<std::size_t>(FormatIndex)];
+    if (!HasFormat(entry) ||
+        !CarrierAdmitsFormat(CarrierHz, entry.Tree->RootRecord()->CarrierHz(), CarrierTol))
+        return false;
+    std::vector<FormatParam> params;
+    if (DecodeEntry(entry, Wave, PairsForCarrier(Wave, CarrierHz), SpaceTol, MarkTol, WaveTol, params)) {
+        Results.push_back(DecodedResult(FormatIndex, CarrierHz, platform::CurrentDayCount(), params));
+    } else if (AllowEmpty) {
+        Identification empty;
+        empty.FrameRepeat = SharedEngine.FrameRepeat;
+        empty.Params = params;
+        Results.push_back(std::move(empty));
+    }
+    return true;
+}
+
+void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vector<Identification>& Results) {
+    try {
+        for (const ToleranceStep& rung : ToleranceLadder) {
+            SharedEngine.MaxFrameTries = rung.MaxFrameTries;
+            DecodeWithAllFormats(Wave, Results, CarrierHz, rung.SpaceTol, rung.MarkTol, rung.WaveTol,
+                                 rung.CarrierTol, false);
+            if (!Results.empty())
+                break;
+        }
+    } catch (const std::exception&) {
+        platform::ShowError(LangText(19), QStringLiteral("Error"));
+        return;
+    }
+    ResolvePid43Family(Wave, Results);
+}
+
+bool IsPid43Family(std::string_view pid) {
+    return SameTextIgnoringCase(pid, "PID0043") || SameTextIgnoringCase(pid, "PID0044") ||
+           SameTextIgnoringCase(pid, "PID0045");
+}
+
+void ResolvePid43Family(const DurationList& Wave, std::vector<Identification>& Results) {
+    const auto isFamily = [](const Identification& r) { return IsPid43Family(r.ProtocolId); };
+    const auto firstFamily = std::find_if(Results.begin(), Results.end(), isFamily);
+    if (firstFamily == Results.end())
+        return;
+    // The mean of the first durations, a long one counted as two: about 889 us
+    // for the 889 us half-bit, 844 us for the short one.
+    std::int64_t sum = 0;
+    std::int64_t count = 0;
+    for (std::size_t i = 0; i < Wave.size() && i < 6; ++i) {
+        const std::int64_t length = std::llabs(static_cast<std::int64_t>(Wave[i]));
+        sum += length;
+        count += length > 12000 ? 2 : 1;
+    }
+    const std::int64_t mean = count > 0 ? sum / count : 0;
+    std::string_view chosen = "PID0044";
+    if (std::llabs(mean - 8890) < std::llabs(mean - 8440)) {
+        const std::int64_t carrier = Results.front().CarrierHz;
+        chosen = std::llabs(carrier - 38000) < carrier - 36000 ? "PID0045" : "PID0043";
+    }
+    auto kept = std::find_if(Results.begin(), Results.end(), [&](const Identification& r) {
+        return SameTextIgnoringCase(r.ProtocolId, chosen);
+    });
+    if (kept == Results.end())
+        kept = firstFamily;
+    Identification only = std::move(*kept);
+    Results.clear();
+    Results.push_back(std::move(only));
+}

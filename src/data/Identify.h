@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ircode/Durations.h"
+#include "ircode/FormatTree.h"
+#include "ircode/ProtocolEngine.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Identification of learned signals: decoding a duration list against every
+// format of the protocol table with the shared engine, up a ladder of ever
+// looser tolerances.
+
+// One format that decoded a learned signal.
+struct Identification {
+    std::int32_t FormatIndex = -1; // index in the protocol table
+    std::string ProtocolId;        // at most 7 bytes
+    std::string Name;              // the format's name, at most 18 bytes
+    std::int32_t CarrierHz = 0;    // the learned carrier the caller passed
+    std::uint8_t FrameRepeat = 0;  // the repetition count of the try that decoded
+    double DecodedAt = 0;          // day count of the call
+    std::uint8_t Flag1 = 0;
+    std::uint8_t Flag2 = 0;
+    std::vector<FormatParam> Params;
+    // Kept with the result by callers that store them; empty when decoded.
+    std::vector<WaveLabel> Labels;
+    DurationList Durations;
+};
+
+// A learned carrier that skips the carrier test.
+inline constexpr std::int32_t AnyCarrier = -1;
+
+// Whether a format of carrier `formatHz` is tried for a signal learned with
+// `learnedHz`: AnyCarrier tries every format, a learned carrier of 1000 Hz or
+// less only formats without a carrier (1000 Hz or less), and a higher one the
+// formats with a carrier within `carrierTol` of it.
+bool CarrierAdmitsFormat(std::int32_t learnedHz, std::uint32_t formatHz, double carrierTol);
+
+// Tries every format of the protocol table of the chosen classes (3 and 4 with
+// `only34`, else 0 to 2) that the carrier test admits, with the shared engine;
+// every format that decodes gives a result, in table order. Errors of formulas
+// and digit counts reach the caller. Returns 1.
+int DecodeWithAllFormats(const DurationList& Wave, std::vector<Identification>& Results,
+                         std::int32_t CarrierHz, double SpaceTol, double MarkTol, double WaveTol,
+                         double CarrierTol, bool Only34);
+
+// Tries one format. False, with no result, when the carrier test rejects it (or
+// the index is not in the table); otherwise true, with one result when it
+// decoded, or with `AllowEmpty` a result of format index -1 holding the last
+// try's repetition count and partly filled parameters.
+bool DecodeWithFormat(const DurationList& Wave, std::vector<Identification>& Results, std::int32_t CarrierHz,
+                      double SpaceTol, double MarkTol, double WaveTol, double CarrierTol, int FormatIndex,
+                      bool AllowEmpty);
+
+// One rung of the tolerance ladder of DecodeDurations.
+struct ToleranceStep {
+    double SpaceTol;
+    double MarkTol;
+    double WaveTol;
+    double CarrierTol;
+    int MaxFrameTries;
+};
+// Ever looser tolerances; the identification stops at the first rung that finds anything.
+inline constexpr ToleranceStep ToleranceLadder[] = {
+    {0.15, 0.15, 0.8, 0.8, 2}, {0.3, 0.3, 0.9, 0.8, 2}, {0.4, 0.4, 0.9, 0.8, 2}, {0.3, 0.3, 0.9, 0.8, 1}};
+
+// The standard identification of a learned signal: DecodeWithAllFormats over the
+// ordinary classes up the tolerance ladder, then ResolvePid43Family. An error
+// shows message text 19 and leaves the results found before it.
+void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vector<Identification>& Results);
+
+// The three bi-phase formats "PID0043", "PID0044" and "PID0045" decode the same
+// signals; when one of them is among the results, only the one that the mean
+// length of the first durations and the carrier choose is kept, alone.
+void ResolvePid43Family(const DurationList& Wave, std::vector<Identification>& Results);
+bool IsPid43Family(std::string_view pid);
