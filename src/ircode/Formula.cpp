@@ -1,5 +1,6 @@
 #include "ircode/Formula.h"
 
+#include "ircode/FormulaLexer.h"
 #include "platform/Numeric.h"
 
 #include <algorithm>
@@ -10,319 +11,76 @@
 #include <limits>
 #include <vector>
 
+using namespace formula;
+
 namespace {
 
-// Operator codes of the postfix string. The word operators and the folded two-character
-// comparisons use control characters, which never start an operand.
-namespace code {
-constexpr char Open = '(';
-constexpr char Close = ')';
-constexpr char Equal = '=';
-constexpr char Less = '<';
-constexpr char Greater = '>';
-constexpr char GreaterEqual = '\x01';
-constexpr char LessEqual = '\x02';
-constexpr char NotEqual = '\x03';
-constexpr char Plus = '+';
-constexpr char Minus = '-';
-constexpr char UnaryPlus = '\x0a';
-constexpr char UnaryMinus = '\x09';
-constexpr char Times = '*';
-constexpr char Divide = '/';
-constexpr char Or = '\x04';
-constexpr char And = '\x05';
-constexpr char Mod = '\x0d';
-constexpr char Not = '\x0c';
-constexpr char Xor = '\x0f';
-constexpr char Shr = '\x10';
-constexpr char Shl = '\x11';
-constexpr char Int = '\x06';
-constexpr char Frac = '\x07';
-constexpr char Round = '\x0e';
-constexpr char Str = '\x0b';
-} // namespace code
-
-enum class Arity { Grouping, Binary, Prefix };
-
-struct OperatorInfo {
-    char code;
-    int priority; // smaller binds tighter
-    Arity arity;
-};
-
-constexpr OperatorInfo operatorTable[] = {
-    {code::Open, 5, Arity::Grouping},       {code::Close, 4, Arity::Grouping},
-    {code::Equal, 3, Arity::Binary},        {code::Less, 3, Arity::Binary},
-    {code::Greater, 3, Arity::Binary},      {code::NotEqual, 3, Arity::Binary},
-    {code::GreaterEqual, 3, Arity::Binary}, {code::LessEqual, 3, Arity::Binary},
-    {code::Plus, 2, Arity::Binary},         {code::Minus, 2, Arity::Binary},
-    {code::UnaryPlus, 2, Arity::Prefix},    {code::UnaryMinus, 2, Arity::Prefix},
-    {code::Times, 1, Arity::Binary},        {code::Divide, 1, Arity::Binary},
-    {code::Or, 1, Arity::Binary},           {code::And, 1, Arity::Binary},
-    {code::Mod, 1, Arity::Binary},          {code::Not, 1, Arity::Prefix},
-    {code::Xor, 0, Arity::Binary},          {code::Shr, 0, Arity::Binary},
-    {code::Shl, 0, Arity::Binary},          {code::Int, 0, Arity::Prefix},
-    {code::Frac, 0, Arity::Prefix},         {code::Round, 0, Arity::Prefix},
-    {code::Str, 0, Arity::Prefix},
-};
-
-const OperatorInfo* findOperator(char c) {
-    for (const OperatorInfo& op : operatorTable)
-        if (op.code == c)
-            return &op;
-    return nullptr;
-}
-
-const OperatorInfo& operatorOf(char c) {
-    return *findOperator(c); // only called with codes the lexer produced
-}
-
-struct WordOperator {
-    std::string_view word;
-    char code;
-};
-
-constexpr WordOperator wordOperators[] = {
-    {"OR", code::Or},     {"AND", code::And},     {"MOD", code::Mod}, {"NOT", code::Not},
-    {"XOR", code::Xor},   {"SHR", code::Shr},     {"SHL", code::Shl}, {"INT", code::Int},
-    {"FRAC", code::Frac}, {"ROUND", code::Round}, {"STR", code::Str},
-};
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool isNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '.' || c == ',';
-}
-
-bool isIdentifierDelimiter(char c) {
-    switch (c) {
-    case '\r':
-    case ' ':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-        return true;
-    default:
-        return false;
-    }
-}
-
-enum class OperandKind { Number, Text, Variable, Identifier, Call, Index };
-
-struct Token {
-    enum class Kind { End, Operator, Operand };
-    Kind kind = Kind::End;
-    char code = 0; // an operator's code
-    OperandKind operandKind = OperandKind::Number;
-    std::string_view raw;   // the operand as written, a "%" prefix included
-    std::string_view name;  // number, quoted literal, variable or identifier
-    std::string_view inner; // parameter text of a call, index of "name[index]"
-};
-
-// Reads the tokens of an infix expression or of a postfix string. Operands are read
-// the same way in both; operators are the written symbols and words in an infix
-// expression and the one-character codes in a postfix string.
-class Lexer {
+// Turns the tokens of an infix expression into the postfix string: operands
+// go out as they come, operators wait on a stack until an operator that binds
+// less tightly, a closing parenthesis or the end pushes them out.
+class PostfixWriter {
 public:
-    enum class Mode { Infix, Postfix };
+    void Add(const Token& t) {
+        if (t.kind == Token::Kind::Operand)
+            AddOperand(t);
+        else if (t.code == code::Open)
+            Open();
+        else if (t.code == code::Close)
+            Close();
+        else
+            AddOperator(t.code);
+    }
 
-    Lexer(std::string_view text, Mode mode) : text_(text), mode_(mode) {}
-
-    Token next() {
-        skipBlanks();
-        if (pos_ >= text_.size() || text_[pos_] == ';')
-            return {};
-        const char c = text_[pos_];
-        if (mode_ == Mode::Postfix) {
-            const OperatorInfo* op = findOperator(c);
-            if (op && op->arity != Arity::Grouping) {
-                ++pos_;
-                return operatorToken(c);
-            }
-        } else {
-            if (const char op = readSymbolOperator())
-                return operatorToken(op);
-            if (static_cast<unsigned char>(c) < 0x20)
-                throw FormulaError("unexpected control character in the expression");
+    std::string Finish() {
+        while (!pending_.empty()) {
+            if (pending_.back() == code::Open)
+                throw FormulaError("unbalanced parentheses");
+            PopOperator();
         }
-        return readOperand();
+        return output_;
     }
 
 private:
-    static Token operatorToken(char c) {
-        Token t;
-        t.kind = Token::Kind::Operator;
-        t.code = c;
-        return t;
+    void AddOperand(const Token& t) {
+        output_.append(t.raw);
+        output_ += ' ';
+        operandBefore_ = true;
     }
 
-    void skipBlanks() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || (mode_ == Mode::Infix && text_[pos_] == '\r')))
-            ++pos_;
+    void Open() {
+        pending_ += code::Open;
+        operandBefore_ = false;
     }
 
-    char peek(std::size_t ahead = 0) const {
-        return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
+    void Close() {
+        while (!pending_.empty() && pending_.back() != code::Open)
+            PopOperator();
+        if (pending_.empty())
+            throw FormulaError("unbalanced parentheses");
+        pending_.pop_back();
+        operandBefore_ = true;
     }
 
-    // Returns the code of the symbol operator at the position and steps over it, or 0.
-    char readSymbolOperator() {
-        const char c = peek();
-        const char d = peek(1);
-        auto take = [this](std::size_t length, char op) {
-            pos_ += length;
-            return op;
-        };
-        switch (c) {
-        case '<':
-            return d == '>'   ? take(2, code::NotEqual)
-                   : d == '=' ? take(2, code::LessEqual)
-                              : take(1, code::Less);
-        case '>':
-            return d == '=' ? take(2, code::GreaterEqual) : take(1, code::Greater);
-        case '(':
-        case ')':
-        case '=':
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-            return take(1, c);
-        default:
-            return 0;
-        }
+    void AddOperator(char op) {
+        if (!operandBefore_ && (op == code::Plus || op == code::Minus))
+            op = op == code::Plus ? code::UnaryPlus : code::UnaryMinus;
+        // A prefix operator waits for its operand and must not push out the operator
+        // before it, which has not got its right operand yet either (2 * -3).
+        if (OperatorOf(op).arity != Arity::Prefix)
+            while (!pending_.empty() && OperatorOf(op).priority >= OperatorOf(pending_.back()).priority)
+                PopOperator();
+        pending_ += op;
+        operandBefore_ = false;
     }
 
-    Token readOperand() {
-        Token t;
-        t.kind = Token::Kind::Operand;
-        const std::size_t start = pos_;
-        if (peek() == '%') {
-            if (pos_ + 1 >= text_.size())
-                throw FormulaError("operand expected after '%'");
-            pos_ += 2;
-        }
-        const std::size_t bodyStart = pos_;
-        const char c = peek();
-        if (pos_ >= text_.size() || c == ' ' || c == ';')
-            throw FormulaError("operand expected");
-        if (isNumberChar(c)) {
-            while (pos_ < text_.size() && isNumberChar(text_[pos_]))
-                ++pos_;
-            t.operandKind = OperandKind::Number;
-            t.name = text_.substr(bodyStart, pos_ - bodyStart);
-        } else if (c == '\'') {
-            skipQuoted('\'');
-            t.operandKind = OperandKind::Text;
-            t.name = text_.substr(bodyStart, pos_ - bodyStart);
-        } else if (c == '[') {
-            skipBracketed('[', ']');
-            t.operandKind = OperandKind::Variable;
-            t.name = text_.substr(bodyStart + 1, pos_ - bodyStart - 2);
-        } else {
-            readIdentifier(t, start == bodyStart);
-            if (t.kind == Token::Kind::Operator)
-                return t;
-        }
-        t.raw = text_.substr(start, pos_ - start);
-        return t;
+    void PopOperator() {
+        output_ += pending_.back();
+        pending_.pop_back();
     }
 
-    // An identifier, a word operator (infix only, without a "%" prefix), a function call
-    // "name(...)" or an indexed name "name[...]".
-    void readIdentifier(Token& t, bool mayBeOperator) {
-        const std::size_t nameStart = pos_;
-        while (pos_ < text_.size() && !isIdentifierDelimiter(text_[pos_])) {
-            if (text_[pos_] == '"')
-                skipQuoted('"');
-            else
-                ++pos_;
-        }
-        if (pos_ == nameStart)
-            throw FormulaError("operand expected");
-        t.name = text_.substr(nameStart, pos_ - nameStart);
-        t.operandKind = OperandKind::Identifier;
-        if (mode_ == Mode::Infix && mayBeOperator)
-            for (const WordOperator& word : wordOperators)
-                if (equalsIgnoringCase(t.name, word.word)) {
-                    t.kind = Token::Kind::Operator;
-                    t.code = word.code;
-                    return;
-                }
-        const char next = peek();
-        if (next == '(' || next == '[') {
-            const std::size_t open = pos_;
-            if (next == '(')
-                skipBracketed('(', ')');
-            else
-                skipBracketed('[', ']');
-            t.operandKind = next == '(' ? OperandKind::Call : OperandKind::Index;
-            t.inner = text_.substr(open + 1, pos_ - open - 2);
-        }
-    }
-
-    // Steps over a quoted text starting at the position; a doubled quote stands for one.
-    void skipQuoted(char quote) {
-        ++pos_;
-        while (pos_ < text_.size()) {
-            if (text_[pos_] == quote) {
-                if (peek(1) != quote) {
-                    ++pos_;
-                    return;
-                }
-                ++pos_;
-            }
-            ++pos_;
-        }
-        throw FormulaError("unterminated quoted text");
-    }
-
-    // Steps over a bracketed text starting at the position, nested brackets and quoted
-    // texts included.
-    void skipBracketed(char open, char close) {
-        int depth = 0;
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_];
-            if (c == '\'' || c == '"') {
-                skipQuoted(c);
-                continue;
-            }
-            ++pos_;
-            if (c == open)
-                ++depth;
-            else if (c == close && --depth == 0)
-                return;
-        }
-        throw FormulaError(open == '(' ? "unbalanced parentheses" : "unbalanced brackets");
-    }
-
-    std::string_view text_;
-    Mode mode_;
-    std::size_t pos_ = 0;
+    std::string output_;
+    std::string pending_; // the operator stack, top at the back
+    bool operandBefore_ = false;
 };
 
 // The evaluation stack: a fixed number of slots, refused rather than overrun.
@@ -368,7 +126,7 @@ double fromInteger(std::int64_t value) {
 // Reads a value's text as a whole number, as start and count of COPY are read.
 std::int64_t textToInteger(const FormulaValue& value) {
     const std::string text = FormulaValueToText(value);
-    const std::string_view digits = trimBlanks(text);
+    const std::string_view digits = TrimFormulaBlanks(text);
     std::int64_t result = 0;
     const char* first = digits.data();
     const char* last = digits.data() + digits.size();
@@ -519,11 +277,11 @@ std::vector<std::string_view> splitParameters(std::string_view text) {
         } else if (c == ')') {
             --depth;
         } else if (c == ',' && depth == 0) {
-            params.push_back(trimBlanks(text.substr(start, i - start)));
+            params.push_back(TrimFormulaBlanks(text.substr(start, i - start)));
             start = i + 1;
         }
     }
-    params.push_back(trimBlanks(text.substr(start)));
+    params.push_back(TrimFormulaBlanks(text.substr(start)));
     if (params.size() > 3)
         throw FormulaError("a function takes at most three parameters");
     params.resize(3);
@@ -538,7 +296,7 @@ constexpr sys_days dayCountOrigin = sys_days{year{1899} / December / 30};
 // not of that form.
 std::vector<int> readNumberGroups(std::string_view text, char separator, std::size_t maxParts) {
     std::vector<int> parts;
-    text = trimBlanks(text);
+    text = TrimFormulaBlanks(text);
     while (parts.size() < maxParts) {
         int value = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -581,11 +339,11 @@ double textToTime(const std::string& text) {
 
 FormulaValue callFunction(const FormulaParser& parser, std::string_view name, std::string_view paramText) {
     const std::vector<std::string_view> params = splitParameters(paramText);
-    if (equalsIgnoringCase(name, "IF")) {
+    if (EqualsIgnoringCase(name, "IF")) {
         const double condition = FormulaValueToNumber(parser.Calc(params[0]));
         return parser.Calc(std::trunc(condition) != 0 ? params[1] : params[2]);
     }
-    if (equalsIgnoringCase(name, "COPY")) {
+    if (EqualsIgnoringCase(name, "COPY")) {
         const std::string text = FormulaValueToText(parser.Calc(params[0]));
         const std::int64_t start = std::max<std::int64_t>(textToInteger(parser.Calc(params[1])), 1);
         const std::int64_t count = textToInteger(parser.Calc(params[2]));
@@ -593,9 +351,9 @@ FormulaValue callFunction(const FormulaParser& parser, std::string_view name, st
             return std::string();
         return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
     }
-    if (equalsIgnoringCase(name, "STRTODATE"))
+    if (EqualsIgnoringCase(name, "STRTODATE"))
         return textToDate(FormulaValueToText(parser.Calc(params[0])));
-    if (equalsIgnoringCase(name, "STRTOTIME"))
+    if (EqualsIgnoringCase(name, "STRTOTIME"))
         return textToTime(FormulaValueToText(parser.Calc(params[0])));
     if (!parser.FunctionCallback)
         throw FormulaError("unknown function '" + std::string(name) + "'");
@@ -628,9 +386,9 @@ FormulaValue evaluateOperand(const FormulaParser& parser, const Token& t) {
     case OperandKind::Identifier:
         break;
     }
-    if (equalsIgnoringCase(t.name, "TRUE"))
+    if (EqualsIgnoringCase(t.name, "TRUE"))
         return true;
-    if (equalsIgnoringCase(t.name, "FALSE"))
+    if (EqualsIgnoringCase(t.name, "FALSE"))
         return false;
     return askValue(parser, t.name);
 }
@@ -668,52 +426,10 @@ FormulaValue FormulaParser::Calc(std::string_view expression) const {
 
 std::string FormulaParser::ToPostfix(std::string_view expression) const {
     Lexer lexer(expression, Lexer::Mode::Infix);
-    std::string output;
-    std::string pending; // the operator stack, top at the back
-    bool operandBefore = false;
-    for (Token t = lexer.next(); t.kind != Token::Kind::End; t = lexer.next()) {
-        if (t.kind == Token::Kind::Operand) {
-            output.append(t.raw);
-            output += ' ';
-            operandBefore = true;
-            continue;
-        }
-        char op = t.code;
-        if (op == code::Open) {
-            pending += op;
-            operandBefore = false;
-            continue;
-        }
-        if (op == code::Close) {
-            while (!pending.empty() && pending.back() != code::Open) {
-                output += pending.back();
-                pending.pop_back();
-            }
-            if (pending.empty())
-                throw FormulaError("unbalanced parentheses");
-            pending.pop_back();
-            operandBefore = true;
-            continue;
-        }
-        if (!operandBefore && (op == code::Plus || op == code::Minus))
-            op = op == code::Plus ? code::UnaryPlus : code::UnaryMinus;
-        // A prefix operator waits for its operand and must not push out the operator
-        // before it, which has not got its right operand yet either (2 * -3).
-        if (operatorOf(op).arity != Arity::Prefix)
-            while (!pending.empty() && operatorOf(op).priority >= operatorOf(pending.back()).priority) {
-                output += pending.back();
-                pending.pop_back();
-            }
-        pending += op;
-        operandBefore = false;
-    }
-    while (!pending.empty()) {
-        if (pending.back() == code::Open)
-            throw FormulaError("unbalanced parentheses");
-        output += pending.back();
-        pending.pop_back();
-    }
-    return output;
+    PostfixWriter writer;
+    for (Token t = lexer.next(); t.kind != Token::Kind::End; t = lexer.next())
+        writer.Add(t);
+    return writer.Finish();
 }
 
 FormulaValue FormulaParser::EvaluatePostfix(std::string_view postfix) const {
@@ -722,7 +438,7 @@ FormulaValue FormulaParser::EvaluatePostfix(std::string_view postfix) const {
     for (Token t = lexer.next(); t.kind != Token::Kind::End; t = lexer.next()) {
         if (t.kind == Token::Kind::Operand) {
             stack.push(evaluateOperand(*this, t));
-        } else if (operatorOf(t.code).arity == Arity::Binary) {
+        } else if (OperatorOf(t.code).arity == Arity::Binary) {
             stack.require(2);
             const FormulaValue right = stack.pop();
             stack.top() = applyBinary(t.code, stack.top(), right);

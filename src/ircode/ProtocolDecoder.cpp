@@ -1,25 +1,11 @@
-// The decoding side of the protocol engine: analysis through synthesis. A pass
-// walks the format's frame sequence part by part with the encoder and, after
-// every part and for a parameter field after every digit, compares what was
-// sent (merged into mark and space runs) with the learned signal.
-//
-// Four decoders share one pass: formats with a carrier are compared on the
-// learned durations, formats without on pair periods (a mark plus the space
-// after it); mark-first formats choose each digit by the smallest symbol
-// error, space-first formats take the first symbol that matches, and binary
-// space-first fields can go back one bit, or one part.
-#include "ircode/ProtocolEngine.h"
+#include "ircode/ProtocolDecoder.h"
 
 #include "ircode/Digits.h"
 #include "ircode/DurationMatch.h"
-#include "ircode/Durations.h"
 #include "ircode/TextFields.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -51,128 +37,100 @@ int CompareLengths(const DurationList& encodedRuns, const DurationList& wave, co
     return ProtocolEngine::DecodeMatched;
 }
 
-// Output position, label count and part time: what trying a symbol sets back.
-struct OutputMark {
-    int Durations = 0;
-    int Labels = 0;
-    std::int64_t PartTime = 0;
+// A learned signal with the tolerances it is decoded with.
+struct SignalToDecode {
+    const DurationList& Wave;
+    const DurationList& Pairs; // pair periods, for formats without a carrier
+    float SpaceTol;
+    float MarkTol;
+    float WaveTol;
+    bool Carrier;
 };
 
-// The state of a pass before the last bit of a binary field, to which a
-// space-first pass can return once when the next part does not match.
-struct StepBackPoint {
-    bool Valid = false;
-    std::size_t FrameIndex = 0;
-    std::size_t PartIndex = 0;
-    ProtocolEngine::FrameProgress Frame;
-    int ParamCount = 0;
-    int Start = 0;
-    int PartStart = 0; // output position where the field began
-    OutputMark BeforeLastBit;
-};
-
-struct FramePlan {
-    ProtocolEngine::FrameToSend Frame;
-    std::vector<ProtocolEngine::PartToSend> Parts;
-};
-
-// One decoding pass over the frame sequence of one repetition count.
-class DecodePass {
-public:
-    DecodePass(ProtocolEngine& engine, const DurationList& wave, const DurationList& pairs, bool carrier,
-               bool markFirst, float spaceTol, float markTol, std::vector<FormatParam>& params)
-        : engine_(engine), root_(*engine.Format->RootRecord()), wave_(wave), pairs_(pairs), carrier_(carrier),
-          markFirst_(markFirst), spaceTol_(spaceTol), markTol_(carrier ? markTol : spaceTol),
-          params_(params) {
-        for (int k = 0; k < FormatRoot::SymbolListSlots; ++k) {
-            symbols_[static_cast<std::size_t>(k)] = root_.SymbolTiming(k);
-            hasSymbol_[static_cast<std::size_t>(k)] = root_.HasSymbolTiming(k);
-        }
-        // The space-first carrier decoder searches digits with tolerances capped
-        // below those it checks fixed parts with.
-        bool ok = false;
-        DurationList zero;
-        ParseIntList(Symbol(0), ',', ok, zero);
-        const float cap = ok && zero.size() >= 2 ? 0.2f : 0.15f;
-        digitSpaceTol_ = std::min(spaceTol_, cap);
-        digitMarkTol_ = std::min(markTol_, cap);
+// A format without frames after its repeat group: once the first try decoded,
+// the repetitions are known, so the whole encoding is compared. `start` is
+// where the comparison of the try before ended, and is moved on.
+int CompareWholeEncoding(ProtocolEngine& engine, const SignalToDecode& signal, int repeatCount,
+                         bool hasRepeat, int& start) {
+    engine.FrameRepeat = static_cast<std::uint8_t>(repeatCount);
+    engine.Encode();
+    DurationList runs;
+    MergeRuns(engine.Durations, engine.DurationCount, runs);
+    int result = 0;
+    if (signal.Carrier) {
+        result =
+            CompareDurations(runs, signal.Wave, start, signal.SpaceTol, signal.MarkTol, engine.MatchIndex);
+        if (result > 0)
+            result = CompareTotal(runs, signal.Wave, signal.WaveTol);
+        start = LastIndex(runs);
+    } else {
+        DurationList periods;
+        PairPeriods(runs, periods);
+        result = CompareDurationsAt(periods, signal.Pairs, start, signal.SpaceTol, engine.MatchIndex);
+        if (result > 0)
+            result = CompareTotal(runs, signal.Wave, signal.WaveTol);
+        start = LastIndex(periods) - 1;
     }
+    if (result <= 0)
+        return result;
+    return CompareLengths(runs, signal.Wave, signal.Pairs, signal.Carrier, hasRepeat, signal.SpaceTol,
+                          signal.MarkTol);
+}
 
-    bool HasRepeat = false;
-    bool HasTail = false;
+// A learned signal that begins with a mark, tried again with the format's
+// leading space put in front.
+int RetryWithLeadSpace(ProtocolEngine& engine, const SignalToDecode& signal, std::int32_t leadSpace,
+                       std::vector<FormatParam>& params) {
+    params.clear();
+    DurationList shifted;
+    PrependValue(signal.Wave, leadSpace, shifted);
+    DecodePass retry(engine, shifted, signal.Pairs, true, false, signal.SpaceTol, signal.MarkTol, params);
+    return retry.Run(1);
+}
 
-    int Run(int repeatCount);
+} // namespace
 
-private:
-    bool Plan(const std::vector<SequencedFrame>& sequence);
-    bool DecodePart(const ProtocolEngine::FrameToSend& frame, const ProtocolEngine::PartToSend& part,
-                    std::int64_t& time);
-    bool DecodeFixedPart(const ProtocolEngine::PartToSend& part, std::int64_t& time);
-    bool SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::int64_t& time);
-    bool SearchDigits(const ProtocolEngine::PartToSend& part, int radix, std::int64_t& time);
-    bool SearchBits(const ProtocolEngine::PartToSend& part, std::int64_t& time);
-    void FinishField(const ProtocolEngine::PartToSend& part, int partStart, std::int64_t time,
-                     std::int64_t value, int width, int labelBits);
-
-    std::string MarkFirstSymbol(int symbol, int position, int count,
-                                const ProtocolEngine::PartToSend& part) const;
-    bool NextPartStartsWithSpace(const FormatPart& field) const;
-
-    // Merges the output into runs and compares it from the start position;
-    // a match moves the start position to its end.
-    bool Matches();
-    bool MeasureSymbol(double& error) const;
-    int MeasureSpaceFirst();
-    void MergeOutput();
-    void Advance() { start_ = carrier_ ? LastIndex(merged_) : LastIndex(merged_) / 2 - 1; }
-
-    // The root's symbol lists, read once for the pass.
-    const std::string& Symbol(int k) const { return symbols_[static_cast<std::size_t>(k)]; }
-    bool HasSymbol(int k) const {
-        return k >= 0 && k < FormatRoot::SymbolListSlots && hasSymbol_[static_cast<std::size_t>(k)];
+DecodePass::DecodePass(ProtocolEngine& engine, const DurationList& wave, const DurationList& pairs,
+                       bool carrier, bool markFirst, float spaceTol, float markTol,
+                       std::vector<FormatParam>& params)
+    : engine_(engine), root_(*engine.Format->RootRecord()), wave_(wave), pairs_(pairs), carrier_(carrier),
+      markFirst_(markFirst), spaceTol_(spaceTol), markTol_(carrier ? markTol : spaceTol), params_(params) {
+    for (int k = 0; k < FormatRoot::SymbolListSlots; ++k) {
+        symbols_[static_cast<std::size_t>(k)] = root_.SymbolTiming(k);
+        hasSymbol_[static_cast<std::size_t>(k)] = root_.HasSymbolTiming(k);
     }
-
-    OutputMark Mark(std::int64_t partTime) const {
-        return {engine_.DurationCount, engine_.LabelCount, partTime};
-    }
-    void Reset(const OutputMark& mark) {
-        engine_.DurationCount = mark.Durations;
-        engine_.LabelCount = mark.Labels;
-    }
-    StepBackPoint Capture() const;
-    void Restore(const StepBackPoint& point);
-
-    ProtocolEngine& engine_;
-    const FormatRoot& root_;
-    const DurationList& wave_;
-    const DurationList& pairs_;
-    const bool carrier_;
-    const bool markFirst_;
-    const float spaceTol_;
-    const float markTol_;
-    float digitSpaceTol_;
-    float digitMarkTol_;
-    std::vector<FormatParam>& params_;
-    std::array<std::string, FormatRoot::SymbolListSlots> symbols_;
-    std::array<bool, FormatRoot::SymbolListSlots> hasSymbol_{};
-
-    std::vector<FramePlan> plans_;
-    std::size_t frameIndex_ = 0;
-    std::size_t partIndex_ = 0;
-    ProtocolEngine::FrameProgress frame_;
-    int paramCount_ = 0;
-    int start_ = 0;
-    DurationList merged_;
-
-    // Space-first passes: the point built for the current part, the one of the
-    // part before, and the point a resumed field continues from.
-    StepBackPoint pending_;
-    StepBackPoint saved_;
-    StepBackPoint resumedFrom_;
-    bool resumed_ = false;
-};
+    // The space-first carrier decoder searches digits with tolerances capped
+    // below those it checks fixed parts with.
+    bool ok = false;
+    DurationList zero;
+    ParseIntList(Symbol(0), ',', ok, zero);
+    const float cap = ok && zero.size() >= 2 ? 0.2f : 0.15f;
+    digitSpaceTol_ = std::min(spaceTol_, cap);
+    digitMarkTol_ = std::min(markTol_, cap);
+}
 
 int DecodePass::Run(int repeatCount) {
+    if (!Begin(repeatCount))
+        return ProtocolEngine::DecodeBadFormat;
+    while (frameIndex_ < plans_.size()) {
+        const FramePlan& plan = plans_[frameIndex_];
+        if (partIndex_ == plan.Parts.size()) {
+            EndFrame(plan);
+            continue;
+        }
+        if (DecodeNextPart(plan) || StepBackToSavedPoint())
+            continue;
+        if (frameIndex_ + 1 < plans_.size())
+            HasTail = false;
+        return ProtocolEngine::DecodePartFailed - static_cast<int>(partIndex_);
+    }
+    MergeOutput();
+    return CompareLengths(merged_, wave_, pairs_, carrier_, HasRepeat, spaceTol_, markTol_);
+}
+
+// Clears the engine's output, plans the frames of the repetition count and
+// starts at the first part; false for a format that cannot be encoded.
+bool DecodePass::Begin(int repeatCount) {
     engine_.MatchIndex = -1;
     engine_.DurationCount = 0;
     engine_.LabelCount = 0;
@@ -181,7 +139,7 @@ int DecodePass::Run(int repeatCount) {
     if (!engine_.BuildSequence(sequence, HasRepeat, HasTail) || !Plan(sequence)) {
         HasRepeat = false;
         HasTail = false;
-        return ProtocolEngine::DecodeBadFormat;
+        return false;
     }
     paramCount_ = 0;
     start_ = 0;
@@ -191,37 +149,7 @@ int DecodePass::Run(int repeatCount) {
     frameIndex_ = 0;
     partIndex_ = 0;
     frame_ = {engine_.DurationCount, 0, 0};
-    while (frameIndex_ < plans_.size()) {
-        const FramePlan& plan = plans_[frameIndex_];
-        if (partIndex_ == plan.Parts.size()) {
-            engine_.EndFrame(plan.Frame, static_cast<int>(frameIndex_), frame_);
-            ++frameIndex_;
-            partIndex_ = 0;
-            frame_ = {engine_.DurationCount, 0, 0};
-            continue;
-        }
-        const ProtocolEngine::PartToSend& part = plan.Parts[partIndex_];
-        if (!markFirst_ && !resumed_) {
-            saved_ = pending_;
-            pending_ = Capture();
-        }
-        std::int64_t time = 0;
-        if (DecodePart(plan.Frame, part, time)) {
-            ProtocolEngine::AccountPart(part, time, frame_);
-            ++partIndex_;
-            continue;
-        }
-        if (saved_.Valid) {
-            Restore(saved_);
-            saved_.Valid = false;
-            continue;
-        }
-        if (frameIndex_ + 1 < plans_.size())
-            HasTail = false;
-        return ProtocolEngine::DecodePartFailed - static_cast<int>(partIndex_);
-    }
-    MergeOutput();
-    return CompareLengths(merged_, wave_, pairs_, carrier_, HasRepeat, spaceTol_, markTol_);
+    return true;
 }
 
 bool DecodePass::Plan(const std::vector<SequencedFrame>& sequence) {
@@ -234,6 +162,40 @@ bool DecodePass::Plan(const std::vector<SequencedFrame>& sequence) {
             plan.Parts.push_back(*engine_.ResolvePart(plan.Frame, *plan.Frame.PartsOf->Nodes(i)));
         plans_.push_back(std::move(plan));
     }
+    return true;
+}
+
+// Closes the frame whose parts all matched and moves to the next one.
+void DecodePass::EndFrame(const FramePlan& plan) {
+    engine_.EndFrame(plan.Frame, static_cast<int>(frameIndex_), frame_);
+    ++frameIndex_;
+    partIndex_ = 0;
+    frame_ = {engine_.DurationCount, 0, 0};
+}
+
+// Decodes the current part and moves past it when it matches. A space-first
+// pass first keeps the point to come back to should the part after it fail.
+bool DecodePass::DecodeNextPart(const FramePlan& plan) {
+    const ProtocolEngine::PartToSend& part = plan.Parts[partIndex_];
+    if (!markFirst_ && !resumed_) {
+        saved_ = pending_;
+        pending_ = Capture();
+    }
+    std::int64_t time = 0;
+    if (!DecodePart(plan.Frame, part, time))
+        return false;
+    ProtocolEngine::AccountPart(part, time, frame_);
+    ++partIndex_;
+    return true;
+}
+
+// A part that fails after a field whose last bit was read as 0 on a partial
+// match sends the pass back to read that bit as 1, once.
+bool DecodePass::StepBackToSavedPoint() {
+    if (!saved_.Valid)
+        return false;
+    Restore(saved_);
+    saved_.Valid = false;
     return true;
 }
 
@@ -287,41 +249,12 @@ bool DecodePass::SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::in
     const FormatPart& content = *part.Content->PartRecord();
     const int count = ProtocolEngine::FieldDigitCount(content);
     const int radix = engine_.SymbolCount;
-    const bool lsbFirst = root_.LsbFirst() != 0;
     const int partStart = engine_.DurationCount;
     std::string digits(static_cast<std::size_t>(count), '0');
     time = 0;
     for (int p = 1; p <= count; ++p) {
         const OutputMark before = Mark(time);
-        int lastMatch = -1;
-        int best = -1;
-        double bestError = NoFitError;
-        for (int k = 0; k < radix && k < static_cast<int>(ProtocolEngine::HexDigits.size()); ++k) {
-            if (!HasSymbol(k))
-                continue;
-            Reset(before);
-            engine_.SendScaledTiming(MarkFirstSymbol(k, p, count, part));
-            MergeOutput();
-            double error = NoFitError;
-            bool fits = MeasureSymbol(error);
-            // The last digit's final space may run into a space that begins the
-            // next part: measure the symbol without it.
-            if (!fits && lastMatch < 0 && carrier_ && p == count && !merged_.empty() &&
-                NextPartStartsWithSpace(content)) {
-                merged_.pop_back();
-                fits = MeasureSymbol(error);
-            }
-            if (!fits) {
-                if (lastMatch >= 0)
-                    break;
-                continue;
-            }
-            lastMatch = k;
-            if (error < bestError || best < 0) {
-                best = k;
-                bestError = error;
-            }
-        }
+        const int best = BestMarkFirstSymbol(part, p, count, before);
         if (best < 0) {
             engine_.MatchIndex = carrier_ ? engine_.DurationCount - 1 : engine_.DurationCount / 2 - 1;
             return false;
@@ -329,7 +262,7 @@ bool DecodePass::SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::in
         Reset(before);
         const int digitStart = engine_.DurationCount;
         time = before.PartTime + engine_.SendScaledTiming(MarkFirstSymbol(best, p, count, part));
-        const int significance = lsbFirst ? p - 1 : count - p;
+        const int significance = DigitSignificance(p, count);
         digits[static_cast<std::size_t>(count - 1 - significance)] =
             ProtocolEngine::HexDigits[static_cast<std::size_t>(best)];
         engine_.AddMark(digitStart, engine_.DurationCount - 1, 2, LowByte(p), 1,
@@ -342,39 +275,58 @@ bool DecodePass::SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::in
     return true;
 }
 
+// Sends every symbol at digit `position` and measures it; the one with the
+// smallest error wins. The search stops at the first misfit after a fit, as
+// symbols are ordered by length. -1 when no symbol fits.
+int DecodePass::BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int position, int count,
+                                    const OutputMark& before) {
+    const int radix = engine_.SymbolCount;
+    int lastMatch = -1;
+    int best = -1;
+    double bestError = NoFitError;
+    for (int k = 0; k < radix && k < static_cast<int>(ProtocolEngine::HexDigits.size()); ++k) {
+        if (!HasSymbol(k))
+            continue;
+        Reset(before);
+        engine_.SendScaledTiming(MarkFirstSymbol(k, position, count, part));
+        MergeOutput();
+        double error = NoFitError;
+        bool fits = MeasureSymbol(error);
+        // The last digit's final space may run into a space that begins the
+        // next part: measure the symbol without it.
+        if (!fits && lastMatch < 0 && carrier_ && position == count && !merged_.empty() &&
+            NextPartStartsWithSpace(*part.Content->PartRecord())) {
+            merged_.pop_back();
+            fits = MeasureSymbol(error);
+        }
+        if (!fits) {
+            if (lastMatch >= 0)
+                break;
+            continue;
+        }
+        lastMatch = k;
+        if (error < bestError || best < 0) {
+            best = k;
+            bestError = error;
+        }
+    }
+    return best;
+}
+
 bool DecodePass::SearchDigits(const ProtocolEngine::PartToSend& part, int radix, std::int64_t& time) {
-    const FormatPart& content = *part.Content->PartRecord();
-    const int count = ProtocolEngine::FieldDigitCount(content);
+    const int count = ProtocolEngine::FieldDigitCount(*part.Content->PartRecord());
     const bool hex = radix == 16;
     const int bitsPerDigit = hex ? 4 : 2;
-    const bool lsbFirst = root_.LsbFirst() != 0;
-    const bool firstPartOfFrame = partIndex_ == 0;
     const int partStart = engine_.DurationCount;
     // Hexadecimal digits one character each; base-4 digits two binary characters each.
     std::string text(static_cast<std::size_t>(hex ? count : 2 * count), '0');
     time = 0;
     for (int p = 1; p <= count; ++p) {
         const OutputMark before = Mark(time);
-        int found = -1;
-        for (int k = radix - 1; k >= 0 && found < 0; --k) {
-            if (hex && !HasSymbol(k))
-                continue;
-            Reset(before);
-            const int runsBefore =
-                firstPartOfFrame ? MergeRunsCount(engine_.Durations, engine_.DurationCount) : 0;
-            const std::int64_t symbolTime = engine_.SendScaledTiming(Symbol(k));
-            // At the start of a frame a symbol that only lengthens the run
-            // before it cannot be told from that run.
-            if (firstPartOfFrame && MergeRunsCount(engine_.Durations, engine_.DurationCount) == runsBefore)
-                continue;
-            if (MeasureSpaceFirst() > 0) {
-                found = k;
-                time = before.PartTime + symbolTime;
-            }
-        }
+        const int found = FirstMatchingDigit(radix, before, time);
         if (found < 0)
             return false;
-        const int significance = lsbFirst ? p - 1 : count - p;
+        const int significance = DigitSignificance(p, count);
         const auto place = static_cast<std::size_t>(count - 1 - significance);
         if (hex)
             text[place] = ProtocolEngine::HexDigits[static_cast<std::size_t>(found)];
@@ -388,84 +340,135 @@ bool DecodePass::SearchDigits(const ProtocolEngine::PartToSend& part, int radix,
     return true;
 }
 
-bool DecodePass::SearchBits(const ProtocolEngine::PartToSend& part, std::int64_t& time) {
-    const FormatPart& content = *part.Content->PartRecord();
-    const FormatFrame& frame = *part.FrameRecord;
-    const int count = ProtocolEngine::FieldDigitCount(content);
-    const bool lsbFirst = root_.LsbFirst() != 0;
-    const bool alternateOne = HasSymbol(3);
-    // The bits not decoded again keep the field's value, which matters when a
-    // field is resumed at its last bit.
-    std::string bits = IntToBin(count, std::max<std::int64_t>(content.Value(), 0));
-    const bool resumed = resumed_;
-    resumed_ = false;
-    const int partStart = resumed ? resumedFrom_.PartStart : engine_.DurationCount;
-    time = resumed ? resumedFrom_.BeforeLastBit.PartTime : 0;
-    int p = resumed ? count : 1;
-    bool onlyOne = resumed;
-    // The point before an earlier bit that was taken as 0 on a partial match.
-    bool backUpSet = false;
-    int backUpBit = 0;
-    OutputMark backUp;
-
-    while (p <= count) {
-        const int significance = lsbFirst ? p - 1 : count - p;
-        const auto place = static_cast<std::size_t>(count - 1 - significance);
-        const bool patterns = part.IsLast && p == count && frame.PlainLastBit() == 0;
-        const OutputMark before = Mark(time);
-        auto accept = [&](char bit, std::int64_t symbolTime, std::int64_t labelValue) {
+// Sends the digits of the radix from the highest down and keeps the first one
+// that matches, with `time` the field's time after it; -1 when none does.
+int DecodePass::FirstMatchingDigit(int radix, const OutputMark& before, std::int64_t& time) {
+    const bool hex = radix == 16;
+    const bool firstPartOfFrame = partIndex_ == 0;
+    for (int k = radix - 1; k >= 0; --k) {
+        if (hex && !HasSymbol(k))
+            continue;
+        Reset(before);
+        const int runsBefore =
+            firstPartOfFrame ? MergeRunsCount(engine_.Durations, engine_.DurationCount) : 0;
+        const std::int64_t symbolTime = engine_.SendScaledTiming(Symbol(k));
+        // At the start of a frame a symbol that only lengthens the run
+        // before it cannot be told from that run.
+        if (firstPartOfFrame && MergeRunsCount(engine_.Durations, engine_.DurationCount) == runsBefore)
+            continue;
+        if (MeasureSpaceFirst() > 0) {
             time = before.PartTime + symbolTime;
-            bits[place] = bit;
-            engine_.AddMark(before.Durations, engine_.DurationCount - 1, 2, LowByte(p), 1,
-                            ProtocolEngine::DigitLabelName(significance), labelValue);
-        };
-        if (!onlyOne) {
-            const std::int64_t symbolTime =
-                engine_.SendScaledTiming(patterns ? frame.LastZeroTiming() : Symbol(0));
-            const int r = MeasureSpaceFirst();
-            if (r > 0) {
-                accept('0', symbolTime, 0);
-                if (p == count) {
-                    // A last 0 whose learned run goes on may really be a 1: the
-                    // next part decides, and a failure there comes back here.
-                    pending_.Valid = r == 2;
-                    pending_.BeforeLastBit = before;
-                } else if (r == 2 || (p == 1 && carrier_)) {
-                    backUpSet = true;
-                    backUpBit = p;
-                    backUp = before;
-                } else {
-                    backUpSet = false;
-                }
-                ++p;
+            return k;
+        }
+    }
+    return -1;
+}
+
+bool DecodePass::SearchBits(const ProtocolEngine::PartToSend& part, std::int64_t& time) {
+    BitSearch search = BeginBitSearch(part);
+    while (search.Position <= search.Count) {
+        const OutputMark before = Mark(search.Time);
+        if (!search.OnlyOne) {
+            const int result = TryBit(search, before, '0');
+            if (result > 0) {
+                RememberZero(search, before, result);
+                ++search.Position;
                 continue;
             }
             Reset(before);
         }
-        onlyOne = false;
-        const bool odd = (frame_.Digits + p) % 2 == 1;
-        const std::string one = alternateOne && odd         ? Symbol(3)
-                                : patterns && !alternateOne ? frame.LastOneTiming()
-                                                            : Symbol(1);
-        const std::int64_t symbolTime = engine_.SendScaledTiming(one);
-        if (MeasureSpaceFirst() > 0) {
-            accept('1', symbolTime, lsbFirst ? 1 : 0);
+        search.OnlyOne = false;
+        if (TryBit(search, before, '1') > 0) {
             // A bit taken as 1 is certain: an earlier back-up point would
             // restore the state of an older bit at a newer position.
-            backUpSet = false;
-            ++p;
+            search.BackUp.reset();
+            ++search.Position;
             continue;
         }
-        if (!backUpSet)
+        if (!search.BackUp)
             return false;
-        Reset(backUp);
-        time = backUp.PartTime;
-        p = backUpBit;
-        backUpSet = false;
-        onlyOne = true;
+        StepBackInField(search);
     }
-    FinishField(part, partStart, time, BaseToInt(bits, 2), count, count);
+    time = search.Time;
+    FinishField(part, search.PartStart, time, BaseToInt(search.Bits, 2), search.Count, search.Count);
     return true;
+}
+
+// The search of a field from its first bit, or of a field resumed at its last
+// bit to read it as 1. The bits not decoded again keep the field's value.
+DecodePass::BitSearch DecodePass::BeginBitSearch(const ProtocolEngine::PartToSend& part) {
+    const FormatPart& content = *part.Content->PartRecord();
+    const int count = ProtocolEngine::FieldDigitCount(content);
+    std::string bits = IntToBin(count, std::max<std::int64_t>(content.Value(), 0));
+    const bool resumed = resumed_;
+    resumed_ = false;
+    BitSearch search{part, count, std::move(bits), engine_.DurationCount, 0, 1, false, std::nullopt};
+    if (resumed) {
+        search.PartStart = resumedFrom_.PartStart;
+        search.Time = resumedFrom_.BeforeLastBit.PartTime;
+        search.Position = count;
+        search.OnlyOne = true;
+    }
+    return search;
+}
+
+// Sends the bit at the search position and measures it; a match is taken into
+// the field. Returns the comparison's result.
+int DecodePass::TryBit(BitSearch& search, const OutputMark& before, char bit) {
+    const std::int64_t symbolTime = engine_.SendScaledTiming(BitSymbol(search, bit));
+    const int result = MeasureSpaceFirst();
+    if (result <= 0)
+        return result;
+    const int significance = DigitSignificance(search.Position, search.Count);
+    const bool lsbFirst = root_.LsbFirst() != 0;
+    search.Time = before.PartTime + symbolTime;
+    search.Bits[static_cast<std::size_t>(search.Count - 1 - significance)] = bit;
+    engine_.AddMark(before.Durations, engine_.DurationCount - 1, 2, LowByte(search.Position), 1,
+                    ProtocolEngine::DigitLabelName(significance), bit == '1' && lsbFirst ? 1 : 0);
+    return result;
+}
+
+// The symbol of a bit: the last bit of a frame without a plain last bit has
+// patterns of its own, and with an alternate 1 every other 1 uses list 3.
+std::string DecodePass::BitSymbol(const BitSearch& search, char bit) const {
+    const FormatFrame& frame = *search.Part.FrameRecord;
+    const bool patterns = search.Part.IsLast && search.Position == search.Count && frame.PlainLastBit() == 0;
+    if (bit == '0')
+        return patterns ? frame.LastZeroTiming() : Symbol(0);
+    const bool alternateOne = HasSymbol(3);
+    const bool odd = (frame_.Digits + search.Position) % 2 == 1;
+    if (alternateOne && odd)
+        return Symbol(3);
+    if (patterns && !alternateOne)
+        return frame.LastOneTiming();
+    return Symbol(1);
+}
+
+// A 0 read on a partial match may really be a 1. For the last bit the next
+// part decides, and a failure there comes back here; for an earlier bit (or
+// the first bit of a carrier signal) the search keeps it as its back-up point.
+void DecodePass::RememberZero(BitSearch& search, const OutputMark& before, int result) {
+    if (search.Position == search.Count) {
+        pending_.Valid = result == 2;
+        pending_.BeforeLastBit = before;
+    } else if (result == 2 || (search.Position == 1 && carrier_)) {
+        search.BackUp = BitBackUp{search.Position, before};
+    } else {
+        search.BackUp.reset();
+    }
+}
+
+// Returns to the back-up bit to read it as 1.
+void DecodePass::StepBackInField(BitSearch& search) {
+    Reset(search.BackUp->Before);
+    search.Time = search.BackUp->Before.PartTime;
+    search.Position = search.BackUp->Position;
+    search.BackUp.reset();
+    search.OnlyOne = true;
+}
+
+int DecodePass::DigitSignificance(int position, int count) const {
+    return root_.LsbFirst() != 0 ? position - 1 : count - position;
 }
 
 void DecodePass::FinishField(const ProtocolEngine::PartToSend& part, int partStart, std::int64_t time,
@@ -559,45 +562,18 @@ void DecodePass::Restore(const StepBackPoint& point) {
     resumed_ = true;
 }
 
-} // namespace
-
 bool ProtocolEngine::Decode(const DurationList& Wave, const DurationList& Merged, float SpaceTol,
                             float MarkTol, float WaveTol, std::vector<FormatParam>& Params, bool HasCarrier,
                             bool HasLeadSpace, std::int32_t LeadSpace, bool MarkFirst) {
     if (Format == nullptr || Format->RootRecord() == nullptr || Format->NodeCount() < 3)
         return false;
+    const SignalToDecode signal{Wave, Merged, SpaceTol, MarkTol, WaveTol, HasCarrier};
     DecodePass pass(*this, Wave, Merged, HasCarrier, MarkFirst, SpaceTol, MarkTol, Params);
-    DurationList runs;
-    DurationList periods;
     int start = 0;
     int result = DecodeSignalTooShort;
     for (int i = 1; i <= MaxFrameTries; ++i) {
-        if (i == 1 || pass.HasTail) {
-            result = pass.Run(i);
-        } else {
-            // A format without frames after its repeat group: the repetitions
-            // are known once the first try decoded, so the whole encoding is
-            // compared.
-            FrameRepeat = static_cast<std::uint8_t>(i);
-            Encode();
-            runs.clear();
-            MergeRuns(Durations, DurationCount, runs);
-            if (HasCarrier) {
-                result = CompareDurations(runs, Wave, start, SpaceTol, MarkTol, MatchIndex);
-                if (result > 0)
-                    result = CompareTotal(runs, Wave, WaveTol);
-                start = LastIndex(runs);
-            } else {
-                PairPeriods(runs, periods);
-                result = CompareDurationsAt(periods, Merged, start, SpaceTol, MatchIndex);
-                if (result > 0)
-                    result = CompareTotal(runs, Wave, WaveTol);
-                start = LastIndex(periods) - 1;
-            }
-            if (result <= 0)
-                break;
-            result = CompareLengths(runs, Wave, Merged, HasCarrier, pass.HasRepeat, SpaceTol, MarkTol);
-        }
+        result = i == 1 || pass.HasTail ? pass.Run(i)
+                                        : CompareWholeEncoding(*this, signal, i, pass.HasRepeat, start);
         if (!pass.HasRepeat || result == DecodeMatched)
             break;
         if (result > 0)
@@ -609,14 +585,7 @@ bool ProtocolEngine::Decode(const DurationList& Wave, const DurationList& Merged
         if (i == MaxFrameTries)
             result = DecodeMatched;
     }
-    if (result < 0 && HasCarrier && HasLeadSpace) {
-        // A learned signal begins with a mark: try again with the format's
-        // leading space put in front.
-        Params.clear();
-        DurationList shifted;
-        PrependValue(Wave, LeadSpace, shifted);
-        DecodePass retry(*this, shifted, Merged, true, false, SpaceTol, MarkTol, Params);
-        result = retry.Run(1);
-    }
+    if (result < 0 && HasCarrier && HasLeadSpace)
+        result = RetryWithLeadSpace(*this, signal, LeadSpace, Params);
     return result >= 0;
 }

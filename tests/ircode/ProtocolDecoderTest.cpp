@@ -1,4 +1,4 @@
-#include "ircode/ProtocolEngine.h"
+#include "ircode/ProtocolDecoder.h"
 
 #include "ircode/Digits.h"
 #include "ircode/Durations.h"

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "ircode/Durations.h"
+#include "ircode/FormatTree.h"
+#include "ircode/ProtocolEngine.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The decoding side of the protocol engine: analysis through synthesis. A pass
+// walks the format's frame sequence part by part with the encoder and, after
+// every part and for a parameter field after every digit, compares what was
+// sent (merged into mark and space runs) with the learned signal.
+//
+// Four decoders share one pass: formats with a carrier are compared on the
+// learned durations, formats without on pair periods (a mark plus the space
+// after it); mark-first formats choose each digit by the smallest symbol
+// error, space-first formats take the first symbol that matches, and binary
+// space-first fields can go back one bit, or one part.
+//
+// ProtocolEngine::Decode, defined with the pass, runs it for every repetition
+// count it tries.
+
+// Output position, label count and part time: what trying a symbol sets back.
+struct OutputMark {
+    int Durations = 0;
+    int Labels = 0;
+    std::int64_t PartTime = 0;
+};
+
+// The state of a pass before the last bit of a binary field, to which a
+// space-first pass can return once when the next part does not match.
+struct StepBackPoint {
+    bool Valid = false;
+    std::size_t FrameIndex = 0;
+    std::size_t PartIndex = 0;
+    ProtocolEngine::FrameProgress Frame;
+    int ParamCount = 0;
+    int Start = 0;
+    int PartStart = 0; // output position where the field began
+    OutputMark BeforeLastBit;
+};
+
+// A frame of the sequence with the parts it sends, resolved once for a pass.
+struct FramePlan {
+    ProtocolEngine::FrameToSend Frame;
+    std::vector<ProtocolEngine::PartToSend> Parts;
+};
+
+// One decoding pass over the frame sequence of one repetition count, on the
+// engine's current format.
+class DecodePass {
+public:
+    DecodePass(ProtocolEngine& engine, const DurationList& wave, const DurationList& pairs, bool carrier,
+               bool markFirst, float spaceTol, float markTol, std::vector<FormatParam>& params);
+
+    // Set by Run: the format has a repeat group, and frames after it.
+    bool HasRepeat = false;
+    bool HasTail = false;
+
+    // Decodes with the repeat group sent `repeatCount` times; one of the
+    // engine's Decode result codes.
+    int Run(int repeatCount);
+
+private:
+    // A bit of a binary field taken as 0 on a partial match, to which the
+    // search can return to read it as 1.
+    struct BitBackUp {
+        int Position = 0;
+        OutputMark Before;
+    };
+    // The bit-by-bit search of a binary field.
+    struct BitSearch {
+        const ProtocolEngine::PartToSend& Part;
+        int Count = 0;
+        std::string Bits;      // the field's value, most significant bit first
+        int PartStart = 0;     // output position where the field began
+        std::int64_t Time = 0; // microseconds of the bits sent so far
+        int Position = 1;      // the bit being read, 1-based in sending order
+        bool OnlyOne = false;  // the bit is read as 1 only
+        std::optional<BitBackUp> BackUp;
+    };
+
+    // Steps of Run.
+    bool Begin(int repeatCount);
+    bool Plan(const std::vector<SequencedFrame>& sequence);
+    void EndFrame(const FramePlan& plan);
+    bool DecodeNextPart(const FramePlan& plan);
+    bool StepBackToSavedPoint();
+
+    // Decoding one part, by its kind and the format's coding.
+    bool DecodePart(const ProtocolEngine::FrameToSend& frame, const ProtocolEngine::PartToSend& part,
+                    std::int64_t& time);
+    bool DecodeFixedPart(const ProtocolEngine::PartToSend& part, std::int64_t& time);
+    bool SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::int64_t& time);
+    int BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int position, int count,
+                            const OutputMark& before);
+    bool SearchDigits(const ProtocolEngine::PartToSend& part, int radix, std::int64_t& time);
+    int FirstMatchingDigit(int radix, const OutputMark& before, std::int64_t& time);
+    void FinishField(const ProtocolEngine::PartToSend& part, int partStart, std::int64_t time,
+                     std::int64_t value, int width, int labelBits);
+
+    // The binary search of a space-first field: bit by bit, 0 first, going
+    // back to the last bit taken as 0 on a partial match when a 1 fails.
+    bool SearchBits(const ProtocolEngine::PartToSend& part, std::int64_t& time);
+    BitSearch BeginBitSearch(const ProtocolEngine::PartToSend& part);
+    int TryBit(BitSearch& search, const OutputMark& before, char bit);
+    std::string BitSymbol(const BitSearch& search, char bit) const;
+    void RememberZero(BitSearch& search, const OutputMark& before, int result);
+    void StepBackInField(BitSearch& search);
+
+    std::string MarkFirstSymbol(int symbol, int position, int count,
+                                const ProtocolEngine::PartToSend& part) const;
+    bool NextPartStartsWithSpace(const FormatPart& field) const;
+    // The significance of the digit sent at `position` (1-based) of `count`.
+    int DigitSignificance(int position, int count) const;
+
+    // Merges the output into runs and compares it from the start position;
+    // a match moves the start position to its end.
+    bool Matches();
+    bool MeasureSymbol(double& error) const;
+    int MeasureSpaceFirst();
+    void MergeOutput();
+    void Advance() { start_ = carrier_ ? LastIndex(merged_) : LastIndex(merged_) / 2 - 1; }
+
+    // The root's symbol lists, read once for the pass.
+    const std::string& Symbol(int k) const { return symbols_[static_cast<std::size_t>(k)]; }
+    bool HasSymbol(int k) const {
+        return k >= 0 && k < FormatRoot::SymbolListSlots && hasSymbol_[static_cast<std::size_t>(k)];
+    }
+
+    OutputMark Mark(std::int64_t partTime) const {
+        return {engine_.DurationCount, engine_.LabelCount, partTime};
+    }
+    void Reset(const OutputMark& mark) {
+        engine_.DurationCount = mark.Durations;
+        engine_.LabelCount = mark.Labels;
+    }
+    StepBackPoint Capture() const;
+    void Restore(const StepBackPoint& point);
+
+    ProtocolEngine& engine_;
+    const FormatRoot& root_;
+    const DurationList& wave_;
+    const DurationList& pairs_;
+    const bool carrier_;
+    const bool markFirst_;
+    const float spaceTol_;
+    const float markTol_;
+    float digitSpaceTol_;
+    float digitMarkTol_;
+    std::vector<FormatParam>& params_;
+    std::array<std::string, FormatRoot::SymbolListSlots> symbols_;
+    std::array<bool, FormatRoot::SymbolListSlots> hasSymbol_{};
+
+    std::vector<FramePlan> plans_;
+    std::size_t frameIndex_ = 0;
+    std::size_t partIndex_ = 0;
+    ProtocolEngine::FrameProgress frame_;
+    int paramCount_ = 0;
+    int start_ = 0;
+    DurationList merged_;
+
+    // Space-first passes: the point built for the current part, the one of the
+    // part before, and the point a resumed field continues from.
+    StepBackPoint pending_;
+    StepBackPoint saved_;
+    StepBackPoint resumedFrom_;
+    bool resumed_ = false;
+};
