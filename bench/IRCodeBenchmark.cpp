@@ -5,13 +5,13 @@
 #include "ircode/Durations.h"
 #include "ircode/ProtocolEngine.h"
 #include "support/LearnedSignal.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
 
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 
 namespace {
@@ -35,12 +35,8 @@ std::vector<std::int64_t> SomeValues(const FormatTree& view, std::mt19937& gener
 }
 
 bool LoadLibrary() {
-    static const bool loaded = [] {
-        const char* dir = std::getenv("QUZ_APP_DIR");
-        const QString appDir =
-            dir != nullptr ? QString::fromLocal8Bit(dir) + "/" : QStringLiteral(QUZ_APP_DIR_DEFAULT);
-        return LoadSystemProtocolLibrary(appDir + "data/sys02.lib", ProtocolTable) == LibLoaded;
-    }();
+    static const bool loaded =
+        LoadSystemProtocolLibrary(testsupport::BuiltAppDir() + "data/sys02.lib", ProtocolTable) == LibLoaded;
     return loaded;
 }
 

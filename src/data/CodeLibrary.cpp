@@ -1,12 +1,10 @@
 #include "data/CodeLibrary.h"
 
 #include "ircode/TextFields.h"
+#include "platform/FileBytes.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 #include "platform/Zlib.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -45,23 +43,6 @@ constexpr char kDamagedKeyDbMessage[] = "sys file keysdb:error!";
 
 int LastDigit(int n) {
     return ((n % 10) + 10) % 10;
-}
-
-bool ReadWholeFile(const QString& fileName, Bytes& out) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray all = file.readAll();
-    out.assign(all.begin(), all.end());
-    return true;
-}
-
-bool WriteWholeFile(const QString& fileName, const Bytes& data) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const auto size = static_cast<qint64>(data.size());
-    return file.write(reinterpret_cast<const char*>(data.data()), size) == size && file.commit();
 }
 
 // A code text counts when it is one to five decimal digits.
@@ -233,14 +214,9 @@ int LoadRemoteDbBytes(std::span<const std::uint8_t> Compressed, CodeCatalogue& D
 }
 
 int LoadRemoteDb(const QString& FileName, CodeCatalogue& Db) {
-    Bytes compressed;
-    if (!ReadWholeFile(FileName, compressed)) {
-        Db.DeviceTypes.clear();
-        Db.Brands.clear();
-        Db.Models.clear();
-        return kRemoteDbUnreadable;
-    }
-    return LoadRemoteDbBytes(compressed, Db);
+    // A file that cannot be read loads as no stream at all.
+    const auto compressed = platform::ReadFileBytes(FileName, platform::kMaxInflatedSize);
+    return LoadRemoteDbBytes(compressed ? *compressed : Bytes{}, Db);
 }
 
 int LoadKeysDbBytes(std::vector<std::int32_t>& Codes, std::span<const std::uint8_t> Compressed,
@@ -263,12 +239,12 @@ int LoadKeysDbBytes(std::vector<std::int32_t>& Codes, std::span<const std::uint8
 }
 
 int LoadKeysDb(std::vector<std::int32_t>& Codes, const QString& FileName, platform::Bytes& Image) {
-    Bytes compressed;
-    if (!ReadWholeFile(FileName, compressed)) {
+    const auto compressed = platform::ReadFileBytes(FileName, platform::kMaxInflatedSize);
+    if (!compressed) {
         Codes.clear();
         return kKeysDbInvalid;
     }
-    return LoadKeysDbBytes(Codes, compressed, Image);
+    return LoadKeysDbBytes(Codes, *compressed, Image);
 }
 
 void FindKeyItems(const platform::Bytes& Image, std::int32_t Code, std::vector<LibraryKey>& Items) {
@@ -375,8 +351,7 @@ void BuildSearchNames(const std::string& StripChars, CodeCatalogue& Db) {
     // stripping touches the second byte of a double-byte character.
     auto stripped = [&](std::string_view character) {
         for (std::size_t at = 0; at < StripChars.size();) {
-            const std::size_t width =
-                platform::IsCp936LeadByte(static_cast<unsigned char>(StripChars[at])) ? 2 : 1;
+            const std::size_t width = platform::Cp936CharWidth(StripChars, at);
             if (std::string_view(StripChars).substr(at, width) == character)
                 return true;
             at += width;
@@ -388,12 +363,10 @@ void BuildSearchNames(const std::string& StripChars, CodeCatalogue& Db) {
         const std::string& name = Db.Models[m].Name;
         std::string search;
         for (std::size_t at = 0; at < name.size();) {
-            const bool wide =
-                platform::IsCp936LeadByte(static_cast<unsigned char>(name[at])) && at + 1 < name.size();
-            std::string character = name.substr(at, wide ? 2 : 1);
+            std::string character = name.substr(at, platform::Cp936CharWidth(name, at));
             at += character.size();
-            if (!wide && character[0] >= 'a' && character[0] <= 'z')
-                character[0] = static_cast<char>(character[0] - 'a' + 'A');
+            if (character.size() == 1)
+                character[0] = UpperAscii(character[0]);
             if (!stripped(character))
                 search += character;
         }
@@ -508,9 +481,9 @@ Bytes BuildKeysDbImage(const KeyDatabaseContent& Content) {
 }
 
 bool SaveRemoteDb(const QString& FileName, const CodeCatalogue& Db) {
-    return WriteWholeFile(FileName, platform::DeflateZlib(BuildRemoteDbImage(Db)));
+    return platform::WriteFileBytes(FileName, platform::DeflateZlib(BuildRemoteDbImage(Db)));
 }
 
 bool SaveKeysDb(const QString& FileName, const KeyDatabaseContent& Content) {
-    return WriteWholeFile(FileName, platform::DeflateZlib(BuildKeysDbImage(Content)));
+    return platform::WriteFileBytes(FileName, platform::DeflateZlib(BuildKeysDbImage(Content)));
 }

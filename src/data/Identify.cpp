@@ -4,25 +4,18 @@
 #include "data/ProtocolLibrary.h"
 #include "ircode/DurationMatch.h"
 #include "ircode/Durations.h"
+#include "ircode/TextFields.h"
 #include "platform/DayCount.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 
 namespace {
 
 constexpr std::size_t ResultNameCapacity = 18;
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Pair periods are what formats without a carrier are compared on; they are
 // formed when no carrier was measured or the carrier test is off.
@@ -131,8 +124,8 @@ void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vect
 }
 
 bool IsPid43Family(std::string_view pid) {
-    return SameTextIgnoringCase(pid, "PID0043") || SameTextIgnoringCase(pid, "PID0044") ||
-           SameTextIgnoringCase(pid, "PID0045");
+    return EqualsIgnoringCase(pid, "PID0043") || EqualsIgnoringCase(pid, "PID0044") ||
+           EqualsIgnoringCase(pid, "PID0045");
 }
 
 void ResolvePid43Family(const DurationList& Wave, std::vector<Identification>& Results) {
@@ -156,7 +149,7 @@ void ResolvePid43Family(const DurationList& Wave, std::vector<Identification>& R
         chosen = std::llabs(carrier - 38000) < carrier - 36000 ? "PID0045" : "PID0043";
     }
     auto kept = std::find_if(Results.begin(), Results.end(), [&](const Identification& r) {
-        return SameTextIgnoringCase(r.ProtocolId, chosen);
+        return EqualsIgnoringCase(r.ProtocolId, chosen);
     });
     if (kept == Results.end())
         kept = firstFamily;

@@ -1,9 +1,10 @@
 #include "data/LibraryCipher.h"
 
+#include "data/AppGlobals.h"
+#include "ircode/Digits.h"
 #include "ircode/TextFields.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -57,31 +58,13 @@ std::uint8_t XorOfBytes(std::uint32_t w) {
     return static_cast<std::uint8_t>(w ^ (w >> 8) ^ (w >> 16) ^ (w >> 24));
 }
 
-std::string ToHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        hex.push_back(kDigits[b >> 4]);
-        hex.push_back(kDigits[b & 0x0F]);
-    }
-    return hex;
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
-
-std::string FixedHex(std::uint64_t value, int digits) {
-    char buffer[17];
-    std::snprintf(buffer, sizeof buffer, "%0*llX", digits, static_cast<unsigned long long>(value));
-    return buffer;
+// The cipher with the fixed check keys.
+LibraryCipher CheckCipher() {
+    LibraryCipher cipher;
+    cipher.SetMultKey(kCheckMultKey);
+    cipher.SetPassword(kCheckPassword);
+    cipher.SetAddKey(kCheckAddKey);
+    return cipher;
 }
 
 } // namespace
@@ -140,25 +123,22 @@ std::string LibraryCipher::EncipherString(std::string_view text) const {
 }
 
 std::string CryptStringToHex(std::string_view text) {
-    LibraryCipher cipher;
-    cipher.SetMultKey(kCheckMultKey);
-    cipher.SetPassword(kCheckPassword);
-    cipher.SetAddKey(kCheckAddKey);
-    return ToHex(cipher.EncipherString(text));
+    std::string hex;
+    StrToHexStr(CheckCipher().EncipherString(text), hex);
+    return hex;
 }
 
 std::int32_t LibraryCheckValue(std::int32_t count, std::int32_t magic, std::string_view name,
                                std::int64_t size) {
-    std::string text = FixedHex(static_cast<std::uint32_t>(count), 8);
-    text += FixedHex(static_cast<std::uint32_t>(magic), 8);
+    std::string text = IntToBase(16, 8, static_cast<std::uint32_t>(count));
+    text += IntToBase(16, 8, static_cast<std::uint32_t>(magic));
     text += TrimBlanks(name);
-    text += FixedHex(static_cast<std::uint64_t>(size), 16);
-    const std::string twice = CryptStringToHex(CryptStringToHex(text));
+    text += IntToBase(16, 16, size);
+    // The first four bytes of the text enciphered twice (the second time as
+    // hexadecimal digits), least significant first.
+    const std::string twice = CheckCipher().EncipherString(CryptStringToHex(text));
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4 && 2 * i + 1 < twice.size(); ++i) {
-        const std::uint32_t byte =
-            static_cast<std::uint32_t>(HexDigitValue(twice[2 * i]) * 16 + HexDigitValue(twice[2 * i + 1]));
-        value |= byte << (8 * i);
-    }
+    for (std::size_t i = 0; i < 4 && i < twice.size(); ++i)
+        value |= std::uint32_t{static_cast<std::uint8_t>(twice[i])} << (8 * i);
     return static_cast<std::int32_t>(value);
 }

@@ -1,13 +1,12 @@
 #include "data/ProtocolLibrary.h"
 
 #include "data/LibraryCipher.h"
+#include "ircode/TextFields.h"
+#include "platform/FileBytes.h"
 #include "platform/TextCodec.h"
 #include "platform/Zlib.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cctype>
 
 std::vector<LibraryFormat> ProtocolTable;
 
@@ -112,13 +111,6 @@ LibraryFormat MakeTableEntry(StoredFormat&& format) {
     return entry;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
 } // namespace
 
 std::int16_t ReadProtocolLibraryBytes(std::span<const std::uint8_t> fileBytes, bool verifyCheck,
@@ -132,15 +124,11 @@ std::int16_t ReadProtocolLibraryBytes(std::span<const std::uint8_t> fileBytes, b
 
 std::int16_t ReadProtocolLibraryFile(const QString& fileName, bool verifyCheck, LibraryFileContent& content) {
     content = LibraryFileContent{};
-    QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return LibMissing;
     // The inflated stream is capped; the compressed file cannot usefully be larger.
-    if (static_cast<std::uint64_t>(file.size()) > platform::kMaxInflatedSize)
+    const auto fileBytes = platform::ReadFileBytes(fileName, platform::kMaxInflatedSize);
+    if (!fileBytes)
         return LibMissing;
-    const QByteArray raw = file.readAll();
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(raw.constData());
-    return ReadProtocolLibraryBytes({bytes, static_cast<std::size_t>(raw.size())}, verifyCheck, content);
+    return ReadProtocolLibraryBytes(*fileBytes, verifyCheck, content);
 }
 
 bool WriteProtocolLibrary(std::string_view name, bool withCheckValue, std::span<const StoredFormat> formats,
@@ -248,7 +236,7 @@ int FindFormatByPid(std::string_view pid) {
     for (std::size_t i = 0; i < ProtocolTable.size(); ++i) {
         const FormatTree* tree = ProtocolTable[i].Tree.get();
         const FormatRoot* root = tree ? tree->RootRecord() : nullptr;
-        if (root && EqualNoCase(root->ProtocolId(), pid))
+        if (root && EqualsIgnoringCase(root->ProtocolId(), pid))
             return static_cast<int>(i);
     }
     return -1;

@@ -1,9 +1,7 @@
 #include "data/RemoteModels.h"
 
 #include "data/AppGlobals.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "platform/FileBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -134,12 +132,8 @@ std::vector<RemoteModel> ParseModelFile(std::span<const std::uint8_t> data) {
 }
 
 std::vector<RemoteModel> LoadModelsFromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray content = file.readAll();
-    return ParseModelFile(
-        std::span(reinterpret_cast<const std::uint8_t*>(content.constData()), content.size()));
+    const auto content = platform::ReadFileBytes(path);
+    return content ? ParseModelFile(*content) : std::vector<RemoteModel>{};
 }
 
 void LoadModels(std::vector<RemoteModel>& Models) {
@@ -168,9 +162,5 @@ int SaveModelFile(const QString& path, const std::vector<RemoteModel>& models) {
     const auto image = EncodeModelFile(models);
     if (!image)
         return 1;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return 2;
-    file.write(reinterpret_cast<const char*>(image->data()), static_cast<qint64>(image->size()));
-    return file.commit() ? 0 : 2;
+    return platform::WriteFileBytes(path, *image) ? 0 : 2;
 }

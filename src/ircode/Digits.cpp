@@ -10,12 +10,6 @@ namespace {
 
 constexpr std::string_view DigitAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// Position of the character in the digit alphabet, -1 when it has none.
-int DigitValue(char c) {
-    const std::size_t pos = DigitAlphabet.find(UpperAscii(c));
-    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
-}
-
 std::uint64_t LowBitMask(int width) {
     if (width <= 0)
         return 0;
@@ -36,6 +30,11 @@ std::int64_t DigitsToInt(std::string_view text, int base, bool firstIsLeast) {
 }
 
 } // namespace
+
+int DigitValue(char c) {
+    const std::size_t pos = DigitAlphabet.find(UpperAscii(c));
+    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+}
 
 bool ParseRange(std::string_view text, std::int32_t& lo, std::int32_t& hi) {
     bool ok = false;

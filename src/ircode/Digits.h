@@ -15,6 +15,9 @@ inline std::uint8_t LowByte(std::int64_t value) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
+// The value of a digit character 0 to 9 or A to Z (any case); -1 for any other.
+int DigitValue(char c);
+
 // Digits of Value in Base (2 to 36), most significant first. Width > 0: exactly
 // Width least significant digits, zero-padded; 0: all digits; < 0: all digits but
 // the most significant one ("0" when none is left).

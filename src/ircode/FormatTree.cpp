@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t ParamNameCapacity = 12;
-
 // The lines of a text; CR, LF or CR LF end a line, and a last line needs no end.
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -136,13 +134,17 @@ void FormatRoot::SetSymbolTiming(int index, std::string_view v) {
 }
 
 bool FormatRoot::HasSymbolTiming(int index) const {
-    return !TrimBlanks(SymbolTiming(index)).empty();
+    return !IsBlank(SymbolTiming(index));
 }
 
 std::vector<std::string> FormatRoot::LeadingSymbolTimings() const {
     std::vector<std::string> lists;
-    for (int i = 0; i < SymbolListSlots && HasSymbolTiming(i); ++i)
-        lists.push_back(SymbolTiming(i));
+    for (int i = 0; i < SymbolListSlots; ++i) {
+        std::string timing = SymbolTiming(i);
+        if (IsBlank(timing))
+            break;
+        lists.push_back(std::move(timing));
+    }
     return lists;
 }
 
@@ -275,7 +277,7 @@ void FormatTree::CollectParams(bool IncludeKind4, std::vector<FormatParam>& para
         const bool optional = part->Kind() == FormatPart::OptionalParameterKind;
         FormatParam entry;
         entry.PartId = static_cast<std::uint8_t>(part->Id());
-        entry.Name = platform::CutCp936(part->Name(), ParamNameCapacity);
+        entry.Name = platform::CutCp936(part->Name(), kParamNameCapacity);
         entry.Width = static_cast<std::uint8_t>(part->DigitCount().value_or(0));
         entry.IsKind4 = optional ? 1 : 0;
         params.push_back(std::move(entry));
@@ -299,13 +301,14 @@ int FormatTree::SymbolListCount() const {
     return count;
 }
 
-int FormatTree::BitsPerSymbol() const {
-    int count = SymbolListCount();
-    if (count == 3)
-        count = 2;
-    if (count <= 2)
+int BitsPerSymbolOf(int symbolLists) {
+    if (symbolLists <= 3)
         return 1;
-    return count <= 4 ? 2 : 4;
+    return symbolLists == 4 ? 2 : 4;
+}
+
+int FormatTree::BitsPerSymbol() const {
+    return BitsPerSymbolOf(SymbolListCount());
 }
 
 bool FormatTree::IsMarkFirst() const {

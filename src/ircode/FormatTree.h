@@ -215,6 +215,9 @@ private:
     std::variant<std::monostate, FormatRoot, FormatFrame, FormatPart> data_;
 };
 
+// Parameter names and waveform labels keep at most this many bytes of a name.
+inline constexpr std::size_t kParamNameCapacity = 12;
+
 // One entry of a format's parameter list.
 struct FormatParam {
     std::uint8_t PartId = 0; // low byte of the part's Id
@@ -293,6 +296,10 @@ public:
 private:
     std::unique_ptr<FormatNode> root_;
 };
+
+// Bits a code symbol carries with that many symbol lists: 1 with up to three
+// (the third is an alternate 1), 2 with four, 4 with more.
+int BitsPerSymbolOf(int symbolLists);
 
 // The first frame whose Id equals the id; nullptr when none.
 FormatNode* FindFormatFrame(std::int32_t id, FormatTree& format);

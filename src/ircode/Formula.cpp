@@ -1,6 +1,7 @@
 #include "ircode/Formula.h"
 
 #include "ircode/FormulaLexer.h"
+#include "ircode/TextFields.h"
 #include "platform/Numeric.h"
 
 #include <algorithm>

@@ -71,15 +71,6 @@ const OperatorInfo& OperatorOf(char c) {
     return *FindOperator(c);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
 std::string_view TrimFormulaBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\r'))
         s.remove_prefix(1);

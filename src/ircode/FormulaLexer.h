@@ -50,8 +50,6 @@ const OperatorInfo* FindOperator(char c);
 // The operator of a code the lexer produced.
 const OperatorInfo& OperatorOf(char c);
 
-// Names and words compare without regard to the case of a to z.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // The text without spaces and carriage returns at both ends.
 std::string_view TrimFormulaBlanks(std::string_view s);
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t ParamNameCapacity = 12;
-
 // The verdict on lengths once every frame has matched: whether the learned
 // signal ends where the encoded one does, runs on, or ends too early.
 int CompareLengths(const DurationList& encodedRuns, const DurationList& wave, const DurationList& pairs,
@@ -97,7 +95,7 @@ DecodePass::DecodePass(ProtocolEngine& engine, const DurationList& wave, const D
       markFirst_(markFirst), spaceTol_(spaceTol), markTol_(carrier ? markTol : spaceTol), params_(params) {
     for (int k = 0; k < FormatRoot::SymbolListSlots; ++k) {
         symbols_[static_cast<std::size_t>(k)] = root_.SymbolTiming(k);
-        hasSymbol_[static_cast<std::size_t>(k)] = root_.HasSymbolTiming(k);
+        hasSymbol_[static_cast<std::size_t>(k)] = !IsBlank(symbols_[static_cast<std::size_t>(k)]);
     }
     // The space-first carrier decoder searches digits with tolerances capped
     // below those it checks fixed parts with.
@@ -152,14 +150,21 @@ bool DecodePass::Begin(int repeatCount) {
     return true;
 }
 
+// Resolves every frame of the sequence and every part it sends; false when a
+// link names no frame or part, as then the format cannot be encoded.
 bool DecodePass::Plan(const std::vector<SequencedFrame>& sequence) {
     plans_.clear();
-    if (!engine_.IsEncodable(sequence))
-        return false;
     for (const SequencedFrame& item : sequence) {
-        FramePlan plan{*engine_.ResolveFrame(*item.Node), {}};
-        for (std::size_t i = 0; i < plan.Frame.PartsOf->Count(); ++i)
-            plan.Parts.push_back(*engine_.ResolvePart(plan.Frame, *plan.Frame.PartsOf->Nodes(i)));
+        const auto frame = engine_.ResolveFrame(*item.Node);
+        if (!frame)
+            return false;
+        FramePlan plan{*frame, {}};
+        for (std::size_t i = 0; i < frame->PartsOf->Count(); ++i) {
+            const auto part = engine_.ResolvePart(plan.Frame, *frame->PartsOf->Nodes(i));
+            if (!part)
+                return false;
+            plan.Parts.push_back(*part);
+        }
         plans_.push_back(std::move(plan));
     }
     return true;
@@ -268,8 +273,7 @@ bool DecodePass::SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::in
         engine_.AddMark(digitStart, engine_.DurationCount - 1, 2, LowByte(p), 1,
                         ProtocolEngine::DigitLabelName(significance), best);
     }
-    const FieldCoding coding = engine_.FormatCoding();
-    const int labelBits = coding == FieldCoding::Radix ? 4 : coding == FieldCoding::Base4 ? 2 : 1;
+    const int labelBits = BitsPerDigit(engine_.FormatCoding());
     FinishField(part, partStart, time, BaseToInt(digits, radix), count * engine_.SymbolBits,
                 count * labelBits);
     return true;
@@ -345,12 +349,11 @@ bool DecodePass::SearchDigits(const ProtocolEngine::PartToSend& part, int radix,
 int DecodePass::FirstMatchingDigit(int radix, const OutputMark& before, std::int64_t& time) {
     const bool hex = radix == 16;
     const bool firstPartOfFrame = partIndex_ == 0;
+    const int runsBefore = firstPartOfFrame ? MergeRunsCount(engine_.Durations, before.Durations) : 0;
     for (int k = radix - 1; k >= 0; --k) {
         if (hex && !HasSymbol(k))
             continue;
         Reset(before);
-        const int runsBefore =
-            firstPartOfFrame ? MergeRunsCount(engine_.Durations, engine_.DurationCount) : 0;
         const std::int64_t symbolTime = engine_.SendScaledTiming(Symbol(k));
         // At the start of a frame a symbol that only lengthens the run
         // before it cannot be told from that run.
@@ -479,7 +482,7 @@ void DecodePass::FinishField(const ProtocolEngine::PartToSend& part, int partSta
     params_.resize(static_cast<std::size_t>(paramCount_) + 1);
     FormatParam& entry = params_[static_cast<std::size_t>(paramCount_++)];
     entry = FormatParam{};
-    entry.Name = platform::CutCp936(content.Name(), ParamNameCapacity);
+    entry.Name = platform::CutCp936(content.Name(), kParamNameCapacity);
     entry.Value = value;
     entry.Width = static_cast<std::uint8_t>(width);
     entry.IsKind4 = content.Kind() == FormatPart::OptionalParameterKind ? 1 : 0;

@@ -19,18 +19,12 @@ ProtocolEngine SharedEngine = [] {
 
 namespace {
 
-constexpr std::size_t LabelNameCapacity = 12;
-
 // Label suffixes, code page 936: a frame sent as a copy or as the inverse of
 // another frame, a part sent as a copy or as the inverse of another part.
 constexpr std::string_view SameFrameSuffix = "-\xCF\xE0\xCD\xAC\xD6\xA1";    // "-相同帧"
 constexpr std::string_view InverseFrameSuffix = "-\xB7\xB4\xC2\xEB\xD6\xA1"; // "-反码帧"
 constexpr std::string_view SamePartSuffix = "@\xCD\xAC\xC2\xEB";             // "@同码"
 constexpr std::string_view InversePartSuffix = "@\xB7\xB4\xC2\xEB";          // "@反码"
-
-int DigitValue(char c) {
-    return c <= '9' ? c - '0' : c - 'A' + 10;
-}
 
 // Characters that end a part reference inside a formula: blanks, parentheses,
 // the arithmetic operators and the letters of the word operators (AND, OR, ...).
@@ -72,7 +66,7 @@ void ProtocolEngine::SetFormat(FormatTree* format) {
     }
     const std::vector<std::string> lists = root->LeadingSymbolTimings();
     SymbolCount = lists.size() == 3 ? 2 : static_cast<int>(lists.size());
-    SymbolBits = SymbolCount < 3 ? 1 : SymbolCount == 4 ? 2 : 4;
+    SymbolBits = BitsPerSymbolOf(SymbolCount);
     if (SymbolCount < 4) {
         SymbolShape = 2;
         return;
@@ -189,7 +183,7 @@ bool ProtocolEngine::ResolveFirstReference(std::string& formula) {
 
 void ProtocolEngine::AddMark(std::int32_t start, std::int32_t end, std::uint8_t level, std::uint8_t ordinal,
                              std::uint8_t bits, std::string_view name, std::int64_t value) {
-    WaveLabel label{start, end, level, ordinal, platform::CutCp936(name, LabelNameCapacity), value, bits};
+    WaveLabel label{start, end, level, ordinal, platform::CutCp936(name, kParamNameCapacity), value, bits};
     if (static_cast<std::size_t>(LabelCount) < Labels.size())
         Labels[static_cast<std::size_t>(LabelCount)] = std::move(label);
     else
@@ -336,7 +330,7 @@ std::int64_t ProtocolEngine::EncodeCodeField(const PartToSend& part, int digitsB
         content.SetValue(EvaluateFormula(content));
     const int count = FieldDigitCount(content);
     const int base = coding == FieldCoding::Binary ? 2 : coding == FieldCoding::Base4 ? 4 : SymbolCount;
-    const int bitsPerDigit = coding == FieldCoding::Radix ? 4 : coding == FieldCoding::Base4 ? 2 : 1;
+    const int bitsPerDigit = BitsPerDigit(coding);
 
     // Digits lo..hi (0 = least significant) are sent; a range reaching past the
     // field is cut to its digits, one outside it sends nothing.
@@ -411,13 +405,21 @@ void ProtocolEngine::EndFrame(const FrameToSend& frame, int position, const Fram
     AddMark(progress.Start, DurationCount - 1, 0, LowByte(position), 0, frame.LabelName, 0);
 }
 
-FieldCoding ProtocolEngine::FormatCoding() const {
-    const FormatRoot* root = Format != nullptr ? Format->RootRecord() : nullptr;
-    if (root != nullptr && root->HasSymbolTiming(4))
+FieldCoding CodingOf(const FormatRoot& root) {
+    if (root.HasSymbolTiming(4))
         return FieldCoding::Radix;
-    if (root != nullptr && root->HasSymbolTiming(2))
+    if (root.HasSymbolTiming(2))
         return FieldCoding::Base4;
     return FieldCoding::Binary;
+}
+
+int BitsPerDigit(FieldCoding coding) {
+    return coding == FieldCoding::Radix ? 4 : coding == FieldCoding::Base4 ? 2 : 1;
+}
+
+FieldCoding ProtocolEngine::FormatCoding() const {
+    const FormatRoot* root = Format != nullptr ? Format->RootRecord() : nullptr;
+    return root != nullptr ? CodingOf(*root) : FieldCoding::Binary;
 }
 
 std::int64_t ProtocolEngine::SendScaledTiming(std::string_view timing) {

@@ -41,6 +41,12 @@ enum class FieldCoding {
     Radix,  // digits 0 to SymbolCount - 1, one symbol list each
 };
 
+// The coding of a format's code fields, from the root's symbol lists: radix
+// when list 4 is set, base 4 when list 2 is, else binary.
+FieldCoding CodingOf(const FormatRoot& root);
+// The bits a digit carries in the coding: 4, 2 or 1.
+int BitsPerDigit(FieldCoding coding);
+
 // The protocol engine: one object holds a current format and turns it, with the
 // values of its parts, into a duration list in tenths of a microsecond with
 // labels. As a side effect it writes the value of every formula part and the

@@ -94,6 +94,11 @@ char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+}
+
 // A decimal integer: leading blanks and a sign allowed, nothing after the digits.
 std::optional<std::int32_t> ParseInt32(std::string_view text) {
     std::size_t i = 0;

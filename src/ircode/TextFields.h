@@ -48,3 +48,7 @@ std::optional<std::int32_t> ParseInt32(std::string_view text);
 
 // The letters a to z in upper case, every other byte as it is.
 char UpperAscii(char c);
+
+// Equal texts when the letters a to z are compared without regard to case;
+// every other byte, code page 936 bytes included, must match exactly.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);

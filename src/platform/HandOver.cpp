@@ -95,9 +95,12 @@ void HandOverReceiver::accept() {
             socket->read(reinterpret_cast<char*>(message.data()), kHandOverSize);
             const std::string text = GetShortStr(message.data(), kTextCapacity);
             QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr); // one message only
-            handler_(text);
+            // The answer goes out before the handler runs: a handler that opens a
+            // dialog runs an event loop of its own, in which the timeout above may
+            // delete the socket, and the sender would wait for it in vain.
             socket->putChar(kHandled);
             socket->disconnectFromServer();
+            handler_(text);
         });
     }
 }

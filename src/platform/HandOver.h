@@ -17,7 +17,7 @@ class QLocalServer;
 //
 // The message is one 256-byte length-prefixed string: a length byte (at most
 // 255), then the text bytes, zero-padded. The receiver answers with one byte
-// once it has handled the text, so the sender knows it arrived.
+// once it has received the text, so the sender knows it arrived.
 namespace platform {
 
 inline constexpr std::size_t kHandOverSize = 256;
@@ -27,7 +27,7 @@ inline constexpr int kHandOverTimeoutMs = 5000;
 QString HandOverAddress(const QString& name);
 
 // Sends `text` (cut to 255 bytes) to the receiver at `address` and waits until it
-// has handled it. False when nobody listens there or the exchange does not finish
+// has received it. False when nobody listens there or the exchange does not finish
 // in time.
 bool SendHandOver(const QString& address, std::string_view text, int timeoutMs = kHandOverTimeoutMs);
 

@@ -135,8 +135,6 @@ IniFile::Line IniFile::lineFromBytes(QByteArray raw) const {
             line.value = text.mid(equals + 1).trimmed();
         }
     }
-    if (line.kind == LineKind::Entry && line.name.isEmpty())
-        line.kind = LineKind::Other;
     return line;
 }
 

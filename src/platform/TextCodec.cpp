@@ -95,8 +95,7 @@ std::string ToCp936(const QString& text) {
 std::size_t Cp936PrefixLength(std::string_view bytes, std::size_t capacity) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const std::size_t width = (IsCp936LeadByte(b) && i + 1 < bytes.size()) ? 2 : 1;
+        const std::size_t width = Cp936CharWidth(bytes, i);
         if (i + width > capacity)
             break;
         i += width;

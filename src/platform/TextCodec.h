@@ -33,4 +33,9 @@ inline bool IsCp936LeadByte(unsigned char b) {
     return b >= 0x81 && b <= 0xFE;
 }
 
+// The bytes of the character at `at`: 2 for a lead byte with a byte after it, else 1.
+inline std::size_t Cp936CharWidth(std::string_view bytes, std::size_t at) {
+    return IsCp936LeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size() ? 2 : 1;
+}
+
 } // namespace platform

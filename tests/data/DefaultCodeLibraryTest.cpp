@@ -4,6 +4,7 @@
 #include "ircode/FormatTree.h"
 
 #include "platform/Zlib.h"
+#include "support/ScopedProtocolTable.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
@@ -100,7 +101,8 @@ TEST_F(DefaultCodeLibrary, EveryModelsCodeHasItsDeviceTypesStandardKeys) {
 }
 
 TEST_F(DefaultCodeLibrary, EveryKeyResolvesInTheDefaultProtocolLibrary) {
-    ASSERT_EQ(LoadSystemProtocolLibrary(DataFile("sys02.lib"), ProtocolTable), 0);
+    const testsupport::ScopedProtocolTable table(DataFile("sys02.lib"));
+    ASSERT_TRUE(table.Loaded());
     for (int code : codes_) {
         const auto keys = KeysOf(code);
         ASSERT_FALSE(keys.empty()) << code;
@@ -113,7 +115,6 @@ TEST_F(DefaultCodeLibrary, EveryKeyResolvesInTheDefaultProtocolLibrary) {
                 EXPECT_EQ(key.Params[static_cast<std::size_t>(i)], 0) << code << " " << key.Pid;
         }
     }
-    FreeProtocolLibrary(ProtocolTable);
 }
 
 TEST_F(DefaultCodeLibrary, RecognisableCommands) {

@@ -9,6 +9,7 @@
 #include "support/FormatBuilder.h"
 #include "support/LearnedSignal.h"
 #include "support/ScopedAppPath.h"
+#include "support/ScopedProtocolTable.h"
 #include "support/TestPaths.h"
 
 #include <gmock/gmock.h>
@@ -21,43 +22,10 @@
 
 using ::testing::ElementsAre;
 using testsupport::FormatBuilder;
+using testsupport::ScopedProtocolTable;
 using namespace decodingtest;
 
 namespace {
-
-// Puts a table of formats in place of the protocol table for the test's
-// lifetime, and leaves the shared engine as it found it.
-class ScopedProtocolTable {
-public:
-    explicit ScopedProtocolTable(std::vector<FormatTree> formats) : saved_(std::move(ProtocolTable)) {
-        ProtocolTable.clear();
-        for (FormatTree& view : formats) {
-            LibraryFormat entry;
-            entry.HasLeadSpace = view.FirstNegativeTiming(entry.LeadSpace);
-            entry.MarkFirst = view.IsMarkFirst() ? 1 : 0;
-            entry.Tree = std::make_unique<FormatTree>(std::move(view));
-            ProtocolTable.push_back(std::move(entry));
-        }
-    }
-    explicit ScopedProtocolTable(const QString& libraryFile) : saved_(std::move(ProtocolTable)) {
-        loaded_ = LoadSystemProtocolLibrary(libraryFile, ProtocolTable) == LibLoaded;
-    }
-    ~ScopedProtocolTable() {
-        SharedEngine.SetFormat(nullptr);
-        SharedEngine.MaxFrameTries = savedFrameTries_;
-        ProtocolTable = std::move(saved_);
-    }
-    ScopedProtocolTable(const ScopedProtocolTable&) = delete;
-    ScopedProtocolTable& operator=(const ScopedProtocolTable&) = delete;
-
-    bool Loaded() const { return loaded_; }
-
-private:
-    std::vector<LibraryFormat> saved_;
-    // The identification leaves its last rung's frame tries on the shared engine.
-    int savedFrameTries_ = SharedEngine.MaxFrameTries;
-    bool loaded_ = true;
-};
 
 // A pulse-distance format with the given leader; 8-bit parameter, stop mark.
 FormatTree WithLeader(const char* pid, const char* leader, std::uint32_t carrier = 38000) {

@@ -3,6 +3,7 @@
 #include "support/EventLoop.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,6 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 using namespace platform;
@@ -78,6 +80,28 @@ TEST(HandOver, SecondReceiverIsRefusedAndAStaleSocketReplaced) {
     ASSERT_TRUE(third.listen(stale));
     EXPECT_TRUE(SendWhileServing(stale, "again"));
     EXPECT_EQ(got, "again");
+}
+
+// A handler that opens a dialog runs an event loop of its own for as long as
+// the user takes; the sender must hear back before that ends.
+TEST(HandOver, SenderHearsBackWhileTheHandlerIsStillBusy) {
+    const QString address = UniqueAddress();
+    std::atomic<bool> senderDone = false;
+    bool senderDoneWithinHandler = false;
+    HandOverReceiver receiver([&](const std::string&) {
+        const QDeadlineTimer deadline(3000);
+        while (!senderDone && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        senderDoneWithinHandler = senderDone;
+    });
+    ASSERT_TRUE(receiver.listen(address));
+    bool delivered = false;
+    testsupport::RunWhileServingEvents([&] {
+        delivered = SendHandOver(address, "file.QUZ", 1000);
+        senderDone = true;
+    });
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(senderDoneWithinHandler);
 }
 
 TEST(HandOver, HalfAMessageIsNotHandled) {

@@ -3,23 +3,17 @@
 #include "ircode/Durations.h"
 #include "support/LearnedSignal.h"
 
-#include <QFile>
-
 #include <stdexcept>
 
 namespace decodingtest {
 
 const protocolsource::SourceLibrary& DefaultLibrarySource() {
     static const protocolsource::SourceLibrary library = [] {
-        QFile file(QStringLiteral(QUZ_SOURCE_DIR "/tools/protocols/sys02.txt"));
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read the protocol library source");
-        const QByteArray text = file.readAll();
         protocolsource::SourceLibrary parsed;
         std::vector<std::string> errors;
-        if (!protocolsource::ParseProtocolSource(std::string_view(text.constData(), text.size()), "sys02.txt",
-                                                 parsed, errors))
-            throw std::runtime_error("protocol library source does not parse");
+        if (!protocolsource::ParseProtocolSourceFile(QUZ_SOURCE_DIR "/tools/protocols/sys02.txt", parsed,
+                                                     errors))
+            throw std::runtime_error("the protocol library source does not parse");
         return parsed;
     }();
     return library;

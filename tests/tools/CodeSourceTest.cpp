@@ -1,6 +1,7 @@
 #include "CodeSource.h"
 
 #include "data/ProtocolLibrary.h"
+#include "support/ScopedProtocolTable.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
@@ -122,7 +123,8 @@ TEST(CodeSource, RefusesSourcesThatBreakARule) {
 }
 
 TEST(CodeSource, ProtocolsMustExistWithTheirParameterCount) {
-    ASSERT_EQ(LoadSystemProtocolLibrary(testsupport::BuiltAppDir() + "data/sys02.lib", ProtocolTable), 0);
+    const testsupport::ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
     const auto good = Read();
     const auto unknown = Read("codes", "PID0045", "PID0999");
     const auto tooFew = Read("codes", "$1 3 $2", "$1 3");
@@ -130,5 +132,4 @@ TEST(CodeSource, ProtocolsMustExistWithTheirParameterCount) {
     EXPECT_TRUE(tools::ProtocolsFit(*good));
     EXPECT_FALSE(tools::ProtocolsFit(*unknown));
     EXPECT_FALSE(tools::ProtocolsFit(*tooFew));
-    FreeProtocolLibrary(ProtocolTable);
 }

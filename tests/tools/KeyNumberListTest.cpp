@@ -28,6 +28,6 @@ TEST(KeyNumberList, ReadsNumbersAndNamesBothWays) {
 
 TEST(KeyNumberList, RefusesMalformedLines) {
     for (const char* bad : {"12\n", "12 \n", "x POWER\n", "-1 POWER\n", "1x POWER\n", " 1 POWER\n",
-                            "1 POWER\n1 MUTE\n", "1 POWER\n2 POWER\n"})
+                            "1 POWER\n1 MUTE\n", "1 POWER\n2 POWER\n", "86 EXTRA\n"})
         EXPECT_FALSE(Read(bad)) << bad;
 }

@@ -30,11 +30,10 @@ QString BuiltData(const char* name) {
 }
 
 SourceLibrary ParseSourceFile(const char* name) {
-    const QByteArray text = ReadAll(QString(QUZ_PROTOCOL_SOURCES) + name);
     SourceLibrary library;
     std::vector<std::string> errors;
-    EXPECT_TRUE(ParseProtocolSource(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                                    name, library, errors));
+    EXPECT_TRUE(protocolsource::ParseProtocolSourceFile(
+        QUZ_SOURCE_DIR "/tools/protocols/" + std::string(name), library, errors));
     for (const std::string& error : errors)
         ADD_FAILURE() << error;
     return library;
@@ -184,6 +183,8 @@ TEST(ProtocolSourceTest, FaultsAreReportedWithFileAndLine) {
          "t.txt:2: exactly three symbol lists"},
         {"no frame", "library name=\"t\"\nformat id=PID0001\n", "t.txt:2: a format needs at least one frame"},
         {"protocol id", "library name=\"t\"\nformat id=PID45\n\tframe id=1\n",
+         "t.txt:2: id must be PID and four"},
+        {"signed protocol id", "library name=\"t\"\nformat id=PID+123\n\tframe id=1\n",
          "t.txt:2: id must be PID and four"},
         {"part before frame", "library name=\"t\"\nformat id=PID0001\n\t\tpart id=1 digits=1\n\tframe id=1\n",
          "t.txt:3: a part line must follow a frame line"},

@@ -3,8 +3,6 @@
 #include "ircode/Durations.h"
 #include "ircode/ProtocolEngine.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,14 +14,10 @@ namespace {
 // engine, gives the duration list written beside it (runs merged, microseconds).
 TEST(WorkedExampleTest, EveryExampleEncodesToItsHandWrittenDurations) {
     for (const char* name : {"sys02.txt", "MyProtocol.txt"}) {
-        QFile file(QString(QUZ_PROTOCOL_SOURCES) + name);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-        const QByteArray text = file.readAll();
         protocolsource::SourceLibrary library;
         std::vector<std::string> errors;
-        ASSERT_TRUE(protocolsource::ParseProtocolSource(
-            std::string_view(text.constData(), static_cast<std::size_t>(text.size())), name, library,
-            errors));
+        ASSERT_TRUE(protocolsource::ParseProtocolSourceFile(
+            QUZ_SOURCE_DIR "/tools/protocols/" + std::string(name), library, errors));
 
         int checked = 0;
         for (std::size_t i = 0; i < library.Formats.size(); ++i) {

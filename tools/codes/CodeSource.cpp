@@ -1,10 +1,10 @@
 #include "CodeSource.h"
 
+#include "SourceLines.h"
 #include "data/ProtocolLibrary.h"
 #include "ircode/FormatTree.h"
 
 #include <charconv>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -20,32 +20,22 @@ struct SourceError {
 };
 
 // A source line cut into blank-separated words, with its place for messages.
-struct SourceLine {
+struct WordLine {
     std::string where;
     bool indented = false;
     std::vector<std::string> words;
     std::string text; // the line without the indent
 };
 
-std::vector<SourceLine> ReadLines(const std::string& path) {
-    std::ifstream in(path);
-    if (!in)
+std::vector<WordLine> ReadLines(const std::string& path) {
+    const auto read = ReadSourceLines(path);
+    if (!read)
         throw SourceError{path + ": cannot be read"};
-    std::vector<SourceLine> lines;
-    std::string raw;
-    for (int number = 1; std::getline(in, raw); ++number) {
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
-        const auto start = raw.find_first_not_of(" \t");
-        if (start == std::string::npos || raw[start] == '#')
-            continue;
-        SourceLine line{path + ":" + std::to_string(number), start > 0, {}, raw.substr(start)};
-        for (std::size_t at = 0; at < line.text.size();) {
-            const auto wordEnd = std::min(line.text.find_first_of(" \t", at), line.text.size());
-            line.words.push_back(line.text.substr(at, wordEnd - at));
-            at = std::min(line.text.find_first_not_of(" \t", wordEnd), line.text.size());
-        }
-        lines.push_back(std::move(line));
+    std::vector<WordLine> lines;
+    for (const SourceLine& line : *read) {
+        const auto start = line.Text.find_first_not_of(" \t");
+        lines.push_back({path + ":" + std::to_string(line.Number), start > 0, SplitWords(line.Text),
+                         line.Text.substr(start)});
     }
     return lines;
 }
@@ -61,7 +51,7 @@ int Number(const std::string& word, int low, int high) {
 }
 
 // The words from `first` on, joined by one blank: names that may hold blanks.
-std::string Rest(const SourceLine& line, std::size_t first) {
+std::string Rest(const WordLine& line, std::size_t first) {
     std::string text;
     for (std::size_t i = first; i < line.words.size(); ++i)
         text += (text.empty() ? "" : " ") + line.words[i];
@@ -104,7 +94,7 @@ Catalogue ReadCatalogue(const std::string& path) {
     CodeCatalogue& list = catalogue.codeList;
     std::map<std::string, int> brandIndex;
     int currentBrand = -1;
-    for (const SourceLine& line : ReadLines(path)) {
+    for (const WordLine& line : ReadLines(path)) {
         try {
             const std::string& keyword = line.words[0];
             if (keyword == "type" && line.words.size() >= 2) {
@@ -198,7 +188,7 @@ std::vector<LibraryCode> ReadCodes(const std::string& path, const KeyNumberList&
     CommandTable* table = nullptr;
     std::vector<LibraryCode> codes;
     std::set<int> numbers;
-    for (const SourceLine& line : ReadLines(path)) {
+    for (const WordLine& line : ReadLines(path)) {
         try {
             const std::string& keyword = line.words[0];
             if (line.indented) {

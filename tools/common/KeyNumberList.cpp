@@ -1,34 +1,31 @@
 #include "KeyNumberList.h"
 
+#include "SourceLines.h"
+
 #include <charconv>
-#include <fstream>
 #include <iostream>
 #include <string_view>
 
 namespace tools {
 
 std::optional<KeyNumberList> ReadKeyNumberList(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    const auto lines = ReadSourceLines(path);
+    if (!lines) {
         std::cerr << path << ": cannot be read\n";
         return std::nullopt;
     }
     KeyNumberList list;
-    std::string line;
-    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
+    for (const SourceLine& line : *lines) {
         // "<number> <name>": the number ends at the first blank.
-        const std::string_view numberText = std::string_view(line).substr(0, line.find(' '));
-        const std::string name = numberText.size() < line.size() ? line.substr(numberText.size() + 1) : "";
+        const std::string& text = line.Text;
+        const std::string_view numberText = std::string_view(text).substr(0, text.find(' '));
+        const std::string name = numberText.size() < text.size() ? text.substr(numberText.size() + 1) : "";
         int number = -1;
         const auto parsed = std::from_chars(numberText.data(), numberText.data() + numberText.size(), number);
         if (parsed.ec != std::errc() || parsed.ptr != numberText.data() + numberText.size() || number < 0 ||
-            name.empty() || !list.nameOf.emplace(number, name).second ||
+            number > kMaxKeyNumber || name.empty() || !list.nameOf.emplace(number, name).second ||
             !list.numberOf.emplace(name, number).second) {
-            std::cerr << path << ":" << lineNo << ": bad or repeated key number line\n";
+            std::cerr << path << ":" << line.Number << ": bad or repeated key number line\n";
             return std::nullopt;
         }
     }

@@ -4,11 +4,11 @@
 //   gen_keynames <layouts.txt> <keynumbers.txt> <output keyname.ini>
 
 #include "KeyNumberList.h"
+#include "SourceLines.h"
 
 #include <QSaveFile>
 
 #include <charconv>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kNormalKeys = 43; // key numbers 0..42; 43..85 are their shift keys
-constexpr int kLayoutKeys = 86;
+constexpr int kLayoutKeys = tools::kMaxKeyNumber + 1;
 
 struct Layout {
     std::string name;
@@ -25,19 +25,17 @@ struct Layout {
 };
 
 std::optional<std::vector<Layout>> ReadLayouts(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    const auto lines = tools::ReadSourceLines(path);
+    if (!lines) {
         std::cerr << path << ": cannot be read\n";
         return std::nullopt;
     }
     std::vector<Layout> layouts;
     bool open = false;
-    std::string line;
-    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+    for (const auto& [lineNo, line] : *lines) {
         std::istringstream words(line);
         std::string first;
-        if (!(words >> first) || first.starts_with('#'))
-            continue;
+        words >> first;
         std::string rest;
         std::getline(words >> std::ws, rest);
         int number = -1;

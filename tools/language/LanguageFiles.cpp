@@ -2,8 +2,7 @@
 // texts.txt (their layout is described at the top of each file):
 // - Language.ini: the numbered message texts, one section per language ("1",
 //   "2", ... in order), keys "con_str" + the number with at least three digits;
-// - Language.sil: the names of the languages, written in each language;
-// - a plain list of the text numbers, one a line, for checks of the code.
+// - Language.sil: the names of the languages, written in each language.
 // Both INI files are UTF-16LE with a byte-order mark and CR LF line ends, the form
 // the program's readers expect. Any fault in the sources fails the build.
 
@@ -138,13 +137,6 @@ QString LanguageSil(const std::vector<Language>& languages) {
     return out;
 }
 
-QString NumberList(const TextTable& texts) {
-    QString out;
-    for (const auto& entry : texts)
-        out += QString::number(entry.first) + u'\n';
-    return out;
-}
-
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
@@ -159,9 +151,8 @@ QByteArray Utf16WithBom(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s languages.txt texts.txt Language.ini Language.sil numbers.txt\n",
-                     argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s languages.txt texts.txt Language.ini Language.sil\n", argv[0]);
         return 2;
     }
     try {
@@ -171,7 +162,6 @@ int main(int argc, char** argv) {
         CheckComplete(texts, languages, textsPath);
         WriteFile(QString::fromLocal8Bit(argv[3]), Utf16WithBom(LanguageIni(texts, languages)));
         WriteFile(QString::fromLocal8Bit(argv[4]), Utf16WithBom(LanguageSil(languages)));
-        WriteFile(QString::fromLocal8Bit(argv[5]), NumberList(texts).toUtf8());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

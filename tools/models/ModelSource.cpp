@@ -1,10 +1,10 @@
 #include "ModelSource.h"
 
+#include "SourceLines.h"
+
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace tools {
 
@@ -17,14 +17,6 @@ constexpr int kShiftLayerFirstNumber = 43;
 struct ParseError {
     std::string message;
 };
-
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
 
 // The line behind its first word, without the blanks around it.
 std::string RestAfterFirstWord(const std::string& line) {
@@ -133,8 +125,8 @@ void CheckModel(const ModelSource& model) {
 
 std::optional<std::vector<ModelSource>> ReadModelSources(const std::string& path,
                                                          const KeyNumberList& numbering) {
-    std::ifstream in(path);
-    if (!in) {
+    const auto lines = ReadSourceLines(path);
+    if (!lines) {
         std::cerr << path << ": cannot be read\n";
         return std::nullopt;
     }
@@ -142,14 +134,12 @@ std::optional<std::vector<ModelSource>> ReadModelSources(const std::string& path
     std::optional<ModelSource> current;
     std::vector<std::string> buttons;
     std::vector<bool> placed;
-    std::string line;
     int lineNo = 0;
     try {
-        while (std::getline(in, line)) {
-            ++lineNo;
-            const std::vector<std::string> words = Words(line);
-            if (words.empty() || words[0].starts_with('#'))
-                continue;
+        for (const SourceLine& source : *lines) {
+            lineNo = source.Number;
+            const std::string& line = source.Text;
+            const std::vector<std::string> words = SplitWords(line);
             const std::string& what = words[0];
             const std::string text = RestAfterFirstWord(line);
             if (what == "model") {

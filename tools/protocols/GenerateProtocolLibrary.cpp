@@ -5,7 +5,8 @@
 
 #include "ProtocolSource.h"
 
-#include <QFile>
+#include "platform/FileBytes.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -17,18 +18,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SOURCE.txt OUTPUT.lib\n", argv[0]);
         return 2;
     }
-    QFile source(QString::fromLocal8Bit(argv[1]));
-    if (!source.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
-        return 1;
-    }
-    const QByteArray text = source.readAll();
-
     protocolsource::SourceLibrary library;
     std::vector<std::string> errors;
-    if (!protocolsource::ParseProtocolSource(
-            std::string_view(text.constData(), static_cast<std::size_t>(text.size())), argv[1], library,
-            errors)) {
+    if (!protocolsource::ParseProtocolSourceFile(argv[1], library, errors)) {
         for (const std::string& error : errors)
             std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -38,10 +30,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: a format does not fit the library layout\n", argv[1]);
         return 1;
     }
-    QFile out(QString::fromLocal8Bit(argv[2]));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size())) {
+    if (!platform::WriteFileBytes(QString::fromLocal8Bit(argv[2]), bytes)) {
         std::fprintf(stderr, "%s: cannot write\n", argv[2]);
         return 1;
     }

@@ -2,7 +2,9 @@
 
 #include "ircode/Digits.h"
 #include "ircode/Durations.h"
+#include "ircode/ProtocolEngine.h"
 #include "ircode/TextFields.h"
+#include "platform/FileBytes.h"
 #include "platform/TextCodec.h"
 
 #include <QString>
@@ -275,7 +277,7 @@ private:
                 parser_.Error(format_.Line, "sym" + std::to_string(i) + " is not a timing list: " + list);
         }
         // Bits one digit carries in the coding the encoder picks.
-        bitsPerDigit_ = format_.Root.HasSymbolTiming(4) ? 4 : format_.Root.HasSymbolTiming(2) ? 2 : 1;
+        bitsPerDigit_ = BitsPerDigit(CodingOf(format_.Root));
     }
 
     void CollectIds() {
@@ -473,7 +475,8 @@ private:
         Attributes a(line, parser_);
         FormatRoot& r = current_.Root;
         const std::string id = a.Text("id", 7);
-        if (id.size() != 7 || id.compare(0, 3, "PID") != 0 || ParsePid(id) < 0)
+        const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+        if (id.size() != 7 || id.compare(0, 3, "PID") != 0 || !std::all_of(id.begin() + 3, id.end(), isDigit))
             parser_.Error(line.Number, "id must be PID and four digits: " + id);
         r.SetProtocolId(id);
         r.SetName(a.Text("name", 30));
@@ -722,6 +725,18 @@ bool ParseProtocolSource(std::string_view text, std::string_view fileName, Sourc
     const std::size_t before = errors.size();
     SourceReader(fileName, library, errors).Read(text);
     return errors.size() == before;
+}
+
+bool ParseProtocolSourceFile(const std::string& path, SourceLibrary& library,
+                             std::vector<std::string>& errors) {
+    const auto text = platform::ReadFileBytes(QString::fromLocal8Bit(path));
+    if (!text) {
+        library = SourceLibrary{};
+        errors.push_back(path + ": cannot be read");
+        return false;
+    }
+    return ParseProtocolSource(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+                               path, library, errors);
 }
 
 std::string ProtocolSourceText(const LibraryFileContent& content, bool withCheckValue) {

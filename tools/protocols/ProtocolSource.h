@@ -33,6 +33,10 @@ struct SourceLibrary {
 // each as "file:line: message".
 bool ParseProtocolSource(std::string_view text, std::string_view fileName, SourceLibrary& library,
                          std::vector<std::string>& errors);
+// The same for the source file at `path`, which the errors name; a file that
+// cannot be read is an error too.
+bool ParseProtocolSourceFile(const std::string& path, SourceLibrary& library,
+                             std::vector<std::string>& errors);
 
 // The source form of a library, without examples; parsing it and writing the
 // library again gives the same file.
