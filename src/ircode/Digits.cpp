@@ -32,8 +32,10 @@ std::int64_t DigitsToInt(std::string_view text, int base, bool firstIsLeast) {
 } // namespace
 
 int DigitValue(char c) {
-    const std::size_t pos = DigitAlphabet.find(UpperAscii(c));
-    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const char letter = UpperAscii(c);
+    return letter >= 'A' && letter <= 'Z' ? letter - 'A' + 10 : -1;
 }
 
 bool ParseRange(std::string_view text, std::int32_t& lo, std::int32_t& hi) {
