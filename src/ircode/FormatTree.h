@@ -334,8 +334,11 @@ public:
     std::span<FormatNode* const> Nodes() const { return nodes_; }
     // The root node; nullptr for a cleared copy.
     FormatNode* RootNode() const { return nodes_.empty() ? nullptr : nodes_.front(); }
-    // The copied tree.
+    // The copied tree. Its records may be changed through the mutable form (the
+    // pulse generator writes values and durations into them); nodes must not be
+    // added or removed, or Nodes() would no longer list them.
     const FormatTree& Tree() const { return tree_; }
+    FormatTree& Tree() { return tree_; }
 
 private:
     FormatTree tree_;

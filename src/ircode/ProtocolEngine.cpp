@@ -154,7 +154,7 @@ bool ProtocolEngine::ResolveFirstReference(std::string& formula) {
     const auto id = ParseWholeNumber(left);
     if (!id)
         throw EncodeError("part reference is not a number: " + left);
-    const FormatNode* node = FindFormatPart(*id, *Format);
+    const FormatNode* node = LinkedPart(*id);
     const FormatPart* target = node != nullptr ? node->PartRecord() : nullptr;
     if (target == nullptr)
         return false;
@@ -168,9 +168,10 @@ bool ProtocolEngine::ResolveFirstReference(std::string& formula) {
             throw EncodeError("digit index is not a number: " + right);
         // Only the digits of the field can be referred to.
         const int digits = FieldDigitCount(*target);
-        if (*k < 0 || *k >= digits || SymbolCount < 2)
+        const int base = Policy.FormulaDigitBase != 0 ? Policy.FormulaDigitBase : SymbolCount;
+        if (*k < 0 || *k >= digits || base < 2)
             return false;
-        const std::string text = IntToBase(SymbolCount, digits, target->Value());
+        const std::string text = IntToBase(base, digits, target->Value());
         number = std::to_string(DigitValue(text[text.size() - 1 - static_cast<std::size_t>(*k)]));
     }
     const std::string reference = left + ":" + right;
@@ -238,7 +239,7 @@ std::optional<ProtocolEngine::FrameToSend> ProtocolEngine::ResolveFrame(FormatNo
     if (!link)
         return result;
     result.Repeats = true;
-    result.PartsOf = FindFormatFrame(link->id, *Format);
+    result.PartsOf = LinkedFrame(link->id);
     result.Inverted = link->inverse;
     result.LabelName += link->inverse ? InverseFrameSuffix : SameFrameSuffix;
     if (result.PartsOf == nullptr)
@@ -259,7 +260,7 @@ std::optional<ProtocolEngine::PartToSend> ProtocolEngine::ResolvePart(const Fram
     result.LabelName = record->Name();
     const FormatNode* frameOfRecord = frame.Repeats ? frame.PartsOf : frame.Frame;
     if (const auto link = FollowedLink(record->SameAsPart(), record->InverseOfPart())) {
-        result.Content = FindFormatPart(link->id, *Format);
+        result.Content = LinkedPart(link->id);
         if (result.Content == nullptr || result.Content->PartRecord() == nullptr)
             return std::nullopt;
         result.Inverted = result.Inverted != link->inverse;
@@ -436,6 +437,14 @@ std::int64_t ProtocolEngine::SendScaledTiming(std::string_view timing) {
         AppendDuration(microseconds);
     }
     return time;
+}
+
+FormatNode* ProtocolEngine::LinkedFrame(std::int32_t id) {
+    return Policy.Nodes.empty() ? FindFormatFrame(id, *Format) : FindFrameNode(id, Policy.Nodes);
+}
+
+FormatNode* ProtocolEngine::LinkedPart(std::int64_t id) {
+    return Policy.Nodes.empty() ? FindFormatPart(id, *Format) : FindPartNode(id, Policy.Nodes);
 }
 
 std::string ProtocolEngine::DigitLabelName(int significance) {

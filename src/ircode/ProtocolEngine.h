@@ -47,6 +47,19 @@ FieldCoding CodingOf(const FormatRoot& root);
 // The bits a digit carries in the coding: 4, 2 or 1.
 int BitsPerDigit(FieldCoding coding);
 
+// Where an encoding looks up the frames and parts that others link to, and in
+// which base formula digit references are read. The default serves the formats
+// of the protocol table; the pulse generator encodes a tree copy and looks up in
+// the copy's node list.
+struct EnginePolicy {
+    // Empty: frames by FindFormatFrame and parts by FindFormatPart (the last
+    // frame that holds the id). Otherwise FindFrameNode and FindPartNode over
+    // these nodes (the first in node order).
+    std::span<FormatNode* const> Nodes;
+    // The base in which formula digit references are read; 0 for SymbolCount.
+    int FormulaDigitBase = 0;
+};
+
 // The protocol engine: one object holds a current format and turns it, with the
 // values of its parts, into a duration list in tenths of a microsecond with
 // labels. As a side effect it writes the value of every formula part and the
@@ -87,6 +100,7 @@ public:
     std::uint8_t FrameRepeat = 0;
     DurationList Durations;
     int DurationCount = 0;
+    EnginePolicy Policy;
 
     ProtocolEngine() = default;
 
@@ -200,6 +214,10 @@ public:
     std::int64_t SendScaledTiming(std::string_view timing);
     // The label name of a digit: "D" and its significance index.
     static std::string DigitLabelName(int significance);
+    // The frame or part with the id that a link names, looked up as Policy says;
+    // nullptr when there is none.
+    FormatNode* LinkedFrame(std::int32_t id);
+    FormatNode* LinkedPart(std::int64_t id);
     // The digit count of a code field; throws EncodeError when it is not a number
     // from 0 to MaxFieldDigits.
     static int FieldDigitCount(const FormatPart& part);
