@@ -9,6 +9,7 @@ packages=(
     zlib1g-dev libjpeg62-turbo-dev libhidapi-dev libudev-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb fonts-dejavu-core
+    fonts-wqy-microhei
 )
 
 missing=()
