@@ -422,6 +422,15 @@ std::string FormulaValueToText(const FormulaValue& value) {
 }
 
 FormulaValue FormulaParser::Calc(std::string_view expression) const {
+    // A function's parameters are evaluated by calling Calc again, so nesting depth is
+    // recursion depth; it is counted per thread, as parsers may run on several threads.
+    thread_local int nesting = 0; // evaluations in progress below the outermost one
+    if (nesting > MaxCallNesting)
+        throw FormulaError("function calls nest more than " + std::to_string(MaxCallNesting) + " deep");
+    struct NestingGuard {
+        NestingGuard() { ++nesting; }
+        ~NestingGuard() { --nesting; }
+    } guard;
     return EvaluatePostfix(ToPostfix(expression));
 }
 

@@ -36,6 +36,9 @@ std::string FormulaValueToText(const FormulaValue& value);
 class FormulaParser {
 public:
     static constexpr int StackSlots = 32;
+    // How deeply function calls may nest in one evaluation. Stored formulas nest a few
+    // levels; typed text could otherwise exhaust the thread's stack.
+    static constexpr int MaxCallNesting = 64;
 
     // Asked for the value of a variable: a plain identifier or a bracketed name "[...]".
     using ValueLookup = std::function<FormulaValue(const std::string& name)>;

@@ -102,8 +102,12 @@ bool IniFile::load(bool forWrite) {
     return ok || !forWrite;
 }
 
-void IniFile::parse(const QByteArray& body) {
+void IniFile::parse(QByteArray body) {
     const qsizetype unit = UnitSize(encoding_);
+    // A UTF-16 file of odd length ends in half a character. Completing it keeps the
+    // byte and keeps every line written after it on a character boundary.
+    if (body.size() % unit != 0)
+        body.append('\0');
     qsizetype start = 0;
     for (qsizetype at = 0; at + unit <= body.size(); at += unit) {
         const bool lineFeed = body[at] == '\n' && (unit == 1 || body[at + 1] == '\0');
@@ -282,11 +286,13 @@ bool IniFile::writeBool(QStringView section, QStringView key, bool value) {
 bool IniFile::eraseSection(QStringView section) {
     if (!load(true))
         return false;
-    const Section* s = findSection(section);
-    if (!s)
+    if (!findSection(section))
         return true;
-    lines_.erase(lines_.begin() + s->header, lines_.begin() + s->end);
-    index();
+    // A name may head several sections; every one of them goes.
+    while (const Section* s = findSection(section)) {
+        lines_.erase(lines_.begin() + s->header, lines_.begin() + s->end);
+        index();
+    }
     if (save())
         return true;
     load(false);

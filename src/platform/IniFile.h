@@ -52,7 +52,7 @@ public:
     bool writeString(QStringView section, QStringView key, const QString& value);
     bool writeInteger(QStringView section, QStringView key, int value);
     bool writeBool(QStringView section, QStringView key, bool value);
-    // Removes the section with all its lines; true when it is gone afterwards.
+    // Removes every section of that name with all its lines; true when none is left.
     bool eraseSection(QStringView section);
 
 private:
@@ -71,7 +71,7 @@ private:
     };
 
     bool load(bool forWrite);
-    void parse(const QByteArray& body);
+    void parse(QByteArray body);
     Line lineFromBytes(QByteArray raw) const;
     // A new line of text, ended with CR LF, in the file's encoding.
     Line lineFromText(const QString& text) const;

@@ -214,3 +214,22 @@ TEST(FormulaParser, RefusesExpressionsThatNeedMoreThanThirtyTwoStackValues) {
     // Each call evaluates its parameters on a stack of its own.
     EXPECT_EQ(FormulaValueToNumber(parser.Calc("IF(1, " + nested(32) + ", 0) + " + nested(31))), 63);
 }
+
+TEST(FormulaParser, BoundsHowDeeplyCallsNest) {
+    const FormulaParser parser;
+    const auto nestedIf = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "IF(1, ";
+        text += "7";
+        for (int i = 0; i < depth; ++i)
+            text += ", 0)";
+        return text;
+    };
+    EXPECT_EQ(FormulaValueToNumber(parser.Calc(nestedIf(FormulaParser::MaxCallNesting))), 7);
+    EXPECT_THROW(parser.Calc(nestedIf(FormulaParser::MaxCallNesting + 1)), FormulaError);
+    // Deep enough to overflow the stack if nothing counted the calls.
+    EXPECT_THROW(parser.Calc(nestedIf(1500)), FormulaError);
+    // The count unwinds with the error: the next evaluation starts from zero again.
+    EXPECT_EQ(FormulaValueToNumber(parser.Calc(nestedIf(FormulaParser::MaxCallNesting))), 7);
+}

@@ -119,12 +119,12 @@ TEST_P(IniFileTest, WriteChangesOnlyTheLineConcerned) {
     expected += QStringLiteral("\r\nflag=1\r\n[New]\r\nkey=a  b\r\n");
     EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
 
+    // Erasing removes the repeated section too, so no value of that name survives.
     ASSERT_TRUE(ini.eraseSection(u"CONFIG"));
     const qsizetype from = expected.indexOf(QStringLiteral("[Config]"));
-    expected.remove(from, expected.indexOf(QStringLiteral("[config]")) - from);
+    expected.remove(from, expected.indexOf(QStringLiteral("[Last]")) - from);
     EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
-    // The repeated section is now the first one of its name.
-    EXPECT_EQ(IniFile(file).readString(u"Config", u"other"), QStringLiteral("x"));
+    EXPECT_FALSE(IniFile(file).sectionExists(u"Config"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, IniFileTest,
@@ -168,4 +168,30 @@ TEST(IniFile, WriteKeepsWhatAnotherObjectWroteMeanwhile) {
     const IniFile after(file);
     EXPECT_EQ(after.readString(u"S", u"a"), QStringLiteral("1"));
     EXPECT_EQ(after.readString(u"S", u"b"), QStringLiteral("2"));
+}
+
+// Inputs found by fuzzing the settings file reader and writer.
+TEST(IniFile, WriteIntoUtf16FileOfOddLengthReadsBack) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("odd.ini"));
+    WriteAll(file, QByteArray("\xFF\xFE\x41", 3));
+    IniFile ini(file);
+    ASSERT_TRUE(ini.writeString(u"S", u"k", QStringLiteral("v")));
+    ASSERT_TRUE(ini.writeString(u"S", u"n", QStringLiteral("2")));
+    EXPECT_EQ(ReadAll(file).size() % 2, 0);
+    const IniFile after(file);
+    EXPECT_EQ(after.encoding(), IniEncoding::Utf16LE);
+    EXPECT_EQ(after.readString(u"S", u"k"), QStringLiteral("v"));
+    EXPECT_EQ(after.readInteger(u"S", u"n", 0), 2);
+}
+
+TEST(IniFile, EraseRemovesEverySectionOfTheName) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dup.ini"));
+    WriteAll(file, QByteArray("[option]\r\na=1\r\n[Other]\r\nc=3\r\n[option]\r\nb=2\r\n"));
+    IniFile ini(file);
+    ASSERT_TRUE(ini.eraseSection(u"option"));
+    EXPECT_FALSE(ini.sectionExists(u"option"));
+    EXPECT_TRUE(ini.readString(u"option", u"b").isEmpty());
+    EXPECT_EQ(ReadAll(file), QByteArray("[Other]\r\nc=3\r\n"));
 }
