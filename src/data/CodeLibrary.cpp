@@ -27,7 +27,6 @@ using platform::ByteWriter;
 constexpr std::array<int, 10> kCodeNumberOffsets = {4512, 1302, 7782, 2962, 9142,
                                                     622,  5832, 3352, 8072, 6202};
 
-constexpr std::size_t kRemoteDbHeaderSize = 20;
 constexpr std::size_t kDeviceTypeRecordSize = kDeviceTypeNameCapacity + 1;
 constexpr std::size_t kBrandRecordSize = kBrandNameCapacity + 1 + 4;
 constexpr std::size_t kCodeListModelRecordSize = 4 + kCodeListModelNameCapacity + 1 + 2 + 2;

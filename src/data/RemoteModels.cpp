@@ -12,8 +12,7 @@ namespace {
 constexpr std::size_t kModelCountOffset = 4;
 constexpr std::size_t kKeyRecordSize = 20;
 
-// Field offsets inside a model record.
-constexpr std::size_t kNameOffset = 0;
+// Field offsets inside a model record; the name comes first, at 0.
 constexpr std::size_t kKeyCountOffset = 32;
 constexpr std::size_t kModelIdOffset = 36;
 constexpr std::size_t kKeysOffset = 40;
