@@ -1,0 +1,36 @@
+#pragma once
+
+#include "printbridge/ReportTemplate.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+
+// Painting of prepared pages. One routine serves every device (screen,
+// preview, printer, PDF, image), so what is printed is what is shown. `scale`
+// is the number of device pixels per page unit (1/96 inch); the page's
+// top-left corner is drawn at the painter's origin.
+
+// The device rectangle of a box given in page units.
+QRect DeviceRect(int left, int top, int width, int height, double scale);
+
+// Where a picture of `picture` pixels goes inside the device rectangle `view`:
+// scaled to fit with its aspect ratio kept (the free length rounded to the
+// nearest pixel, halves to even) and, with `centre`, moved into the middle;
+// else in the top-left corner. An empty rectangle for a picture without pixels.
+QRect PlacePicture(const QRect& view, QSize picture, bool centre);
+
+// Stretches the memo's picture into its place inside `view`.
+void DrawPicture(QPainter& painter, const MemoView& memo, const QRect& view);
+
+// A memo view: its fill, then its picture or else its text, then its frame.
+void DrawMemo(QPainter& painter, const MemoView& memo, double scale);
+
+void DrawLineShape(QPainter& painter, const LineShape& line, double scale);
+
+// The memo views of `page`, then its lines.
+void RenderPage(QPainter& painter, const ReportPage& page, double scale);
+
+// `page` drawn on white paper; a null image when the page is too large to draw.
+QImage RenderPageImage(const ReportPage& page, double scale);

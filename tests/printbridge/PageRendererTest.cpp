@@ -1,0 +1,127 @@
+#include "printbridge/PageRenderer.h"
+#include "PictureFixtures.h"
+#include "printbridge/TemplateFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PlacePicture, FitsWithAspectKeptHalvesToEvenAndCentresOnFlag) {
+    struct Case {
+        QRect view;
+        QSize picture;
+        bool centre;
+        QRect target;
+    };
+    const Case cases[] = {
+        {{0, 0, 200, 100}, {100, 100}, true, {50, 0, 100, 100}},
+        {{0, 0, 200, 100}, {100, 100}, false, {0, 0, 100, 100}},
+        {{0, 0, 100, 200}, {100, 100}, true, {0, 50, 100, 100}},
+        {{0, 0, 100, 200}, {100, 100}, false, {0, 0, 100, 100}},
+        {{0, 0, 10, 1}, {5, 2}, false, {0, 0, 2, 1}}, // 2.5 -> 2
+        {{0, 0, 14, 1}, {7, 2}, false, {0, 0, 4, 1}}, // 3.5 -> 4
+        {{0, 0, 1, 10}, {2, 5}, false, {0, 0, 1, 2}},
+        {{0, 0, 1, 14}, {2, 7}, false, {0, 0, 1, 4}},
+        {{30, 40, 11, 6}, {2, 2}, true, {32, 40, 6, 6}}, // (11 - 6) / 2 truncates to 2
+        {{0, 0, 50, 50}, {500, 250}, true, {0, 12, 50, 25}},
+        {{5, 5, 20, 20}, {0, 10}, true, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlacePicture(c.view, c.picture, c.centre), c.target)
+            << c.view.width() << "x" << c.view.height() << " with " << c.picture.width() << "x"
+            << c.picture.height();
+}
+
+bool IsNear(QRgb pixel, QColor expected) {
+    return std::abs(qRed(pixel) - expected.red()) < 40 && std::abs(qGreen(pixel) - expected.green()) < 40 &&
+           std::abs(qBlue(pixel) - expected.blue()) < 40;
+}
+
+int DarkPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 128;
+    return count;
+}
+
+MemoView TextMemo() {
+    MemoView memo;
+    memo.Left = 10;
+    memo.Top = 20;
+    memo.Width = 200;
+    memo.Height = 100;
+    memo.Lines = {QStringLiteral("WWWWWWWWWW"), QStringLiteral("WWWWWWWWWW"), QStringLiteral("WWWWWWWWWW")};
+    memo.Font.PointSize = 20;
+    memo.Font.Bold = true;
+    return memo;
+}
+
+ReportPage PageWith(const MemoView& memo) {
+    ReportPage page;
+    page.Width = 300;
+    page.Height = 200;
+    page.Memos = {memo};
+    return page;
+}
+
+TEST(RenderPage, DrawsTextWhenTheMemoHasNoPicture) {
+    const QImage image = RenderPageImage(PageWith(TextMemo()), 1);
+    ASSERT_EQ(image.size(), QSize(300, 200));
+    EXPECT_GT(DarkPixels(image, {10, 20, 200, 100}), 500);
+    EXPECT_EQ(DarkPixels(image, {0, 0, 300, 20}), 0);
+}
+
+// A JPEG saved with the template comes back byte for byte and is drawn, scaled
+// and centred, instead of the text.
+TEST(RenderPage, SavedJpegIsDrawnInsteadOfTheText) {
+    MemoView memo = TextMemo();
+    const platform::Bytes jpeg = printtest::SolidJpeg(40, 40, QColor(220, 20, 20));
+    memo.Picture = MakeMemoPicture(PictureKind::Jpeg, jpeg).value();
+    const auto read = ReadTemplate(WriteTemplate(ReportTemplate{{PageWith(memo)}}));
+    ASSERT_TRUE(read);
+    const MemoView& loaded = read->Pages[0].Memos[0];
+    EXPECT_EQ(loaded.Picture.Kind, PictureKind::Jpeg);
+    EXPECT_EQ(loaded.Picture.Data, jpeg);
+
+    for (double scale : {1.0, 2.0}) {
+        const QImage image = RenderPageImage(read->Pages[0], scale);
+        auto at = [&](int x, int y) { return image.pixel(int(x * scale), int(y * scale)); };
+        // The 200 x 100 view takes a 100 x 100 picture, moved right by 50.
+        EXPECT_TRUE(IsNear(at(110, 70), QColor(220, 20, 20))) << scale;
+        EXPECT_TRUE(IsNear(at(62, 25), QColor(220, 20, 20))) << scale;
+        EXPECT_TRUE(IsNear(at(158, 115), QColor(220, 20, 20))) << scale;
+        EXPECT_EQ(DarkPixels(image, QRect(10 * scale, 20 * scale, 50 * scale, 100 * scale)), 0) << scale;
+        EXPECT_EQ(DarkPixels(image, QRect(162 * scale, 20 * scale, 48 * scale, 100 * scale)), 0) << scale;
+    }
+
+    MemoView corner = loaded;
+    corner.Flags = 0;
+    const QImage image = RenderPageImage(PageWith(corner), 1);
+    EXPECT_TRUE(IsNear(image.pixel(15, 25), QColor(220, 20, 20)));
+    EXPECT_TRUE(IsNear(image.pixel(160, 70), Qt::white));
+}
+
+TEST(RenderPage, PaintsFillPictureAndFrameInThatOrder) {
+    MemoView memo;
+    memo.Left = 10;
+    memo.Top = 10;
+    memo.Width = 100;
+    memo.Height = 50;
+    memo.Fill = QColor(0, 0, 200);
+    memo.Frame = {kFrameLeft | kFrameBottom, 4, QColor(0, 160, 0)};
+    memo.Picture = MakeMemoPicture(PictureKind::Bitmap, printtest::SolidBmp(10, 10, Qt::red)).value();
+    ReportPage page = PageWith(memo);
+    page.Lines = {{0, 150, 300, 150, 6, QColor(200, 200, 0)}};
+    const QImage image = RenderPageImage(page, 1);
+
+    EXPECT_TRUE(IsNear(image.pixel(60, 35), Qt::red));           // picture, centred
+    EXPECT_TRUE(IsNear(image.pixel(20, 35), QColor(0, 0, 200))); // fill beside it
+    EXPECT_TRUE(IsNear(image.pixel(10, 35), QColor(0, 160, 0))); // left side of the frame
+    EXPECT_TRUE(IsNear(image.pixel(60, 60), QColor(0, 160, 0))); // bottom side, over the picture's edge
+    EXPECT_TRUE(IsNear(image.pixel(60, 10), Qt::red));           // no top side
+    EXPECT_TRUE(IsNear(image.pixel(200, 150), QColor(200, 200, 0)));
+    EXPECT_TRUE(IsNear(image.pixel(200, 140), Qt::white));
+}
+
+} // namespace
