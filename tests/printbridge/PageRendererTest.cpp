@@ -72,6 +72,26 @@ TEST(RenderPage, DrawsTextWhenTheMemoHasNoPicture) {
     EXPECT_EQ(DarkPixels(image, {0, 0, 300, 20}), 0);
 }
 
+// Text keeps its size in page units whatever resolution the device reports, as
+// printers and PDF writers report their own.
+TEST(RenderPage, TextSizeDoesNotDependOnTheDevicesResolution) {
+    const ReportPage page = PageWith(TextMemo());
+    auto darkOn = [&](int dpi) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RenderPage(painter, page, 1);
+        painter.end();
+        return DarkPixels(image, image.rect());
+    };
+    const int screen = darkOn(96);
+    EXPECT_GT(screen, 500);
+    for (int dpi : {72, 300, 1200})
+        EXPECT_NEAR(darkOn(dpi), screen, screen / 10) << dpi;
+}
+
 // A JPEG saved with the template comes back byte for byte and is drawn, scaled
 // and centred, instead of the text.
 TEST(RenderPage, SavedJpegIsDrawnInsteadOfTheText) {
