@@ -163,7 +163,7 @@ private:
         while (xml_.readNextStartElement()) {
             const auto name = xml_.name();
             if (name == u"text")
-                memo.Lines << xml_.readElementText();
+                memo.Lines << xml_.readElementText(QXmlStreamReader::SkipChildElements);
             else if (name == u"font")
                 readFont(memo.Font);
             else if (name == u"frame")
@@ -208,7 +208,7 @@ private:
     }
 
     void readPicture(MemoPicture& picture) {
-        QByteArray text = xml_.readElementText().toLatin1();
+        QByteArray text = xml_.readElementText(QXmlStreamReader::SkipChildElements).toLatin1();
         text.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
         const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)

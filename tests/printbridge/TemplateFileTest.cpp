@@ -80,7 +80,7 @@ TEST(TemplateFile, ReadsTheStoredFormAndPassesOverUnknownParts) {
    <fill color="#0000FF"/>
    <shadow depth="3"/>
    <text>[Page0]</text>
-   <text>second</text>
+   <text>sec<em>ignored</em>ond</text>
    <picture>
      AAAG
      AAAA
