@@ -132,7 +132,7 @@ void RenderPage(QPainter& painter, const ReportPage& page, double scale) {
 
 QImage RenderPageImage(const ReportPage& page, double scale) {
     const QRect paper = DeviceRect(0, 0, page.Width, page.Height, scale);
-    if (paper.isEmpty() || qint64(paper.width()) * paper.height() > (qint64(1) << 28))
+    if (paper.isEmpty() || qint64(paper.width()) * paper.height() > (qint64(1) << 26))
         return {};
     QImage image(paper.size(), QImage::Format_RGB32);
     if (image.isNull())

@@ -32,5 +32,6 @@ void DrawLineShape(QPainter& painter, const LineShape& line, double scale);
 // The memo views of `page`, then its lines.
 void RenderPage(QPainter& painter, const ReportPage& page, double scale);
 
-// `page` drawn on white paper; a null image when the page is too large to draw.
+// `page` drawn on white paper; a null image when the page would take more than
+// 2^26 pixels (an A4 page at 600 dots an inch takes about 35 million).
 QImage RenderPageImage(const ReportPage& page, double scale);

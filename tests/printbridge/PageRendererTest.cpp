@@ -70,6 +70,10 @@ TEST(RenderPage, DrawsTextWhenTheMemoHasNoPicture) {
     ASSERT_EQ(image.size(), QSize(300, 200));
     EXPECT_GT(DarkPixels(image, {10, 20, 200, 100}), 500);
     EXPECT_EQ(DarkPixels(image, {0, 0, 300, 20}), 0);
+
+    ReportPage huge;
+    huge.Width = huge.Height = 100'000;
+    EXPECT_TRUE(RenderPageImage(huge, 1).isNull());
 }
 
 // Text keeps its size in page units whatever resolution the device reports, as
