@@ -364,6 +364,12 @@ bool FormatTree::FirstNegativeTiming(std::int32_t& LeadSpace) const {
     return false;
 }
 
+std::optional<FormatLink> FollowedLink(std::int32_t sameAs, std::int32_t inverseOf) {
+    if (sameAs == -1 && inverseOf == -1)
+        return std::nullopt;
+    return sameAs < 0 ? FormatLink{inverseOf, true} : FormatLink{sameAs, false};
+}
+
 FormatNode* FindFormatFrame(std::int32_t id, FormatTree& format) {
     FormatNode& root = format.Root();
     for (std::size_t i = 0; i < root.Count(); ++i) {

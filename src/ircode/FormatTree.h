@@ -301,6 +301,15 @@ private:
 // (the third is an alternate 1), 2 with four, 4 with more.
 int BitsPerSymbolOf(int symbolLists);
 
+// The link of a frame or part: the id it follows and whether it inverts.
+struct FormatLink {
+    std::int32_t Id;
+    bool Inverse;
+};
+// Both ids -1: no link; otherwise the same-as id when it is not negative, else
+// the inverse-of id.
+std::optional<FormatLink> FollowedLink(std::int32_t sameAs, std::int32_t inverseOf);
+
 // The first frame whose Id equals the id; nullptr when none.
 FormatNode* FindFormatFrame(std::int32_t id, FormatTree& format);
 // The first part with the id in the last frame that has one; nullptr for a

@@ -41,20 +41,6 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
     return value;
 }
 
-// The link of a frame or part: the id it follows and whether it inverts. Both
-// ids -1: no link; otherwise the same-as id when it is not negative, else the
-// inverse-of id.
-struct Link {
-    std::int32_t id;
-    bool inverse;
-};
-
-std::optional<Link> FollowedLink(std::int32_t sameAs, std::int32_t inverseOf) {
-    if (sameAs == -1 && inverseOf == -1)
-        return std::nullopt;
-    return sameAs < 0 ? Link{inverseOf, true} : Link{sameAs, false};
-}
-
 } // namespace
 
 void ProtocolEngine::SetFormat(FormatTree* format) {
@@ -239,9 +225,9 @@ std::optional<ProtocolEngine::FrameToSend> ProtocolEngine::ResolveFrame(FormatNo
     if (!link)
         return result;
     result.Repeats = true;
-    result.PartsOf = LinkedFrame(link->id);
-    result.Inverted = link->inverse;
-    result.LabelName += link->inverse ? InverseFrameSuffix : SameFrameSuffix;
+    result.PartsOf = LinkedFrame(link->Id);
+    result.Inverted = link->Inverse;
+    result.LabelName += link->Inverse ? InverseFrameSuffix : SameFrameSuffix;
     if (result.PartsOf == nullptr)
         return std::nullopt;
     return result;
@@ -260,12 +246,12 @@ std::optional<ProtocolEngine::PartToSend> ProtocolEngine::ResolvePart(const Fram
     result.LabelName = record->Name();
     const FormatNode* frameOfRecord = frame.Repeats ? frame.PartsOf : frame.Frame;
     if (const auto link = FollowedLink(record->SameAsPart(), record->InverseOfPart())) {
-        result.Content = LinkedPart(link->id);
+        result.Content = LinkedPart(link->Id);
         if (result.Content == nullptr || result.Content->PartRecord() == nullptr)
             return std::nullopt;
-        result.Inverted = result.Inverted != link->inverse;
+        result.Inverted = result.Inverted != link->Inverse;
         result.LabelName = result.Content->PartRecord()->Name() +
-                           std::string(link->inverse ? InversePartSuffix : SamePartSuffix);
+                           std::string(link->Inverse ? InversePartSuffix : SamePartSuffix);
         if (frame.Repeats)
             frameOfRecord = result.Content->Parent();
     }
