@@ -2,6 +2,7 @@
 
 #include "ircode/Digits.h"
 #include "ircode/Durations.h"
+#include "ircode/PulseGenerator.h"
 #include "ircode/TextFields.h"
 #include "platform/Numeric.h"
 
@@ -537,14 +538,7 @@ int CompileFormatTable(const FormatTreeCopy& tree, int spaceCorrection, int mark
 }
 
 void ApplyKeyParams(FormatTreeCopy& tree, std::span<const std::int64_t> values) {
-    std::size_t next = 0;
-    for (FormatNode* node : tree.Nodes()) {
-        if (next == values.size())
-            return;
-        FormatPart* part = node->Level() == 2 ? node->PartRecord() : nullptr;
-        if (part != nullptr && part->IsParameterOfFormat(false))
-            part->SetValue(values[next++]);
-    }
+    PulseGenerator::SetParameterValues(tree, values);
 }
 
 std::span<const std::uint8_t, Pid0119BlockSize> Pid0119Block() {

@@ -67,6 +67,8 @@ int CompileFormatTable(const FormatTreeCopy& tree, int spaceCorrection, int mark
 // Gives values[i] to the i-th parameter part of the tree (a data part marked as
 // parameter, unlinked, of a kind other than 4 and 6), in tree order; parts past
 // the end of `values` keep their value.
+// The image builders call it before each expansion of a key with the pulse
+// generator, which then writes every part's Duration for these values.
 void ApplyKeyParams(FormatTreeCopy& tree, std::span<const std::int64_t> values);
 
 // The parameter values of one key code of a protocol, as the family-1 builders
