@@ -50,6 +50,10 @@ constexpr std::array<Word<VerticalAlign>, 3> kVAlignWords{
      {QLatin1StringView("centre"), VerticalAlign::Centre},
      {QLatin1StringView("bottom"), VerticalAlign::Bottom}}};
 
+std::uint8_t StyleBits(const TextFont& font) {
+    return (font.Bold ? kBold : 0) | (font.Italic ? kItalic : 0) | (font.Underline ? kUnderline : 0);
+}
+
 template <typename T, std::size_t N> QString ChoiceWord(const std::array<Word<T>, N>& words, T value) {
     for (const auto& w : words)
         if (w.Value == value)
@@ -85,20 +89,6 @@ int HexDigit(QChar c) {
     if (u >= u'A' && u <= u'F')
         return u - u'A' + 10;
     return -1;
-}
-
-bool IsXmlChar(QChar c) {
-    const char16_t u = c.unicode();
-    return u >= 0x20 || u == u'\t' || u == u'\n' || u == u'\r';
-}
-
-QString XmlSafe(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (IsXmlChar(c))
-            out += c;
-    return out;
 }
 
 class TemplateReader {
@@ -182,8 +172,7 @@ private:
         if (attributes.hasAttribute("family"_L1))
             font.Family = attributes.value("family"_L1).toString();
         readDouble(attributes, "size"_L1, font.PointSize, kMinFontSize, kMaxFontSize);
-        std::uint8_t style =
-            (font.Bold ? kBold : 0) | (font.Italic ? kItalic : 0) | (font.Underline ? kUnderline : 0);
+        std::uint8_t style = StyleBits(font);
         readBitWords(attributes, "style"_L1, kFontStyleWords, style);
         font.Bold = style & kBold;
         font.Italic = style & kItalic;
@@ -348,17 +337,15 @@ void WriteTextLine(QXmlStreamWriter& xml, const QString& line) {
 
 void WriteFont(QXmlStreamWriter& xml, const TextFont& font) {
     xml.writeEmptyElement(u"font"_s);
-    xml.writeAttribute(u"family"_s, XmlSafe(font.Family));
+    xml.writeAttribute(u"family"_s, font.Family);
     xml.writeAttribute(u"size"_s, DecimalText(font.PointSize));
-    const std::uint8_t style =
-        (font.Bold ? kBold : 0) | (font.Italic ? kItalic : 0) | (font.Underline ? kUnderline : 0);
-    xml.writeAttribute(u"style"_s, BitWords(kFontStyleWords, style));
+    xml.writeAttribute(u"style"_s, BitWords(kFontStyleWords, StyleBits(font)));
     xml.writeAttribute(u"color"_s, ColorText(font.Color));
 }
 
 void WriteMemo(QXmlStreamWriter& xml, const MemoView& memo) {
     xml.writeStartElement(u"memo"_s);
-    xml.writeAttribute(u"name"_s, XmlSafe(memo.Name));
+    xml.writeAttribute(u"name"_s, memo.Name);
     xml.writeAttribute(u"left"_s, QString::number(memo.Left));
     xml.writeAttribute(u"top"_s, QString::number(memo.Top));
     xml.writeAttribute(u"width"_s, QString::number(memo.Width));
@@ -376,7 +363,7 @@ void WriteMemo(QXmlStreamWriter& xml, const MemoView& memo) {
         xml.writeAttribute(u"color"_s, ColorText(*memo.Fill));
     }
     for (const QString& line : memo.Lines)
-        WriteTextLine(xml, XmlSafe(line));
+        WriteTextLine(xml, line);
     if (memo.Picture.Kind != PictureKind::None || memo.Picture.StoredByte != 0) {
         const platform::Bytes block = EncodePictureBlock(memo.Picture);
         const QByteArray raw(reinterpret_cast<const char*>(block.data()),

@@ -25,9 +25,9 @@ inline constexpr qsizetype kMaxTemplateFileSize = 64 * 1024 * 1024;
 // when it is not a readable template.
 std::optional<ReportTemplate> ReadTemplate(const QByteArray& data, QString* error = nullptr);
 
-// The file form of `report`. Characters that XML cannot carry (control
-// characters other than tab, line feed and carriage return) are left out of
-// texts.
+// The file form of `report`. The XML writer leaves out of texts the
+// characters that XML cannot carry (control characters other than tab, line
+// feed and carriage return, U+FFFE and U+FFFF).
 QByteArray WriteTemplate(const ReportTemplate& report);
 
 std::optional<ReportTemplate> LoadTemplateFile(const QString& path, QString* error = nullptr);

@@ -76,6 +76,39 @@ TEST(RenderPage, DrawsTextWhenTheMemoHasNoPicture) {
     EXPECT_TRUE(RenderPageImage(huge, 1).isNull());
 }
 
+// The text sits in the third of the view that its alignment names.
+TEST(RenderPage, PlacesTextByItsAlignment) {
+    struct Case {
+        HorizontalAlign h;
+        VerticalAlign v;
+        int column; // 0..2 across the view
+        int row;    // 0..2 down the view
+    };
+    const Case cases[] = {
+        {HorizontalAlign::Left, VerticalAlign::Top, 0, 0},
+        {HorizontalAlign::Centre, VerticalAlign::Centre, 1, 1},
+        {HorizontalAlign::Right, VerticalAlign::Bottom, 2, 2},
+        {HorizontalAlign::Right, VerticalAlign::Top, 2, 0},
+        {HorizontalAlign::Left, VerticalAlign::Bottom, 0, 2},
+    };
+    for (const Case& c : cases) {
+        MemoView memo = TextMemo();
+        memo.Height = 150;
+        memo.Lines = {QStringLiteral("W")};
+        memo.HAlign = c.h;
+        memo.VAlign = c.v;
+        const QImage image = RenderPageImage(PageWith(memo), 1);
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_EQ((ink.center().x() - memo.Left) * 3 / memo.Width, c.column) << c.column << "," << c.row;
+        EXPECT_EQ((ink.center().y() - memo.Top) * 3 / memo.Height, c.row) << c.column << "," << c.row;
+    }
+}
+
 // Text keeps its size in page units whatever resolution the device reports, as
 // printers and PDF writers report their own.
 TEST(RenderPage, TextSizeDoesNotDependOnTheDevicesResolution) {

@@ -57,6 +57,17 @@ TEST(TemplateFile, WrittenTemplateReadsBackEqual) {
     EXPECT_EQ(WriteTemplate(*read), text);
 }
 
+// A text with characters XML cannot hold still gives a readable file.
+TEST(TemplateFile, LeavesOutCharactersXmlCannotCarry) {
+    MemoView memo;
+    memo.Name = QStringLiteral("n\x01\x1F");
+    memo.Lines = {QString::fromStdU16String(u"a\x01" u"b\x1B[0mc\uFFFFd\x7F")};
+    const auto read = ReadTemplate(WriteTemplate(ReportTemplate{{ReportPage{100, 100, {memo}, {}}}}));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Pages[0].Memos[0].Name, QStringLiteral("n"));
+    EXPECT_EQ(read->Pages[0].Memos[0].Lines, QStringList{QStringLiteral("ab[0mcd\x7F")});
+}
+
 TEST(TemplateFile, FileRoundTrip) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("quzPrintModel4.frf"));
