@@ -75,6 +75,11 @@ int CompareWholeEncoding(ProtocolEngine& engine, const SignalToDecode& signal, i
                           signal.MarkTol);
 }
 
+bool IsRepeatFrame(const FormatNode& frame) {
+    const FormatFrame* record = frame.FrameRecord();
+    return record != nullptr && record->IsRepeat() != 0;
+}
+
 // A learned signal that begins with a mark, tried again with the format's
 // leading space put in front.
 int RetryWithLeadSpace(ProtocolEngine& engine, const SignalToDecode& signal, std::int32_t leadSpace,
@@ -84,6 +89,15 @@ int RetryWithLeadSpace(ProtocolEngine& engine, const SignalToDecode& signal, std
     PrependValue(signal.Wave, leadSpace, shifted);
     DecodePass retry(engine, shifted, signal.Pairs, true, false, signal.SpaceTol, signal.MarkTol, params);
     return retry.Run(1);
+}
+
+// The first try matched every frame before the repeat group and then met the
+// end of the learned signal, or something else: the frames before the group
+// are decoded alone, and count only when the signal ends with them.
+int DecodeWithoutRepeatGroup(DecodePass& pass, std::vector<FormatParam>& params, int failure) {
+    params.clear();
+    return pass.RunWithoutRepeatGroup() == ProtocolEngine::DecodeMatched ? ProtocolEngine::DecodeMatched
+                                                                         : failure;
 }
 
 } // namespace
@@ -108,8 +122,25 @@ DecodePass::DecodePass(ProtocolEngine& engine, const DurationList& wave, const D
 }
 
 int DecodePass::Run(int repeatCount) {
-    if (!Begin(repeatCount))
+    if (!Begin(repeatCount, false))
         return ProtocolEngine::DecodeBadFormat;
+    return DecodeFrames();
+}
+
+int DecodePass::RunWithoutRepeatGroup() {
+    if (!Begin(1, true))
+        return ProtocolEngine::DecodeBadFormat;
+    return DecodeFrames();
+}
+
+bool DecodePass::StoppedAtRepeatGroup() const {
+    return frameIndex_ > 0 && frameIndex_ < plans_.size() &&
+           IsRepeatFrame(*plans_[frameIndex_].Frame.Frame) &&
+           !IsRepeatFrame(*plans_[frameIndex_ - 1].Frame.Frame);
+}
+
+// Decodes the planned frames part by part, then compares the lengths.
+int DecodePass::DecodeFrames() {
     while (frameIndex_ < plans_.size()) {
         const FramePlan& plan = plans_[frameIndex_];
         if (partIndex_ == plan.Parts.size()) {
@@ -126,15 +157,21 @@ int DecodePass::Run(int repeatCount) {
     return CompareLengths(merged_, wave_, pairs_, carrier_, HasRepeat, spaceTol_, markTol_);
 }
 
-// Clears the engine's output, plans the frames of the repetition count and
-// starts at the first part; false for a format that cannot be encoded.
-bool DecodePass::Begin(int repeatCount) {
+// Clears the engine's output, plans the frames of the repetition count, or
+// those outside the repeat group, and starts at the first part; false for a
+// format that cannot be encoded.
+bool DecodePass::Begin(int repeatCount, bool withoutRepeatGroup) {
     engine_.MatchIndex = -1;
     engine_.DurationCount = 0;
     engine_.LabelCount = 0;
     engine_.FrameRepeat = static_cast<std::uint8_t>(repeatCount);
     std::vector<SequencedFrame> sequence;
-    if (!engine_.BuildSequence(sequence, HasRepeat, HasTail) || !Plan(sequence)) {
+    const bool built = engine_.BuildSequence(sequence, HasRepeat, HasTail);
+    if (withoutRepeatGroup) {
+        std::erase_if(sequence, [](const SequencedFrame& item) { return IsRepeatFrame(*item.Node); });
+        engine_.FrameRepeat = 0;
+    }
+    if (!built || !Plan(sequence)) {
         HasRepeat = false;
         HasTail = false;
         return false;
@@ -574,9 +611,12 @@ bool ProtocolEngine::Decode(const DurationList& Wave, const DurationList& Merged
     DecodePass pass(*this, Wave, Merged, HasCarrier, MarkFirst, SpaceTol, MarkTol, Params);
     int start = 0;
     int result = DecodeSignalTooShort;
+    bool stoppedAtRepeatGroup = false;
     for (int i = 1; i <= MaxFrameTries; ++i) {
         result = i == 1 || pass.HasTail ? pass.Run(i)
                                         : CompareWholeEncoding(*this, signal, i, pass.HasRepeat, start);
+        if (i == 1)
+            stoppedAtRepeatGroup = result < 0 && pass.StoppedAtRepeatGroup();
         if (!pass.HasRepeat || result == DecodeMatched)
             break;
         if (result > 0)
@@ -590,5 +630,7 @@ bool ProtocolEngine::Decode(const DurationList& Wave, const DurationList& Merged
     }
     if (result < 0 && HasCarrier && HasLeadSpace)
         result = RetryWithLeadSpace(*this, signal, LeadSpace, Params);
+    if (result < 0 && stoppedAtRepeatGroup)
+        result = DecodeWithoutRepeatGroup(pass, Params, result);
     return result >= 0;
 }

@@ -65,6 +65,13 @@ public:
     // Decodes with the repeat group sent `repeatCount` times; one of the
     // engine's Decode result codes.
     int Run(int repeatCount);
+    // Decodes the frames outside the repeat group, each once, with the group
+    // left out: a short key press, or a capture that stops after the first
+    // frame. Leaves the engine's FrameRepeat at 0.
+    int RunWithoutRepeatGroup();
+    // Whether the last run matched every frame before the repeat group and
+    // stopped in the group's first frame.
+    bool StoppedAtRepeatGroup() const;
 
 private:
     // A bit of a binary field taken as 0 on a partial match, to which the
@@ -86,7 +93,8 @@ private:
     };
 
     // Steps of Run.
-    bool Begin(int repeatCount);
+    int DecodeFrames();
+    bool Begin(int repeatCount, bool withoutRepeatGroup);
     bool Plan(const std::vector<SequencedFrame>& sequence);
     void EndFrame(const FramePlan& plan);
     bool DecodeNextPart(const FramePlan& plan);

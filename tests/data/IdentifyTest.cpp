@@ -15,9 +15,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 
 using ::testing::ElementsAre;
@@ -244,6 +246,7 @@ namespace {
 struct Identified {
     std::string Pid;
     std::vector<std::int64_t> Values;
+    int FrameRepeat = 0;
     bool operator==(const Identified&) const = default;
 };
 
@@ -253,7 +256,7 @@ std::vector<Identified> Identify(const std::vector<Identification>& results) {
         std::vector<std::int64_t> values;
         for (const auto& p : r.Params)
             values.push_back(p.Value);
-        out.push_back({r.ProtocolId, values});
+        out.push_back({r.ProtocolId, values, r.FrameRepeat});
     }
     return out;
 }
@@ -261,25 +264,108 @@ std::vector<Identified> Identify(const std::vector<Identification>& results) {
 std::string Describe(const std::vector<Identified>& identified) {
     std::string text;
     for (const auto& i : identified)
-        text += i.Pid + "(" + ValuesText(i.Values) + ") ";
+        text += i.Pid + "(" + ValuesText(i.Values) + ") x" + std::to_string(i.FrameRepeat) + " ";
     return text;
 }
 
-// What the standard identification finds for a format's own signal.
-std::vector<Identified> ExpectedIdentification(const std::string& pid,
-                                               const std::vector<std::int64_t>& values) {
-    // The test pattern is of class 3, which the standard identification leaves
-    // out, and no other format has its single frame without a repeat frame.
-    if (pid == "PID0051")
-        return {};
-    // The two NEC forms decode each other's signals whenever the second byte is
-    // the complement of the first: both are found, in table order.
-    if (pid == "PID0295" && values[1] == (~values[0] & 0xFF) && values[3] == (~values[2] & 0xFF))
-        return {{"PID0295", values}, {"PID0296", {values[0], values[2]}}};
+// What follows the first frame of a format while a key is held.
+enum class WhileHeld { ShortRepeatFrame, WholeFrame, Nothing };
+
+// The formats whose first frame is a NEC-style frame: a leader, four bytes
+// least significant bit first, a stop mark. Those with the same leader decode
+// each other's first frame; carriers (38, 38.4 and 40 kHz) do not tell them
+// apart.
+const struct NecStyleFormat {
+    const char* Pid;
+    int LeaderMark; // microseconds
+    WhileHeld Repeats;
+} NecStyleFormats[] = {
+    {"PID0295", 9024, WhileHeld::ShortRepeatFrame}, {"PID0296", 9024, WhileHeld::ShortRepeatFrame},
+    {"PID0297", 4512, WhileHeld::ShortRepeatFrame}, {"PID0051", 9024, WhileHeld::Nothing},
+    {"PID0298", 9024, WhileHeld::WholeFrame},       {"PID0299", 4512, WhileHeld::WholeFrame},
+    {"PID0300", 9024, WhileHeld::WholeFrame},
+};
+
+const NecStyleFormat* NecStyle(const std::string& pid) {
+    for (const NecStyleFormat& format : NecStyleFormats)
+        if (pid == format.Pid)
+            return &format;
+    return nullptr;
+}
+
+std::int64_t Inverted(std::int64_t byte) {
+    return ~byte & 0xFF;
+}
+
+// The four bytes that a NEC-style format sends for its values.
+std::vector<std::int64_t> NecBytes(const std::string& pid, const std::vector<std::int64_t>& v) {
+    if (pid == "PID0295")
+        return v;
     if (pid == "PID0296")
-        return {{"PID0295", {values[0], ~values[0] & 0xFF, values[1], ~values[1] & 0xFF}},
-                {"PID0296", values}};
-    return {{pid, values}};
+        return {v[0], Inverted(v[0]), v[1], Inverted(v[1])};
+    return {v[0], v[1], v[2], Inverted(v[2])};
+}
+
+// The values that a NEC-style format reads from four bytes; nothing when the
+// bytes do not have its form.
+std::optional<std::vector<std::int64_t>> NecValues(const std::string& pid,
+                                                   const std::vector<std::int64_t>& b) {
+    if (pid == "PID0295")
+        return b;
+    if (b[3] != Inverted(b[2]))
+        return std::nullopt;
+    if (pid == "PID0296") {
+        if (b[1] != Inverted(b[0]))
+            return std::nullopt;
+        return std::vector<std::int64_t>{b[0], b[2]};
+    }
+    return std::vector<std::int64_t>{b[0], b[1], b[2]};
+}
+
+// What the standard identification finds for a NEC-style signal: `frames`
+// frames, the first followed by `repeatFrames` short repeat frames.
+std::vector<Identified> NecStyleIdentification(const NecStyleFormat& sender,
+                                               const std::vector<std::int64_t>& bytes, int frames,
+                                               int repeatFrames) {
+    std::vector<Identified> found;
+    for (const NecStyleFormat& format : NecStyleFormats) {
+        // The test pattern is of class 3, which the standard identification leaves out.
+        if (format.LeaderMark != sender.LeaderMark || format.Repeats == WhileHeld::Nothing)
+            continue;
+        const auto values = NecValues(format.Pid, bytes);
+        if (!values)
+            continue;
+        // A short-repeat format takes the first frame alone as sent without
+        // repetitions; a whole-frame format takes it as sent once. Neither
+        // takes the other's repetitions.
+        if (format.Repeats == WhileHeld::ShortRepeatFrame && frames == 1)
+            found.push_back({format.Pid, *values, std::min(repeatFrames, 2)});
+        if (format.Repeats == WhileHeld::WholeFrame && repeatFrames == 0)
+            found.push_back({format.Pid, *values, std::min(frames, 2)});
+    }
+    std::ranges::sort(found, {}, [](const Identified& i) { return FindFormatByPid(i.Pid); });
+    return found;
+}
+
+// What the standard identification finds for a format's own signal, sent
+// with its frames before the repeat group alone (`sent` 0) or with the repeat
+// group `sent` times. A signal that lost its leading space decodes in the
+// retry, with one repetition.
+std::vector<Identified> ExpectedIdentification(const std::string& pid,
+                                               const std::vector<std::int64_t>& values, int sent,
+                                               bool hasLeadSpace) {
+    if (const NecStyleFormat* sender = NecStyle(pid)) {
+        const std::vector<std::int64_t> bytes = NecBytes(pid, values);
+        switch (sender->Repeats) {
+        case WhileHeld::ShortRepeatFrame:
+            return NecStyleIdentification(*sender, bytes, 1, sent);
+        case WhileHeld::WholeFrame:
+            return NecStyleIdentification(*sender, bytes, sent, 0);
+        case WhileHeld::Nothing:
+            return NecStyleIdentification(*sender, bytes, 1, 0);
+        }
+    }
+    return {{pid, values, hasLeadSpace ? 1 : std::min(sent, 2)}};
 }
 
 // What 5 % jitter leaves uncertain: the three RC5 formats are told apart by
@@ -289,12 +375,16 @@ bool JitterHidesFamilyMember(const std::string& pid) {
     return IsPid43Family(pid);
 }
 
+// Every format's own signal, clean and distorted: the first frames alone
+// (formats with frames before their repeat group), and the repeat group sent
+// one to three times.
 TEST(DecodeDurations, IdentifiesEveryLibraryFormatFromItsOwnSignal) {
     ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
     ASSERT_TRUE(table.Loaded());
     const auto& library = DefaultLibrarySource();
     ASSERT_EQ(ProtocolTable.size(), library.Formats.size());
     int identified = 0;
+    int firstFramesAlone = 0;
     for (std::size_t i = 0; i < library.Formats.size(); ++i) {
         FormatTree view = library.Formats[i].Tree;
         const std::string pid = view.RootRecord()->ProtocolId();
@@ -302,9 +392,13 @@ TEST(DecodeDurations, IdentifiesEveryLibraryFormatFromItsOwnSignal) {
         std::int32_t leadSpace = 0;
         const bool hasLeadSpace = view.FirstNegativeTiming(leadSpace);
         for (const auto& example : library.Examples[i]) {
-            const std::vector<Identified> expected = ExpectedIdentification(pid, example.Values);
-            for (int sent = 1; sent <= 3; ++sent) {
-                const DurationList learned = EncodeLearned(view, example.Values, sent);
+            for (int sent = 0; sent <= 3; ++sent) {
+                const DurationList learned = sent == 0 ? EncodeFirstFramesLearned(view, example.Values)
+                                                       : EncodeLearned(view, example.Values, sent);
+                if (learned.empty())
+                    continue;
+                const std::vector<Identified> expected =
+                    ExpectedIdentification(pid, example.Values, sent, hasLeadSpace);
                 const struct {
                     const char* name;
                     DurationList wave;
@@ -315,7 +409,9 @@ TEST(DecodeDurations, IdentifiesEveryLibraryFormatFromItsOwnSignal) {
                 };
                 for (const auto& condition : conditions) {
                     const std::string what =
-                        pid + " sent " + std::to_string(sent) + " times, " + condition.name;
+                        pid +
+                        (sent == 0 ? " first frames alone, " : " sent " + std::to_string(sent) + " times, ") +
+                        condition.name;
                     std::vector<Identification> results;
                     DecodeDurations(condition.wave, carrier, results);
                     const std::vector<Identified> found = Identify(results);
@@ -327,15 +423,15 @@ TEST(DecodeDurations, IdentifiesEveryLibraryFormatFromItsOwnSignal) {
                         continue;
                     }
                     EXPECT_EQ(found, expected) << what << ": " << Describe(found);
-                    // A signal that lost its leading space decodes in the retry, with one repetition.
-                    for (const auto& r : results)
-                        EXPECT_EQ(r.FrameRepeat, hasLeadSpace ? 1 : std::min(sent, 2)) << what;
                     identified += found == expected && !expected.empty();
+                    firstFramesAlone += sent == 0 && found == expected;
                 }
             }
         }
     }
     EXPECT_GE(identified, 180);
+    // NEC, NEC plain address, NECx, JVC, F12 and GI Cable, three conditions each.
+    EXPECT_EQ(firstFramesAlone, 18);
 }
 
 // Learned signals come from outside: any length, any values. Random lists and

@@ -119,6 +119,64 @@ TEST(Decode, RepeatGroupIsTriedUpToMaxFrameTries) {
     EXPECT_FALSE(DecodeLearned(view, learned, true, 0.15f, 4).Decoded);
 }
 
+// A leader frame with a parameter, then a short repeat frame while a key is held.
+FormatTree LeaderThenShortRepeat() {
+    return PulseDistance()
+        .LsbFirst()
+        .Frame(1)
+        .Period(60000)
+        .Fixed(1, "9000,-4500")
+        .Field(2, 8)
+        .Param()
+        .Fixed(3, "500,-x")
+        .Frame(2)
+        .Period(60000)
+        .Repeat()
+        .Fixed(4, "9000,-2250,500,-x")
+        .Build();
+}
+
+TEST(Decode, FirstFrameAloneDecodesWithoutRepetitions) {
+    FormatTree view = LeaderThenShortRepeat();
+    const DurationList first = EncodeFirstFramesLearned(view, {0xC3});
+    const DurationList withRepeats = EncodeLearned(view, {0xC3}, 3);
+    ASSERT_EQ(first.size(), 19u);
+    const DurationList firstTwice = Concat({first, {-200000}, first});
+    DurationList longStop = first;
+    longStop.back() = 30000;
+    // The repetitions each decoder finds; nothing: not decoded. On pair
+    // periods the final mark has no period and is not compared.
+    const struct {
+        const char* what;
+        DurationList wave;
+        std::optional<int> withCarrier;
+        std::optional<int> onPairPeriods;
+    } cases[] = {
+        {"the first frame alone", first, 0, 0},
+        {"with one repeat frame", EncodeLearned(view, {0xC3}, 1), 1, 1},
+        {"with three repeat frames", withRepeats, 3, 3},
+        {"with three repeat frames, the last cut to its leader mark",
+         DurationList(withRepeats.begin(), withRepeats.end() - 2), std::nullopt, 2},
+        // What follows the first frame is not its repeat frame.
+        {"the first frame twice", firstTwice, std::nullopt, std::nullopt},
+        {"the first frame without its stop mark", DurationList(first.begin(), first.end() - 2), std::nullopt,
+         std::nullopt},
+        {"the first frame with a stop mark far too long", longStop, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool asCarrier : {true, false}) {
+            const std::string what = std::string(c.what) + (asCarrier ? "" : ", on pair periods");
+            const std::optional<int> expected = asCarrier ? c.withCarrier : c.onPairPeriods;
+            const DecodeOutcome outcome = DecodeLearned(view, c.wave, asCarrier, 0.15f, 4);
+            EXPECT_EQ(outcome.Decoded, expected.has_value()) << what;
+            if (expected) {
+                EXPECT_EQ(outcome.FrameRepeat, *expected) << what;
+                EXPECT_THAT(outcome.Values(), ElementsAre(0xC3)) << what;
+            }
+        }
+    }
+}
+
 TEST(Decode, FormatWithFramesAfterItsRepeatGroupIsDecodedAgainPerTry) {
     // A repeat frame followed by a closing frame with a different leader.
     FormatTree view = PulseDistance()
@@ -424,9 +482,17 @@ bool IsPulseWidthFormat(const std::string& pid) {
     return pid == "PID0070" || pid == "PID0071" || pid == "PID0072";
 }
 
+// F12's two symbols, a short mark and a long space or a long mark and a short
+// space, have the same pair period: on pair periods its bits cannot be told apart.
+bool PairPeriodsHideEveryBit(const std::string& pid) {
+    return pid == "PID0303";
+}
+
 std::optional<std::vector<std::int64_t>> PairPeriodValues(const std::string& pid,
                                                           const protocolsource::WorkedExample& example,
                                                           const std::vector<FormatParam>& params) {
+    if (PairPeriodsHideEveryBit(pid))
+        return std::nullopt;
     if (!IsPulseWidthFormat(pid))
         return example.Values;
     if (example.Repeat > 1)

@@ -28,6 +28,13 @@ DurationList EncodeLearned(FormatTree& view, const std::vector<std::int64_t>& va
     return testsupport::AsLearned(engine.Durations, engine.DurationCount);
 }
 
+DurationList EncodeFirstFramesLearned(FormatTree& view, const std::vector<std::int64_t>& values) {
+    ProtocolEngine engine;
+    engine.SetFormat(&view);
+    engine.SetParameterValues(values, false);
+    return testsupport::FirstFramesLearned(engine);
+}
+
 std::vector<std::int64_t> DecodeOutcome::Values() const {
     std::vector<std::int64_t> values;
     for (const FormatParam& p : Params)

@@ -19,6 +19,9 @@ const protocolsource::SourceLibrary& DefaultLibrarySource();
 // What a learning device records when the format is sent with the values and
 // the repeat group `repeat` times.
 DurationList EncodeLearned(FormatTree& view, const std::vector<std::int64_t>& values, int repeat = 1);
+// What a learning device records of the frames before the repeat group alone;
+// empty for a format that has none.
+DurationList EncodeFirstFramesLearned(FormatTree& view, const std::vector<std::int64_t>& values);
 
 struct DecodeOutcome {
     bool Decoded = false;

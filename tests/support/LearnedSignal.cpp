@@ -15,6 +15,27 @@ DurationList AsLearned(const DurationList& durations, int count) {
     return learned;
 }
 
+DurationList FirstFramesLearned(ProtocolEngine& engine) {
+    engine.FrameRepeat = 1;
+    std::vector<SequencedFrame> sequence;
+    bool hasRepeat = false;
+    bool hasTail = false;
+    if (!engine.Encode() || !engine.BuildSequence(sequence, hasRepeat, hasTail) || !hasRepeat)
+        return {};
+    std::size_t before = 0;
+    while (before < sequence.size() && sequence[before].Node->FrameRecord()->IsRepeat() == 0)
+        ++before;
+    if (before == 0)
+        return {};
+    // Frame labels carry the frame's position in the sequence.
+    for (int i = 0; i < engine.LabelCount; ++i) {
+        const WaveLabel& label = engine.Labels[static_cast<std::size_t>(i)];
+        if (label.Level == 0 && static_cast<std::size_t>(label.Ordinal) == before - 1)
+            return AsLearned(engine.Durations, label.End + 1);
+    }
+    return {};
+}
+
 DurationList WithReceiverSkew(const DurationList& learned) {
     std::int32_t shortestMark = std::numeric_limits<std::int32_t>::max();
     for (const std::int32_t d : learned)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ircode/Durations.h"
+#include "ircode/ProtocolEngine.h"
 
 #include <cstdint>
 
@@ -9,6 +10,12 @@ namespace testsupport {
 // What a learning receiver records of an encoded duration list: mark and space
 // runs from the first mark on, without the final space.
 DurationList AsLearned(const DurationList& durations, int count);
+
+// What a learning receiver records of the frames that the engine's format sends
+// before its repeat group, each once: a short key press, or a capture that
+// stops after the first frame. Empty when the format has no repeat group or
+// begins with it. Encodes with the engine's current parameter values.
+DurationList FirstFramesLearned(ProtocolEngine& engine);
 
 // An infrared receiver's skew: every mark lengthened and every space shortened
 // by 60 us, or by 20 % of the shortest mark when that mark is under 300 us.

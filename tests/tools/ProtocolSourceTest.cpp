@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,16 @@ TEST_F(DefaultLibraryTest, LoadsWithTheFixedProtocolIdsAndParameterOrders) {
     const FormatTree& quad = *ProtocolTable[static_cast<std::size_t>(FindFormatByPid("PID0338"))].Tree;
     EXPECT_EQ(quad.SymbolListCount(), 4);
     EXPECT_EQ(quad.BitsPerSymbol() * quad.Root().Nodes(0)->Nodes(1)->PartRecord()->DigitCount().value(), 14);
+}
+
+// Stored codes name their protocol by id, and an id that came twice would
+// only ever find its first format.
+TEST_F(DefaultLibraryTest, EveryProtocolIdNamesOneFormat) {
+    ASSERT_EQ(LoadSystemProtocolLibrary(BuiltData("sys02.lib"), ProtocolTable), LibLoaded);
+    std::set<std::string> ids;
+    for (const LibraryFormat& entry : ProtocolTable)
+        EXPECT_TRUE(ids.insert(entry.Tree->RootRecord()->ProtocolId()).second)
+            << entry.Tree->RootRecord()->ProtocolId();
 }
 
 TEST_F(DefaultLibraryTest, UserLibraryFollowsTheSystemFormats) {
