@@ -40,8 +40,20 @@ bool LoadLibrary() {
     return loaded;
 }
 
-// Per format: a clean signal, one with receiver skew, one with jitter and one
-// sent twice, each with values of its own.
+// A single frame of the format with the encoder's current values: the frames
+// before the repeat group alone, or, for a format that begins with its repeat
+// group, the group sent once.
+DurationList SingleFrame(ProtocolEngine& encoder) {
+    DurationList wave = testsupport::FirstFramesLearned(encoder);
+    if (!wave.empty())
+        return wave;
+    encoder.FrameRepeat = 1;
+    encoder.Encode();
+    return testsupport::AsLearned(encoder.Durations, encoder.DurationCount);
+}
+
+// Per format: a clean signal, one with receiver skew, one with jitter, one
+// sent twice and a single frame, each with values of its own.
 const std::vector<LearnedSignal>& MixedSignals() {
     static const std::vector<LearnedSignal> learned = [] {
         std::vector<LearnedSignal> out;
@@ -50,11 +62,16 @@ const std::vector<LearnedSignal>& MixedSignals() {
         for (const LibraryFormat& entry : ProtocolTable) {
             FormatTree& view = *entry.Tree;
             encoder.SetFormat(&view);
-            for (int variant = 0; variant < 4; ++variant) {
+            for (int variant = 0; variant < 5; ++variant) {
                 encoder.SetParameterValues(SomeValues(view, generator), false);
-                encoder.FrameRepeat = variant == 3 ? 2 : 1;
-                encoder.Encode();
-                DurationList wave = testsupport::AsLearned(encoder.Durations, encoder.DurationCount);
+                DurationList wave;
+                if (variant == 4) {
+                    wave = SingleFrame(encoder);
+                } else {
+                    encoder.FrameRepeat = variant == 3 ? 2 : 1;
+                    encoder.Encode();
+                    wave = testsupport::AsLearned(encoder.Durations, encoder.DurationCount);
+                }
                 if (variant == 1)
                     wave = testsupport::WithReceiverSkew(wave);
                 if (variant == 2)
@@ -67,12 +84,34 @@ const std::vector<LearnedSignal>& MixedSignals() {
     return learned;
 }
 
-void DecodeMixedSignals(benchmark::State& state) {
+// Per format a single frame, clean, with receiver skew and with jitter.
+const std::vector<LearnedSignal>& SingleFrames() {
+    static const std::vector<LearnedSignal> learned = [] {
+        std::vector<LearnedSignal> out;
+        std::mt19937 generator(2025);
+        ProtocolEngine encoder;
+        for (const LibraryFormat& entry : ProtocolTable) {
+            encoder.SetFormat(entry.Tree.get());
+            encoder.SetParameterValues(SomeValues(*entry.Tree, generator), false);
+            const DurationList wave = SingleFrame(encoder);
+            const auto carrier = static_cast<std::int32_t>(entry.Tree->RootRecord()->CarrierHz());
+            out.push_back({wave, carrier});
+            out.push_back({testsupport::WithReceiverSkew(wave), carrier});
+            out.push_back(
+                {testsupport::WithJitter(wave, 0.05, static_cast<std::uint32_t>(out.size())), carrier});
+        }
+        return out;
+    }();
+    return learned;
+}
+
+// Identifies the signals one after another against the default library.
+void Identify(benchmark::State& state, const std::vector<LearnedSignal>& (*signals)()) {
     if (!LoadLibrary()) {
         state.SkipWithError("data/sys02.lib does not load");
         return;
     }
-    const std::vector<LearnedSignal>& learned = MixedSignals();
+    const std::vector<LearnedSignal>& learned = signals();
     std::size_t next = 0;
     std::size_t identified = 0;
     std::vector<Identification> results;
@@ -87,7 +126,16 @@ void DecodeMixedSignals(benchmark::State& state) {
     state.counters["identified"] = benchmark::Counter(static_cast<double>(identified) / state.iterations());
     state.counters["signals"] = static_cast<double>(learned.size());
 }
+
+void DecodeMixedSignals(benchmark::State& state) {
+    Identify(state, MixedSignals);
+}
 BENCHMARK(DecodeMixedSignals);
+
+void DecodeSingleFrames(benchmark::State& state) {
+    Identify(state, SingleFrames);
+}
+BENCHMARK(DecodeSingleFrames);
 
 void EncodeLibraryFormats(benchmark::State& state) {
     if (!LoadLibrary()) {
