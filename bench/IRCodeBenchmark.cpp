@@ -106,12 +106,12 @@ const std::vector<LearnedSignal>& SingleFrames() {
 }
 
 // Identifies the signals one after another against the default library.
-void Identify(benchmark::State& state, const std::vector<LearnedSignal>& (*signals)()) {
+void Identify(benchmark::State& state, const std::vector<LearnedSignal>& (*signalSet)()) {
     if (!LoadLibrary()) {
         state.SkipWithError("data/sys02.lib does not load");
         return;
     }
-    const std::vector<LearnedSignal>& learned = signals();
+    const std::vector<LearnedSignal>& learned = signalSet();
     std::size_t next = 0;
     std::size_t identified = 0;
     std::vector<Identification> results;

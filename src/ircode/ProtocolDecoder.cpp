@@ -91,9 +91,10 @@ int RetryWithLeadSpace(ProtocolEngine& engine, const SignalToDecode& signal, std
     return retry.Run(1);
 }
 
-// The first try matched every frame before the repeat group and then met the
-// end of the learned signal, or something else: the frames before the group
-// are decoded alone, and count only when the signal ends with them.
+// A first try that matched every frame before the repeat group and failed in
+// the group may have met a signal holding those frames alone (a short key
+// press, a capture that stopped): they are decoded again without the group,
+// and count only when the signal ends where they do.
 int DecodeWithoutRepeatGroup(DecodePass& pass, std::vector<FormatParam>& params, int failure) {
     params.clear();
     return pass.RunWithoutRepeatGroup() == ProtocolEngine::DecodeMatched ? ProtocolEngine::DecodeMatched

@@ -149,9 +149,10 @@ public:
     // durations, Merged their pair periods (compared for formats without a
     // carrier). The tolerances are those of WithinTolerance; WaveTol is used for
     // total times only. HasCarrier, HasLeadSpace, LeadSpace and MarkFirst
-    // describe the current format. On return FrameRepeat holds the repetition
-    // count of the last try, and the output, the labels and the format's records
-    // the last attempt. Errors of formulas and digit counts pass through
+    // describe the current format. A signal that holds only the frames before
+    // the repeat group decodes with FrameRepeat 0. On return FrameRepeat holds
+    // the repetition count of the last try, and the output, the labels and the
+    // format's records the last attempt. Errors of formulas and digit counts pass through
     // (EncodeError, FormulaError).
     bool Decode(const DurationList& Wave, const DurationList& Merged, float SpaceTol, float MarkTol,
                 float WaveTol, std::vector<FormatParam>& Params, bool HasCarrier, bool HasLeadSpace,
