@@ -154,10 +154,11 @@ TEST(EmulatedHidBus, FaultsTakeEffectAsSet) {
         EXPECT_EQ(Write(*handle, Report(0x30), c.writeLimitMs), c.expectWritten);
         EXPECT_EQ(device.written().size(), c.expectProgramSeesIt ? 1u : 0u);
         const HidReport answer = Read(*handle, 30);
-        if (c.expectAnswer)
+        if (c.expectAnswer) {
             EXPECT_EQ(answer, *c.expectAnswer);
-        else
+        } else {
             EXPECT_TRUE(answer.empty());
+        }
         EXPECT_EQ(device.plugged(), c.expectPluggedAfter);
         // A counted fault is used up: the next exchange goes through.
         if (c.expectPluggedAfter && c.faults.writeDelay.count() == 0) {
