@@ -87,11 +87,23 @@ HidLink::~HidLink() {
     stopListening();
     reapRetiredListeners();
     {
-        std::unique_lock lock(deviceMutex_);
+        const auto lock = lockForReplace();
         device_.reset();
         open_ = false;
     }
     window_.reset();
+}
+
+std::shared_lock<std::shared_mutex> HidLink::lockForReport() const {
+    std::lock_guard gate(gate_);
+    return std::shared_lock(deviceMutex_);
+}
+
+std::unique_lock<std::shared_mutex> HidLink::lockForReplace() {
+    // Holding the gate while waiting keeps new report operations out, so a stream
+    // of them on two threads cannot hold off the replacement for ever.
+    std::lock_guard gate(gate_);
+    return std::unique_lock(deviceMutex_);
 }
 
 bool HidLink::isEnabled(int index) const {
@@ -118,13 +130,13 @@ HidLink::Found HidLink::findDevice() {
 bool HidLink::reopen() {
     if (isOpen()) {
         stopListening();
-        std::unique_lock lock(deviceMutex_);
+        const auto lock = lockForReplace();
         device_.reset();
         open_ = false;
     }
     Found found = findDevice();
     {
-        std::unique_lock lock(deviceMutex_);
+        const auto lock = lockForReplace();
         device_ = std::move(found.device);
         instanceId_ = device_ ? found.info.instanceId : std::string();
         readLength_ = found.info.inputReportLength;
@@ -168,7 +180,7 @@ void HidLink::deviceChangeMessage(platform::MessageId msg, platform::WParam wPar
 }
 
 int HidLink::writeReport(std::span<const std::uint8_t> report) {
-    std::shared_lock lock(deviceMutex_);
+    const auto lock = lockForReport();
     if (!device_)
         return 0;
     lastTimeout_ = timings_.writeTimeoutMs;
@@ -178,7 +190,7 @@ int HidLink::writeReport(std::span<const std::uint8_t> report) {
 }
 
 int HidLink::readReport(std::span<std::uint8_t> buffer, int timeMs) {
-    std::shared_lock lock(deviceMutex_);
+    const auto lock = lockForReport();
     if (!device_)
         return 0;
     lastTimeout_ = timeMs;
@@ -188,7 +200,7 @@ int HidLink::readReport(std::span<std::uint8_t> buffer, int timeMs) {
 }
 
 void HidLink::cancelPending() {
-    std::shared_lock lock(deviceMutex_);
+    const auto lock = lockForReport();
     if (device_)
         device_->cancelPending();
 }

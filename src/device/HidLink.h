@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <span>
 #include <string>
@@ -141,7 +142,11 @@ private:
     std::bitset<kProductSlots> enabledProducts_;
     ChangeHandler onChange_;
 
-    // Guards the device against replacement while a report operation uses it.
+    // Guards the device against replacement while a report operation uses it;
+    // report operations share it.
+    std::shared_lock<std::shared_mutex> lockForReport() const;
+    std::unique_lock<std::shared_mutex> lockForReplace();
+    mutable std::mutex gate_;
     mutable std::shared_mutex deviceMutex_;
     std::unique_ptr<platform::HidDevice> device_;
     std::atomic<bool> open_ = false;
