@@ -1,5 +1,7 @@
 #include "platform/HidapiTransport.h"
 
+#include "platform/EmulatedHidBus.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
@@ -249,4 +251,14 @@ TEST(HidapiTransport, VirtualDeviceSmoke) {
     destroy.type = UHID_DESTROY;
     [[maybe_unused]] const auto destroyed = ::write(uhid, &destroy, sizeof destroy);
     ::close(uhid);
+}
+
+TEST(HidapiTransport, SystemDevicesUnlessABusIsInstalled) {
+    HidTransport* system = &HidTransportInUse();
+    EXPECT_EQ(dynamic_cast<EmulatedHidBus*>(system), nullptr);
+    {
+        ScopedHidBus bus;
+        EXPECT_EQ(&HidTransportInUse(), &bus.bus());
+    }
+    EXPECT_EQ(&HidTransportInUse(), system);
 }
