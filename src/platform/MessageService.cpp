@@ -11,15 +11,7 @@ public:
     MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
                        MessageIcon) override {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(caption), qPrintable(text));
-        switch (buttons) {
-        case MessageButtons::Ok:
-            return MessageAnswer::Ok;
-        case MessageButtons::YesNo:
-            return MessageAnswer::No;
-        case MessageButtons::YesNoCancel:
-            return MessageAnswer::Cancel;
-        }
-        return MessageAnswer::Cancel;
+        return CautiousAnswer(buttons);
     }
     bool inputText(const QString&, const QString&, QString&) override { return false; }
 };
@@ -28,6 +20,18 @@ StderrMessageService g_default;
 std::atomic<MessageService*> g_service{nullptr};
 
 } // namespace
+
+MessageAnswer CautiousAnswer(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return MessageAnswer::Ok;
+    case MessageButtons::YesNo:
+        return MessageAnswer::No;
+    case MessageButtons::YesNoCancel:
+        break;
+    }
+    return MessageAnswer::Cancel;
+}
 
 MessageService& Messages() {
     MessageService* s = g_service.load();

@@ -20,6 +20,9 @@ public:
     virtual bool inputText(const QString& caption, const QString& prompt, QString& value) = 0;
 };
 
+// The answer of a box closed without a choice: Ok, No or Cancel.
+MessageAnswer CautiousAnswer(MessageButtons buttons);
+
 // The installed service. Until one is installed, messages go to standard error
 // and questions get the cautious answer (No, Cancel).
 MessageService& Messages();

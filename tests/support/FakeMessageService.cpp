@@ -11,14 +11,7 @@ platform::MessageAnswer FakeMessageService::show(const QString& text, const QStr
         answers.pop_front();
         return a;
     }
-    switch (buttons) {
-    case platform::MessageButtons::Ok:
-        return platform::MessageAnswer::Ok;
-    case platform::MessageButtons::YesNo:
-        return platform::MessageAnswer::No;
-    default:
-        return platform::MessageAnswer::Cancel;
-    }
+    return platform::CautiousAnswer(buttons);
 }
 
 bool FakeMessageService::inputText(const QString& caption, const QString&, QString& value) {

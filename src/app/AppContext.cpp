@@ -1,0 +1,7 @@
+#include "app/AppContext.h"
+
+namespace app {
+
+RunOptions CurrentRunOptions;
+
+} // namespace app

@@ -1,0 +1,152 @@
+#include "app/Settings.h"
+
+#include "data/AppGlobals.h"
+
+#include <cstdint>
+
+namespace app {
+namespace {
+
+constexpr QStringView kConfig = u"Config";
+constexpr QStringView kUpdateInfo = u"updateinfo";
+constexpr QStringView kOption = u"option";
+constexpr QStringView kPrint = u"Print";
+
+struct FlagKey {
+    QStringView key;
+    bool defaultValue;
+};
+
+FlagKey KeyOf(ConfigFlag which) {
+    switch (which) {
+    case ConfigFlag::Direct:
+        return {u"direct", true};
+    case ConfigFlag::AutoSearch:
+        return {u"AutoSearch", false};
+    case ConfigFlag::BrandLeft:
+        return {u"BrandLeft", true};
+    case ConfigFlag::TypeByPage:
+        return {u"TypeByPage", false};
+    case ConfigFlag::IgnoreKey:
+        return {u"IgnoreKey", true};
+    case ConfigFlag::AutoIdentify:
+        return {u"AutoIdentify", false};
+    }
+    return {u"", false};
+}
+
+} // namespace
+
+ConfigSettings::ConfigSettings() : ConfigSettings(AppFilePath(u"config.ini")) {}
+
+ConfigSettings::ConfigSettings(QString path) : file_(std::move(path)) {}
+
+bool ConfigSettings::flag(ConfigFlag which) const {
+    const FlagKey k = KeyOf(which);
+    return file_.readBool(kConfig, k.key, k.defaultValue);
+}
+
+bool ConfigSettings::setFlag(ConfigFlag which, bool on) {
+    return file_.writeBool(kConfig, KeyOf(which).key, on);
+}
+
+QString ConfigSettings::proxyServer() const {
+    return file_.readString(kConfig, u"proxySvr");
+}
+
+bool ConfigSettings::setProxyServer(const QString& host) {
+    return file_.writeString(kConfig, u"proxySvr", host);
+}
+
+QString ConfigSettings::proxyPortText() const {
+    return file_.readString(kConfig, u"proxtPort");
+}
+
+int ConfigSettings::proxyPort() const {
+    return file_.readInteger(kConfig, u"proxtPort", DefaultProxyPort);
+}
+
+bool ConfigSettings::setProxyPortText(const QString& port) {
+    return file_.writeString(kConfig, u"proxtPort", port);
+}
+
+int ConfigSettings::language() const {
+    return file_.readInteger(kConfig, u"lang", 0);
+}
+
+bool ConfigSettings::setLanguage(int language) {
+    return file_.writeInteger(kConfig, u"lang", language);
+}
+
+std::string ConfigSettings::ignoreChars() const {
+    std::string chars;
+    HexStrToStr(file_.readString(kConfig, u"ignore", DefaultIgnoreHex).toStdString(), chars);
+    return chars;
+}
+
+bool ConfigSettings::setIgnoreChars(std::string_view chars) {
+    std::string hex;
+    StrToHexStr(chars, hex);
+    return file_.writeString(kConfig, u"ignore", QString::fromLatin1(hex.data(), qsizetype(hex.size())));
+}
+
+int ConfigSettings::lastModel(bool usbMode) const {
+    return usbMode ? file_.readInteger(kConfig, u"ModelUSB", DefaultUsbModel)
+                   : file_.readInteger(kConfig, u"Model", DefaultModel);
+}
+
+bool ConfigSettings::setLastModel(int id, bool usbModel) {
+    const bool stored = file_.writeInteger(kConfig, usbModel ? u"ModelUSB" : u"Model", id);
+    return file_.writeBool(kConfig, u"ISUSB", usbModel) && stored;
+}
+
+int ConfigSettings::advance() const {
+    return file_.readInteger(kConfig, u"Advance", 0);
+}
+
+QString ConfigSettings::appDate() const {
+    return file_.readString(kConfig, u"AppDate", DefaultAppDate);
+}
+
+QString ConfigSettings::updateDate(QStringView dataFile, const QString& defaultDate) const {
+    return file_.readString(kUpdateInfo, dataFile, defaultDate);
+}
+
+bool ConfigSettings::setUpdateDate(QStringView dataFile, const QString& date) {
+    return file_.writeString(kUpdateInfo, dataFile, date);
+}
+
+int StartLanguage(int stored, int languageCount) {
+    const int language = static_cast<std::uint8_t>(stored);
+    return language == 0 || language > languageCount ? 1 : language;
+}
+
+RestartSettings::RestartSettings() : RestartSettings(AppFilePath(u"RestartApp.ini")) {}
+
+RestartSettings::RestartSettings(QString path) : file_(std::move(path)) {}
+
+bool RestartSettings::versionChanged() const {
+    return file_.readBool(kOption, u"VersionChanged", false);
+}
+
+bool RestartSettings::setEdition(int version, bool usbModel) {
+    const bool stored = file_.writeInteger(kOption, u"bVersion", version);
+    return file_.writeBool(kOption, u"USB", usbModel) && stored;
+}
+
+PrintSettings::PrintSettings() : PrintSettings(AppFilePath(u"data\\print.ini")) {}
+
+PrintSettings::PrintSettings(QString path) : file_(std::move(path)) {}
+
+PrintTitle PrintSettings::title() const {
+    return {file_.readString(kPrint, u"company"), file_.readString(kPrint, u"address"),
+            file_.readString(kPrint, u"contact")};
+}
+
+bool PrintSettings::setTitle(const PrintTitle& title) {
+    const bool company = file_.writeString(kPrint, u"company", title.company);
+    const bool address = file_.writeString(kPrint, u"address", title.address);
+    return file_.writeString(kPrint, u"contact", title.contact) && company && address;
+}
+
+} // namespace app

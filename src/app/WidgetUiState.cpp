@@ -1,0 +1,15 @@
+#include "app/WidgetUiState.h"
+
+#include <QApplication>
+
+namespace app {
+
+bool WidgetUiState::mainWindowActive() const {
+    return mainWindow_ && !modalDialogOpen() && QApplication::activeWindow() == mainWindow_->window();
+}
+
+bool WidgetUiState::modalDialogOpen() const {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+} // namespace app

@@ -1,0 +1,188 @@
+#include "app/Settings.h"
+
+#include "support/ScopedAppPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::ConfigFlag;
+using app::ConfigSettings;
+
+// A program folder of its own for one test, with a data folder.
+class SettingsFolder : public ::testing::Test {
+protected:
+    SettingsFolder() : appPath_(dir_.path()) { QDir(dir_.path()).mkdir(QStringLiteral("data")); }
+
+    void write(const QString& relative, const QByteArray& text) const {
+        QFile file(dir_.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QByteArray read(const QString& relative) const {
+        QFile file(dir_.filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir_;
+    testsupport::ScopedAppPath appPath_;
+};
+
+TEST_F(SettingsFolder, EveryConfigKeyHasItsDefaultWhenMissing) {
+    // No config.ini at all, then one whose [Config] holds other keys only.
+    for (const QByteArray& file : {QByteArray(), QByteArray("[Config]\r\nother=1\r\n[updateinfo]\r\n")}) {
+        if (!file.isEmpty())
+            write(QStringLiteral("config.ini"), file);
+        const ConfigSettings config;
+        const struct {
+            ConfigFlag flag;
+            bool value;
+        } flags[] = {
+            {ConfigFlag::Direct, true},    {ConfigFlag::AutoSearch, false},
+            {ConfigFlag::BrandLeft, true}, {ConfigFlag::TypeByPage, false},
+            {ConfigFlag::IgnoreKey, true}, {ConfigFlag::AutoIdentify, false},
+        };
+        for (const auto& f : flags)
+            EXPECT_EQ(config.flag(f.flag), f.value) << int(f.flag);
+        EXPECT_EQ(config.proxyServer(), QString());
+        EXPECT_EQ(config.proxyPortText(), QString());
+        EXPECT_EQ(config.proxyPort(), 8000);
+        EXPECT_EQ(config.language(), 0);
+        EXPECT_EQ(config.ignoreChars(), " -.");
+        EXPECT_EQ(config.lastModel(false), 2570);
+        EXPECT_EQ(config.lastModel(true), 2571);
+        EXPECT_EQ(config.advance(), 0);
+        EXPECT_EQ(config.appDate(), QStringLiteral("12/06/2012"));
+        EXPECT_EQ(config.updateDate(u"keysData.rif", QStringLiteral("2010-03-15")),
+                  QStringLiteral("2010-03-15"));
+    }
+    EXPECT_FALSE(app::RestartSettings().versionChanged());
+    EXPECT_EQ(app::PrintSettings().title(), app::PrintTitle());
+}
+
+TEST_F(SettingsFolder, SwitchesAreWrittenAsOneAndZeroAndAnyNonZeroReadsTrue) {
+    const ConfigFlag all[] = {ConfigFlag::Direct,     ConfigFlag::AutoSearch, ConfigFlag::BrandLeft,
+                              ConfigFlag::TypeByPage, ConfigFlag::IgnoreKey,  ConfigFlag::AutoIdentify};
+    for (bool on : {false, true}) {
+        ConfigSettings config;
+        for (ConfigFlag f : all)
+            ASSERT_TRUE(config.setFlag(f, on));
+        const QByteArray text = read(QStringLiteral("config.ini"));
+        const QByteArray digit = on ? "=1" : "=0";
+        for (const char* key :
+             {"direct", "AutoSearch", "BrandLeft", "TypeByPage", "IgnoreKey", "AutoIdentify"})
+            EXPECT_TRUE(text.contains(QByteArray(key) + digit)) << key << " in " << text.constData();
+        const ConfigSettings reread;
+        for (ConfigFlag f : all)
+            EXPECT_EQ(reread.flag(f), on) << int(f);
+    }
+
+    // Written by hand: any non-zero integer is true, key case does not matter,
+    // and a value that is not an integer gives the default.
+    write(QStringLiteral("config.ini"), "[config]\r\nDIRECT=0\r\nautosearch=-3\r\nBrandLeft=yes\r\n"
+                                        "TypeByPage=2\r\nIgnoreKey=0\r\nAutoIdentify= 7 \r\n");
+    const ConfigSettings config;
+    EXPECT_FALSE(config.flag(ConfigFlag::Direct));
+    EXPECT_TRUE(config.flag(ConfigFlag::AutoSearch));
+    EXPECT_TRUE(config.flag(ConfigFlag::BrandLeft));
+    EXPECT_TRUE(config.flag(ConfigFlag::TypeByPage));
+    EXPECT_FALSE(config.flag(ConfigFlag::IgnoreKey));
+    EXPECT_TRUE(config.flag(ConfigFlag::AutoIdentify));
+}
+
+TEST_F(SettingsFolder, ValuesRoundTripWithTheirKeys) {
+    {
+        ConfigSettings config;
+        ASSERT_TRUE(config.setProxyServer(QStringLiteral("proxy.local")));
+        ASSERT_TRUE(config.setProxyPortText(QStringLiteral("3128")));
+        ASSERT_TRUE(config.setLanguage(2));
+        ASSERT_TRUE(config.setIgnoreChars("-. "));
+        ASSERT_TRUE(config.setLastModel(0x0A12, false));
+        ASSERT_TRUE(config.setLastModel(0x0B01, true));
+        ASSERT_TRUE(config.setUpdateDate(u"keysData.rif", QStringLiteral("2024-01-31")));
+        ASSERT_TRUE(app::RestartSettings().setEdition(0, true));
+    }
+    const QByteArray config = read(QStringLiteral("config.ini"));
+    for (const char* line :
+         {"proxySvr=proxy.local", "proxtPort=3128", "lang=2", "ignore=2D2E20", "Model=2578", "ModelUSB=2817",
+          "ISUSB=1", "[updateinfo]", "keysData.rif=2024-01-31"})
+        EXPECT_TRUE(config.contains(line)) << line;
+    const QByteArray restart = read(QStringLiteral("RestartApp.ini"));
+    EXPECT_TRUE(restart.contains("[option]\r\nbVersion=0\r\nUSB=1\r\n")) << restart.constData();
+
+    const ConfigSettings reread;
+    EXPECT_EQ(reread.proxyServer(), QStringLiteral("proxy.local"));
+    EXPECT_EQ(reread.proxyPort(), 3128);
+    EXPECT_EQ(reread.language(), 2);
+    EXPECT_EQ(reread.ignoreChars(), "-. ");
+    EXPECT_EQ(reread.lastModel(false), 0x0A12);
+    EXPECT_EQ(reread.lastModel(true), 0x0B01);
+    EXPECT_EQ(reread.updateDate(u"KEYSDATA.RIF"), QStringLiteral("2024-01-31"));
+
+    // A port that is not a number: the text as stored, the number as the clients use it.
+    write(QStringLiteral("config.ini"), "[Config]\r\nproxtPort=abc\r\n");
+    EXPECT_EQ(ConfigSettings().proxyPortText(), QStringLiteral("abc"));
+    EXPECT_EQ(ConfigSettings().proxyPort(), 8000);
+}
+
+TEST_F(SettingsFolder, IgnoredCharactersAreDecodedFromHexadecimalPairs) {
+    const struct {
+        const char* stored;
+        std::string chars;
+    } cases[] = {
+        {"ignore=202D2E", " -."}, {"ignore=2d5F", "-_"}, {"ignore=202D2", " -"},
+        {"ignore=20G12E", "-. "}, {"ignore=", ""},       {"IGNORE=41", "A"},
+    };
+    for (const auto& c : cases) {
+        write(QStringLiteral("config.ini"), QByteArray("[Config]\r\n") + c.stored + "\r\n");
+        EXPECT_EQ(ConfigSettings().ignoreChars(), c.chars) << c.stored;
+    }
+}
+
+TEST(StartLanguage, StoredValueOutsideTheLanguagesStartsInTheFirst) {
+    const struct {
+        int stored;
+        int count;
+        int language;
+    } cases[] = {
+        {0, 2, 1},   {1, 2, 1},  {2, 2, 2},       {3, 2, 1}, {256, 2, 1},
+        {258, 3, 2}, {-1, 2, 1}, {255, 255, 255}, {1, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::StartLanguage(c.stored, c.count), c.language) << c.stored << " of " << c.count;
+}
+
+TEST_F(SettingsFolder, PrintTitleKeysAreFoundWhateverTheirCase) {
+    write(QStringLiteral("data/print.ini"),
+          "[PRINT]\r\nCompany=Acme Ltd\r\nADDRESS=1 Main Street\r\ncontact=Jo  Doe\r\n");
+    EXPECT_EQ(app::PrintSettings().title(),
+              (app::PrintTitle{QStringLiteral("Acme Ltd"), QStringLiteral("1 Main Street"),
+                               QStringLiteral("Jo  Doe")}));
+
+    // Writing keeps the keys' own spelling and changes only their values.
+    ASSERT_TRUE(app::PrintSettings().setTitle({QStringLiteral("B"), QString(), QStringLiteral("C")}));
+    EXPECT_EQ(read(QStringLiteral("data/print.ini")),
+              QByteArray("[PRINT]\r\nCompany=B\r\nADDRESS=\r\ncontact=C\r\n"));
+}
+
+TEST_F(SettingsFolder, MissingPrintFileIsCreatedWithItsSection) {
+    QDir(dir_.path()).rmdir(QStringLiteral("data"));
+    QDir(dir_.path()).mkdir(QStringLiteral("Data")); // the folder's case differs from the name used
+    ASSERT_TRUE(
+        app::PrintSettings().setTitle({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}));
+    EXPECT_EQ(read(QStringLiteral("Data/print.ini")),
+              QByteArray("[Print]\r\ncompany=X\r\naddress=Y\r\ncontact=Z\r\n"));
+}
+
+TEST_F(SettingsFolder, EditionSwitchIsReadFromTheRestartFile) {
+    write(QStringLiteral("RestartApp.ini"), "[Option]\r\nversionchanged=1\r\n");
+    EXPECT_TRUE(app::RestartSettings().versionChanged());
+    write(QStringLiteral("RestartApp.ini"), "[option]\r\nVersionChanged=0\r\n");
+    EXPECT_FALSE(app::RestartSettings().versionChanged());
+}
+
+} // namespace
