@@ -93,14 +93,14 @@ TEST_F(SampleWindowTest, ClearAsksFirstAndWorksUnderTheWaitBox) {
         logic.ClearClick();
     }
     ASSERT_EQ(prompts_.shown.size(), 2u);
-    EXPECT_EQ(prompts_.shown[0].text, FakeTexts::DefaultText(SampleWindowLogic::ClearQuestion));
-    EXPECT_EQ(prompts_.shown[0].caption, FakeTexts::DefaultText(SampleWindowLogic::QuestionCaption));
+    EXPECT_EQ(prompts_.shown[0].text, FakeTexts::DefaultText(17));
+    EXPECT_EQ(prompts_.shown[0].caption, FakeTexts::DefaultText(44));
     EXPECT_EQ(prompts_.shown[0].buttons, platform::MessageButtons::YesNo);
 
     // The first answer (No) changed nothing; the second cleared page 0 only.
     ASSERT_EQ(waitBox_.events.size(), 2u);
     EXPECT_TRUE(waitBox_.events[0].shown);
-    EXPECT_EQ(waitBox_.events[0].text, FakeTexts::DefaultText(SampleWindowLogic::Working));
+    EXPECT_EQ(waitBox_.events[0].text, FakeTexts::DefaultText(15));
     EXPECT_FALSE(waitBox_.visible);
     for (const ColumnCode& entry : codes_.Keys[0])
         EXPECT_EQ(entry.Caption, "");
@@ -113,12 +113,12 @@ TEST_F(SampleWindowTest, DeviceChangesAreAnsweredAfterTheDeviceHasReturned) {
     device_.setChangeHandler([&](bool) { ++previousCalls; });
     SampleWindowLogic& logic = makeLogic();
     logic.FormShow();
-    ASSERT_EQ(view_.states, QStringList{FakeTexts::DefaultText(SampleWindowLogic::DeviceAbsent)});
+    ASSERT_EQ(view_.states, QStringList{FakeTexts::DefaultText(6)});
 
     device_.plug(true);
     EXPECT_EQ(view_.states.size(), 1); // not yet: queued
     RunQueuedCalls();
-    EXPECT_EQ(view_.states.last(), FakeTexts::DefaultText(SampleWindowLogic::DevicePresent));
+    EXPECT_EQ(view_.states.last(), FakeTexts::DefaultText(76));
     EXPECT_EQ(previousCalls, 0);
 
     // Closing puts the previous handler back; a change queued before the close is dropped.

@@ -102,7 +102,8 @@ TEST(LanguageTexts, EveryNumberTheProgramUsesHasATextInLanguageOne) {
     const MessageTextFile texts(
         [] { return platform::ResolvePath(testsupport::BuiltAppDir(), u"data\\Language.ini"); });
     ASSERT_NE(texts.Text(15, 1), MessageTextFile::MissingFileText);
-    static const QRegularExpression call(QStringLiteral(R"(\bLangText\s*\(\s*(\d+)\s*[,)])"));
+    // LangText(n), and text(n) of the windows' text port.
+    static const QRegularExpression call(QStringLiteral(R"(\b(?:LangText|text)\s*\(\s*(\d+)\s*[,)])"));
     QDirIterator it(QStringLiteral(QUZ_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {

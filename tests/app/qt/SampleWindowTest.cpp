@@ -56,7 +56,7 @@ void SampleWindowTest::controlsForwardToTheLogic() {
     QCOMPARE(codes.Keys[0][0].Caption, std::string("Power"));
 
     window.logic().FormShow();
-    QCOMPARE(state->text(), apptest::FakeTexts::DefaultText(apptest::SampleWindowLogic::DeviceAbsent));
+    QCOMPARE(state->text(), apptest::FakeTexts::DefaultText(6));
     window.reject(); // closing gives the device handler back
     QVERIFY(!device.hasChangeHandler());
 }

@@ -35,9 +35,10 @@ void SampleWindowLogic::PageChanged(int page) {
 }
 
 void SampleWindowLogic::ClearClick() {
-    if (!app::AskYesNo(ports_.prompts, ports_.texts.text(ClearQuestion), ports_.texts.text(QuestionCaption)))
+    // "... Replace them?", caption "Attention"
+    if (!app::AskYesNo(ports_.prompts, ports_.texts.text(17), ports_.texts.text(44)))
         return;
-    ports_.waitBox.show(ports_.texts.text(Working));
+    ports_.waitBox.show(ports_.texts.text(15)); // "Please wait..."
     for (ColumnCode& entry : context_.codeSet->Keys[std::size_t(page_)])
         entry.Caption.clear();
     keys_.refresh();
@@ -60,7 +61,8 @@ void SampleWindowLogic::deviceChanged(bool) {
 }
 
 void SampleWindowLogic::showDeviceState() {
-    view_.showDeviceState(ports_.texts.text(ports_.device.isOpen() ? DevicePresent : DeviceAbsent));
+    // "Connect the remote control ..." or "The USB device is not connected. ..."
+    view_.showDeviceState(ports_.device.isOpen() ? ports_.texts.text(76) : ports_.texts.text(6));
 }
 
 void SampleWindowLogic::deviceWaitOver() {

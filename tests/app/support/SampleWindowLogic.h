@@ -35,15 +35,6 @@ public:
         app::DevicePort& device;
         app::WaitBoxPort& waitBox;
     };
-    // Texts of the window, by number.
-    enum Text {
-        DeviceAbsent = 6,
-        DevicePresent = 76,
-        ClearQuestion = 17,
-        QuestionCaption = 44,
-        Working = 15
-    };
-
     SampleWindowLogic(app::AppContext context, Ports ports, SampleView& view, int deviceWaitMs,
                       QObject* parent = nullptr);
 
