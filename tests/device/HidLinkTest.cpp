@@ -56,7 +56,7 @@ std::bitset<HidLink::kProductSlots> Enabled(std::initializer_list<int> indexes) 
 // A link over the bus with the product table and the given products enabled,
 // whose change events are counted.
 struct LinkUnderTest {
-    explicit LinkUnderTest(EmulatedHidBus& bus, std::initializer_list<int> enabled = {0, 3},
+    explicit LinkUnderTest(HidTransport& bus, std::initializer_list<int> enabled = {0, 3},
                            HidLinkTimings timings = {.listenReadMs = 20,
                                                      .listenPauseMs = 5,
                                                      .idleAfterMs = 150})
@@ -266,13 +266,63 @@ TEST(HidLink, ReportOperations) {
     EXPECT_EQ(buffer[1], 0x41);
 }
 
+// Passes everything on to the bus; its devices take a moment for every report
+// and count being closed while one of their operations still runs.
+class OverlapWatch final : public HidTransport {
+public:
+    explicit OverlapWatch(HidTransport& inner) : inner_(inner) {}
+    std::atomic<int> closedDuringOperation = 0;
+
+    std::vector<HidDeviceInfo> enumerate() override { return inner_.enumerate(); }
+    std::unique_ptr<HidDevice> open(const HidDeviceInfo& info) override {
+        auto device = inner_.open(info);
+        return device ? std::make_unique<Watched>(std::move(device), closedDuringOperation) : nullptr;
+    }
+    std::unique_ptr<HidChangeNotifier::Subscription>
+    watchChanges(HidChangeNotifier::Handler handler) override {
+        return inner_.watchChanges(std::move(handler));
+    }
+
+private:
+    class Watched final : public HidDevice {
+    public:
+        Watched(std::unique_ptr<HidDevice> inner, std::atomic<int>& overlaps)
+            : inner_(std::move(inner)), overlaps_(overlaps) {}
+        ~Watched() override {
+            if (busy_ > 0)
+                ++overlaps_;
+        }
+        int write(const std::uint8_t* data, std::size_t length, int timeoutMs) override {
+            return slowly([&] { return inner_->write(data, length, timeoutMs); });
+        }
+        int read(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
+            return slowly([&] { return inner_->read(buffer, capacity, timeoutMs); });
+        }
+        void cancelPending() override { inner_->cancelPending(); }
+
+    private:
+        int slowly(const std::function<int()>& operation) {
+            ++busy_;
+            const int result = operation();
+            std::this_thread::sleep_for(1ms);
+            --busy_;
+            return result;
+        }
+        std::unique_ptr<HidDevice> inner_;
+        std::atomic<int>& overlaps_;
+        std::atomic<int> busy_ = 0;
+    };
+    HidTransport& inner_;
+};
+
 // The transfer thread reads and writes while the main thread re-detects and
-// replaces the device: operations give whole reports or 0, never touch a closed
-// device (the sanitizer build catches that), and work again after each replug.
+// replaces the device: operations give whole reports or 0, the device is never
+// closed under a running operation, and exchanges work again after each replug.
 TEST(HidLink, RedetectionWhileAnotherThreadReadsAndWrites) {
     EmulatedHidBus bus;
     EmulatedHidDevice& device = bus.addDevice("USB Kal0", 0x04D9, 0xE002, std::make_shared<EchoProgram>());
-    LinkUnderTest t(bus, {0});
+    OverlapWatch watch(bus);
+    LinkUnderTest t(watch, {0});
     t.settle();
     ASSERT_TRUE(t.link.isOpen());
 
@@ -303,6 +353,7 @@ TEST(HidLink, RedetectionWhileAnotherThreadReadsAndWrites) {
     stop = true;
     transfer.join();
     EXPECT_EQ(badResults, 0);
+    EXPECT_EQ(watch.closedDuringOperation, 0);
     EXPECT_GT(exchanges, before) << "exchanges go on after the last replug";
     EXPECT_EQ(t.changes.size(), 31u);
     EXPECT_TRUE(t.changes.back());
