@@ -92,13 +92,15 @@ PictureRow ParseRow(const std::vector<std::string>& words, const ModelSource& mo
             row.buttons.push_back({});
             continue;
         }
-        bool found = false;
-        for (std::size_t k = 0; k < model.record.Keys.size() && !found; ++k)
-            if (!placed[k] && model.record.Keys[k].Name == name)
-                found = placed[k] = true;
-        if (!found && std::find(buttons.begin(), buttons.end(), name) == buttons.end())
+        int keyIndex = -1;
+        for (std::size_t k = 0; k < model.record.Keys.size() && keyIndex < 0; ++k)
+            if (!placed[k] && model.record.Keys[k].Name == name) {
+                placed[k] = true;
+                keyIndex = static_cast<int>(k);
+            }
+        if (keyIndex < 0 && std::find(buttons.begin(), buttons.end(), name) == buttons.end())
             throw ParseError{"\"" + name + "\" is no key left to place and no button"};
-        row.buttons.push_back({name, found});
+        row.buttons.push_back({name, keyIndex >= 0, keyIndex});
     }
     if (row.buttons.empty())
         throw ParseError{"an empty row"};

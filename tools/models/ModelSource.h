@@ -14,6 +14,7 @@ namespace tools {
 struct PictureButton {
     std::string label;  // empty: a gap
     bool isKey = false; // false for a button that is no model key
+    int keyIndex = -1;  // the model key it stands for, when it is one
 };
 
 struct PictureRow {

@@ -73,19 +73,16 @@ void DrawLabel(QPainter& painter, const QRect& box, const QString& text, const Q
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
-void DrawButton(QPainter& painter, const QRect& box, const PictureButton& button) {
-    const ButtonLook look = LookOf(button);
+void DrawButton(QPainter& painter, const PlacedButton& placed) {
+    const ButtonLook look = LookOf(placed.button);
     painter.setPen(QPen(look.face.darker(150), 1));
     painter.setBrush(look.face);
-    QRect face = box;
-    if (look.round) {
-        const int d = std::min(box.width(), box.height());
-        face = QRect(box.center().x() - d / 2, box.top(), d, d);
-        painter.drawEllipse(face);
-    } else {
-        painter.drawRoundedRect(face, 6, 6);
-    }
-    DrawLabel(painter, face.adjusted(-2, 0, 2, 0), QString::fromStdString(button.label), look.text);
+    if (placed.round)
+        painter.drawEllipse(placed.face);
+    else
+        painter.drawRoundedRect(placed.face, 6, 6);
+    DrawLabel(painter, placed.face.adjusted(-2, 0, 2, 0), QString::fromStdString(placed.button.label),
+              look.text);
 }
 
 void DrawBody(QPainter& painter, const ModelSource& model, int height) {
@@ -118,6 +115,37 @@ platform::RgbImage ToRgb(const QImage& image) {
 
 } // namespace
 
+std::vector<PlacedButton> LayOutButtons(const ModelSource& model) {
+    std::vector<PlacedButton> placed;
+    int y = kTopHeight;
+    for (const PictureRow& row : model.rows) {
+        if (!row.caption.empty()) {
+            y += kCaptionHeight;
+            continue;
+        }
+        const int cell = kButtonAreaWidth / static_cast<int>(row.buttons.size());
+        for (std::size_t i = 0; i < row.buttons.size(); ++i) {
+            if (row.buttons[i].label.empty())
+                continue;
+            const QRect box(kButtonAreaLeft + static_cast<int>(i) * cell + 3,
+                            y + (kRowHeight - kButtonHeight) / 2, cell - 6, kButtonHeight);
+            const bool round = LookOf(row.buttons[i]).round;
+            QRect face = box;
+            if (round) {
+                const int d = std::min(box.width(), box.height());
+                face = QRect(box.center().x() - d / 2, box.top(), d, d);
+            }
+            placed.push_back({row.buttons[i], face, round});
+        }
+        y += kRowHeight;
+    }
+    return placed;
+}
+
+QSize PictureSize(const ModelSource& model) {
+    return {kWidth, HeightOf(model)};
+}
+
 platform::RgbImage DrawRemote(const ModelSource& model) {
     const int height = HeightOf(model);
     QImage image(kWidth, height, QImage::Format_RGB32);
@@ -128,22 +156,13 @@ platform::RgbImage DrawRemote(const ModelSource& model) {
 
     int y = kTopHeight;
     for (const PictureRow& row : model.rows) {
-        if (!row.caption.empty()) {
+        if (!row.caption.empty())
             DrawLabel(painter, QRect(kButtonAreaLeft, y, kButtonAreaWidth, kCaptionHeight),
                       QString::fromStdString(row.caption), QColor(0xB0, 0xB8, 0xC4));
-            y += kCaptionHeight;
-            continue;
-        }
-        const int cell = kButtonAreaWidth / static_cast<int>(row.buttons.size());
-        for (std::size_t i = 0; i < row.buttons.size(); ++i) {
-            if (row.buttons[i].label.empty())
-                continue;
-            const QRect box(kButtonAreaLeft + static_cast<int>(i) * cell + 3,
-                            y + (kRowHeight - kButtonHeight) / 2, cell - 6, kButtonHeight);
-            DrawButton(painter, box, row.buttons[i]);
-        }
-        y += kRowHeight;
+        y += row.caption.empty() ? kRowHeight : kCaptionHeight;
     }
+    for (const PlacedButton& placed : LayOutButtons(model))
+        DrawButton(painter, placed);
     painter.end();
     return ToRgb(image);
 }

@@ -1,11 +1,18 @@
 // Writes the default model list from the model source: every model with a
-// picture of the remote drawn from its button layout.
+// picture of the remote drawn from its button layout, and beside the list the
+// hot-map file of every model with the areas of the buttons drawn.
 //   gen_models <models.txt> <keynumbers.txt> <output model.mod>
 
+#include "HotMapWriter.h"
 #include "KeyNumberList.h"
+#include "ModelHotMap.h"
 #include "ModelSource.h"
 #include "RemotePicture.h"
 
+#include "platform/FileBytes.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <iostream>
@@ -32,6 +39,13 @@ int main(int argc, char** argv) {
         if (!jpeg || jpeg->size() > kMaxModelPictureLength) {
             std::cerr << "the picture of \"" << source.record.Name << "\" cannot be encoded within "
                       << kMaxModelPictureLength << " bytes\n";
+            return 1;
+        }
+        const QString hotMap =
+            QFileInfo(QString::fromLocal8Bit(argv[3])).dir().filePath(HotMapBaseName(source.record.ModelId));
+        const auto hotMapBytes = tools::EncodeHotMap(tools::HotSpotsOfModel(source));
+        if (!hotMapBytes || !platform::WriteFileBytes(hotMap, *hotMapBytes)) {
+            std::cerr << hotMap.toStdString() << ": cannot be written\n";
             return 1;
         }
         source.record.Picture = std::move(*jpeg);
