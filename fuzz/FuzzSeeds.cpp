@@ -112,6 +112,9 @@ void SeedModels() {
     for (const RemoteModel& model : ParseModelFile(file))
         if (!model.Picture.empty())
             Seed("jpeg", QStringLiteral("model%1.jpg").arg(index++), model.Picture);
+    const QStringList hotMaps = QDir(dataDir).entryList({QStringLiteral("Model*.hmt")}, QDir::Files);
+    for (const QString& name : hotMaps)
+        Seed("hot_map", name, DataFile(name.toLatin1().constData()));
 }
 
 void SeedTexts() {
