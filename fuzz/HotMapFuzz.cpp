@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const HotSpot& spot : *spots) {
         const SpotRect box = SpotBounds(spot);
         list.IndexAt(box.Left, box.Top);
-        list.IndexAt(box.Left + box.Width() / 2, box.Top + box.Height() / 2);
+        list.IndexAt(static_cast<std::int32_t>(box.Left + box.Width() / 2),
+                     static_cast<std::int32_t>(box.Top + box.Height() / 2));
     }
     const auto written = tools::EncodeHotMap(*spots, {true, false, true});
     fuzz::Require(written.has_value(), "the areas read write in the typed form");

@@ -1,6 +1,7 @@
 #include "widgets/HotSpots.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -42,13 +43,19 @@ SpotRect StoredRect(const HotSpot& spot) {
     return {spot.Points[0], spot.Points[1], spot.Points[2], spot.Points[3]};
 }
 
-double PolygonArea2(const std::vector<std::int32_t>& points) {
+// Whether the corners enclose any area: not all of them lie on one line.
+// Exact for any Int32 corners (taken relative to the first corner, in 128 bits).
+bool PolygonHasArea(const std::vector<std::int32_t>& points) {
     const std::size_t corners = points.size() / 2;
-    double sum = 0;
-    for (std::size_t i = 0, j = corners - 1; i < corners; j = i++)
-        sum += static_cast<double>(points[2 * j]) * points[2 * i + 1] -
-               static_cast<double>(points[2 * i]) * points[2 * j + 1];
-    return sum;
+    const auto x = [&](std::size_t i) { return std::int64_t{points[2 * i]} - points[0]; };
+    const auto y = [&](std::size_t i) { return std::int64_t{points[2 * i + 1]} - points[1]; };
+    std::size_t direction = 1; // the first corner apart from the first one
+    while (direction < corners && x(direction) == 0 && y(direction) == 0)
+        ++direction;
+    for (std::size_t i = direction + 1; i < corners; ++i)
+        if (static_cast<__int128>(x(direction)) * y(i) != static_cast<__int128>(x(i)) * y(direction))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -70,7 +77,7 @@ bool SpotContains(const HotSpot& spot, std::int32_t x, std::int32_t y) {
 SpotRect SpotBounds(const HotSpot& spot) {
     if (spot.Shape != SpotShape::Polygon)
         return StoredRect(spot);
-    if (spot.Points.size() < 6 || PolygonArea2(spot.Points) == 0)
+    if (spot.Points.size() < 6 || !PolygonHasArea(spot.Points))
         return {};
     SpotRect box{spot.Points[0], spot.Points[1], spot.Points[0], spot.Points[1]};
     for (std::size_t i = 0; i + 1 < spot.Points.size(); i += 2) {
@@ -79,8 +86,9 @@ SpotRect SpotBounds(const HotSpot& spot) {
         box.Top = std::min(box.Top, spot.Points[i + 1]);
         box.Bottom = std::max(box.Bottom, spot.Points[i + 1]);
     }
-    ++box.Right;
-    ++box.Bottom;
+    constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+    box.Right += box.Right < kLargest ? 1 : 0;
+    box.Bottom += box.Bottom < kLargest ? 1 : 0;
     return box;
 }
 

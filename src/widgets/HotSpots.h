@@ -15,8 +15,9 @@ struct SpotRect {
     std::int32_t Right = 0; // exclusive
     std::int32_t Bottom = 0;
 
-    std::int32_t Width() const { return Right - Left; }
-    std::int32_t Height() const { return Bottom - Top; }
+    // Taken in 64 bits: the edges may be any values a file holds.
+    std::int64_t Width() const { return std::int64_t{Right} - Left; }
+    std::int64_t Height() const { return std::int64_t{Bottom} - Top; }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     bool operator==(const SpotRect&) const = default;
 };
@@ -28,8 +29,8 @@ struct SpotRect {
 bool SpotContains(const HotSpot& spot, std::int32_t x, std::int32_t y);
 
 // The stored rectangle of a rectangle or an ellipse; for a polygon the box of
-// its corners with right and bottom increased by 1, or all zeros when the
-// polygon covers nothing.
+// its corners with right and bottom increased by 1 (up to the largest Int32),
+// or all zeros when the polygon covers nothing.
 SpotRect SpotBounds(const HotSpot& spot);
 
 class HotSpotList {

@@ -45,9 +45,15 @@ void PaintHighlight(QImage& back, const HotSpot& spot, std::uint32_t color) {
     }
 }
 
-void PaintTick(QPainter& painter, const HotSpot& spot, std::uint32_t color) {
+void PaintTick(QPainter& painter, const QSize& size, const HotSpot& spot, std::uint32_t color) {
     const SpotRect box = SpotBounds(spot);
-    const QPoint c(box.Left + box.Width() / 2 - 4, box.Top + box.Height() / 2);
+    const std::int64_t x = box.Left + box.Width() / 2 - 4;
+    const std::int64_t y = box.Top + box.Height() / 2;
+    // A tick reaches 12 pixels from its point; one that cannot show is left out.
+    constexpr int kReach = 12;
+    if (x < -kReach || y < -kReach || x > size.width() + kReach || y > size.height() + kReach)
+        return;
+    const QPoint c(static_cast<int>(x), static_cast<int>(y));
     painter.setPen(QPen(ColorOfBgr(color), 2));
     painter.drawPolyline(QPolygon({c + QPoint(-4, -4), c + QPoint(4, 4), c + QPoint(12, -8)}));
 }
@@ -89,7 +95,7 @@ void PaintPictureOverlay(QImage& back, const HotSpotList& spots, const PictureOv
     QPainter painter(&back);
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const SpotTick& t : overlay.Ticks)
-        PaintTick(painter, spots[t.Index], t.Color);
+        PaintTick(painter, back.size(), spots[t.Index], t.Color);
 }
 
 RemotePictureView::RemotePictureView(QWidget* parent) : QWidget(parent) {

@@ -8,9 +8,8 @@
 #include <QString>
 #include <QWidget>
 
-#include <span>
-
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // What the picture shows on top of the remote: highlighted areas and ticks.

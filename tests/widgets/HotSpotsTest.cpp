@@ -1,7 +1,11 @@
 #include "widgets/HotSpots.h"
 #include "widgets/RemotePictureView.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -52,6 +56,9 @@ TEST(HotSpots, BoundsOfShapes) {
     EXPECT_EQ(SpotBounds(Area(SpotShape::Ellipse, {1, 2, 3, 4})), (SpotRect{1, 2, 3, 4}));
     EXPECT_EQ(SpotBounds(Area(SpotShape::Polygon, {2, 8, 10, 3, 6, 12})), (SpotRect{2, 3, 11, 13}));
     EXPECT_EQ(SpotBounds(Area(SpotShape::Polygon, {0, 0, 5, 5, 9, 9})), SpotRect{});
+    EXPECT_EQ(SpotBounds(Area(SpotShape::Polygon, {3, 3, 3, 3, 3, 3, 3, 3})), SpotRect{});
+    // A crossed polygon encloses area though its signed area is zero.
+    EXPECT_EQ(SpotBounds(Area(SpotShape::Polygon, {0, 0, 10, 10, 10, 0, 0, 10})), (SpotRect{0, 0, 11, 11}));
     EXPECT_EQ(SpotBounds(Area(SpotShape::Polygon, {})), SpotRect{});
 }
 
@@ -121,4 +128,25 @@ TEST(HotSpots, OverlayHighlightsTheSelectionAndItsTwinAndTicksMarkedKeys) {
     PictureOverlay none = PlanPictureOverlay(list, 9, false, 2);
     EXPECT_TRUE(none.Highlights.empty());
     EXPECT_EQ(none.Ticks, (std::vector<SpotTick>{{0, kNormalLayerTick}}));
+}
+
+// Edges anywhere in the Int32 range, as a file may hold them, neither overflow
+// in the bounds nor in the highlight and tick of the overlay.
+TEST(HotSpots, ExtremeEdgesStayInRange) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const HotSpot wide = Area(SpotShape::Rectangle, {kMin, kMin, kMax, kMax});
+    EXPECT_EQ(SpotBounds(wide).Width(), 0xFFFFFFFFll);
+    const HotSpot corner = Area(SpotShape::Polygon, {kMax, kMax, kMax - 5, kMax, kMax, kMax - 5}, 2);
+    EXPECT_EQ(SpotBounds(corner), (SpotRect{kMax - 5, kMax - 5, kMax, kMax}));
+    EXPECT_TRUE(SpotContains(wide, 0, 0));
+    EXPECT_TRUE(SpotContains(Area(SpotShape::Ellipse, {kMin, kMin, kMax, kMax}), 0, 0));
+
+    HotSpotList list({wide, corner});
+    list.SetKeyMark(1, false, 1);
+    list.SetKeyMark(2, false, 1);
+    QImage back(8, 8, QImage::Format_RGB32);
+    back.fill(Qt::white);
+    PaintPictureOverlay(back, list, PlanPictureOverlay(list, 0, false, -1));
+    EXPECT_EQ(back.pixel(3, 3), qRgb(0, 255, 0)); // the wide area's highlight covers the image
 }
