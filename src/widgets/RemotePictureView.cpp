@@ -1,6 +1,7 @@
 #include "widgets/RemotePictureView.h"
 
 #include "platform/Jpeg.h"
+#include "widgets/ClassicColors.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -129,7 +130,7 @@ bool RemotePictureView::LoadPictureAndHotMap(std::span<const std::uint8_t> jpeg,
 void RemotePictureView::Redraw() {
     if (back_.size() != size())
         back_ = QImage(size(), QImage::Format_RGB32);
-    back_.fill(palette().color(QPalette::Button));
+    back_.fill(classic::ButtonFace());
     if (!hasContent_ || back_.isNull())
         return;
     {
@@ -192,7 +193,7 @@ QPoint RemotePictureView::PictureToView(QPoint point) const {
 void RemotePictureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!hasContent_ || back_.isNull()) {
-        painter.fillRect(rect(), palette().color(QPalette::Button));
+        painter.fillRect(rect(), classic::ButtonFace());
         return;
     }
     if (!stretch_) {
