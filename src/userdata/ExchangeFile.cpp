@@ -29,8 +29,13 @@ QString PageSection(int page) {
     return QStringLiteral("PAGE") + QString::number(page);
 }
 
+// The system's short date form with a four-digit year (a two-digit year would
+// read back in the wrong century), and the time to the second.
 QString DateFormat() {
-    return QLocale::system().dateFormat(QLocale::ShortFormat) + QStringLiteral(" hh:mm:ss");
+    QString date = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!date.contains(QStringLiteral("yyyy")))
+        date.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return date + QStringLiteral(" hh:mm:ss");
 }
 
 double ReadDate(const QString& text) {

@@ -76,6 +76,7 @@ TEST(ExchangeFile, ExportThenImportGivesTheEntryBack) {
     const HistoryEntry original = ReadHistoryEntry(0, false).value();
     const HistoryEntry imported = ReadHistoryEntry(1, false).value();
     EXPECT_EQ(imported.Description, original.Description);
+    EXPECT_NEAR(imported.RecordedAt, original.RecordedAt, 1.0 / 86400);
     ASSERT_EQ(imported.Pages.size(), 2u);
     for (std::size_t p = 0; p < 2; ++p) {
         const HistoryPage& a = original.Pages[p];
