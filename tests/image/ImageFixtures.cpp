@@ -1,0 +1,39 @@
+#include "ImageFixtures.h"
+
+namespace imagetest {
+
+std::string Hex(const Bytes& bytes, std::size_t from, std::size_t to) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    to = std::min(to, bytes.size());
+    for (std::size_t i = from; i < to; ++i) {
+        if (i > from)
+            out += ' ';
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+testsupport::FormatBuilder PulseDistance(std::string_view pid) {
+    return testsupport::FormatBuilder()
+        .Pid(pid)
+        .Name("Distance")
+        .Carrier(38000)
+        .Unit(500)
+        .Symbols({"1,-1", "1,-3"})
+        .LsbFirst()
+        .Frame(1)
+        .Period(100000)
+        .Fixed(1, "9000,-4500")
+        .Field(2, 8)
+        .Param()
+        .Fixed(3, "500,-x");
+}
+
+std::int64_t GapTicks(const Bytes& codes, std::size_t at) {
+    const unsigned low = (0x10000U - (codes.at(at) | (codes.at(at + 1) << 8))) & 0xFFFFU;
+    return static_cast<std::int64_t>(low) | (static_cast<std::int64_t>(codes.at(at + 2)) << 16);
+}
+
+} // namespace imagetest

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "support/FormatBuilder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imagetest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Hex(const Bytes& bytes, std::size_t from = 0, std::size_t to = std::string::npos);
+
+// A pulse-distance format: leader 9000/4500, one 8-digit parameter field, and
+// a gap part "500,-x" that fills the frame to 100 ms. 0 = 500/500, 1 = 500/1500.
+testsupport::FormatBuilder PulseDistance(std::string_view pid);
+
+// The gap length g in ticks from its three code bytes.
+std::int64_t GapTicks(const Bytes& codes, std::size_t at);
+
+} // namespace imagetest
