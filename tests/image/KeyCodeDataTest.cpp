@@ -177,6 +177,7 @@ struct PacketCase {
     std::uint8_t CodeOnly;
     std::size_t TableLength; // t, with the length byte
     std::size_t CodeLength;  // n
+    std::uint8_t LengthByte; // the table's first byte
 };
 
 TEST(SingleKeyPacketTest, HeaderAndPayloadOfFullAndCodeOnlyPackets) {
@@ -202,9 +203,9 @@ TEST(SingleKeyPacketTest, HeaderAndPayloadOfFullAndCodeOnlyPackets) {
                                  .Fixed(6, "560,-40000")
                                  .Build();
     const PacketCase cases[] = {
-        {"forty-byte table", forty, 0, 41, 4},
-        {"code only", forty, 1, 41, 4},
-        {"PID0119", pid0119, 0, 90, 16},
+        {"forty-byte table", forty, 0, 41, 4, 39},
+        {"code only", forty, 1, 41, 4, 39},
+        {"PID0119", pid0119, 0, 90, 16, 0x59}, // the fixed block counts its length byte,
     };
     for (const PacketCase& c : cases) {
         ScopedProtocolTable table({c.Format});
@@ -226,7 +227,7 @@ TEST(SingleKeyPacketTest, HeaderAndPayloadOfFullAndCodeOnlyPackets) {
         if (c.CodeOnly == 0) {
             const Bytes head{1, static_cast<std::uint8_t>(6 + t), 0, 1, 6, 0};
             EXPECT_EQ(Hex(p, 8, 14), Hex(head)) << c.Name;
-            EXPECT_EQ(p[8 + 6], t - 2) << c.Name; // table length - 1
+            EXPECT_EQ(p[8 + 6], c.LengthByte) << c.Name;
             const Bytes keyTable{1, static_cast<std::uint8_t>(9 + t), 0, 1, static_cast<std::uint8_t>(n)};
             EXPECT_EQ(Hex(p, 8 + 6 + t, 8 + 11 + t), Hex(keyTable)) << c.Name;
         }
