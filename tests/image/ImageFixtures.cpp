@@ -31,6 +31,20 @@ testsupport::FormatBuilder PulseDistance(std::string_view pid) {
         .Fixed(3, "500,-x");
 }
 
+FormatTree WideFields(int fields) {
+    testsupport::FormatBuilder b = testsupport::FormatBuilder()
+                                       .Pid("PID0901")
+                                       .Carrier(38000)
+                                       .Unit(300)
+                                       .Symbols({"1,-1", "1,-2", "1,-3", "1,-4"})
+                                       .LsbFirst()
+                                       .Frame(1)
+                                       .Fixed(1, "3000,-3000");
+    for (int i = 0; i < fields; ++i)
+        b.Field(static_cast<std::uint32_t>(2 + i), 32).Param();
+    return b.Build();
+}
+
 std::int64_t GapTicks(const Bytes& codes, std::size_t at) {
     const unsigned low = (0x10000U - (codes.at(at) | (codes.at(at + 1) << 8))) & 0xFFFFU;
     return static_cast<std::int64_t>(low) | (static_cast<std::int64_t>(codes.at(at + 2)) << 16);

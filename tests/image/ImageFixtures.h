@@ -16,6 +16,10 @@ std::string Hex(const Bytes& bytes, std::size_t from = 0, std::size_t to = std::
 // a gap part "500,-x" that fills the frame to 100 ms. 0 = 500/500, 1 = 500/1500.
 testsupport::FormatBuilder PulseDistance(std::string_view pid);
 
+// A format of `fields` 32-digit parameter fields of two-bit symbols, 8 code
+// bytes each, and no gap.
+FormatTree WideFields(int fields);
+
 // The gap length g in ticks from its three code bytes.
 std::int64_t GapTicks(const Bytes& codes, std::size_t at);
 

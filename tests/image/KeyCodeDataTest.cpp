@@ -15,6 +15,7 @@ using imagetest::Bytes;
 using imagetest::GapTicks;
 using imagetest::Hex;
 using imagetest::PulseDistance;
+using imagetest::WideFields;
 using testsupport::FormatBuilder;
 using testsupport::ScopedProtocolTable;
 
@@ -40,22 +41,6 @@ Result Compile(const FormatTree& format, const std::vector<KeyParamEntry>& param
     Result r;
     r.Ok = CompileFormatAndCodes(0, params, r.Table, r.Codes, work);
     return r;
-}
-
-// Two fields in a frame of 32 digits of two-bit symbols, so that each field
-// takes 8 bytes; `fields` of them.
-FormatTree WideFields(int fields) {
-    FormatBuilder b = FormatBuilder()
-                          .Pid("PID0901")
-                          .Carrier(38000)
-                          .Unit(300)
-                          .Symbols({"1,-1", "1,-2", "1,-3", "1,-4"})
-                          .LsbFirst()
-                          .Frame(1)
-                          .Fixed(1, "3000,-3000");
-    for (int i = 0; i < fields; ++i)
-        b.Field(static_cast<std::uint32_t>(2 + i), 32).Param();
-    return b.Build();
 }
 
 TEST(KeyCodeDataTest, FieldBytesFollowDigitOrderLinksAndAlternation) {
