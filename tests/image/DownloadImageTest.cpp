@@ -4,6 +4,7 @@
 #include "data/DeviceChecksums.h"
 #include "data/RemoteModels.h"
 #include "support/CodeSets.h"
+#include "support/DefaultCodeSets.h"
 #include "support/ScopedProtocolTable.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,31 @@ TEST_F(DownloadImageTest, TwoPagesWithShiftAndMacrosGiveTheGoldenImage) {
         ReadHexFile(QStringLiteral(QUZ_SOURCE_DIR "/tests/image/data/two-pages-shift-macros.hex"));
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(Hex(info.ImageData), Hex(golden));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DefaultModelImageTest, EveryUsbModelWithAFactoryCodeOnEachPageFitsTheRemote) {
+    testsupport::ScopedDefaultLibrary library;
+    ASSERT_TRUE(library.Loaded());
+    int usbModels = 0;
+    for (const RemoteModel& model : library.Models()) {
+        if (!model.IsUsb)
+            continue;
+        ++usbModels;
+        CodeSet info = testsupport::DefaultModelWithCodes(library.Models(), model);
+        ASSERT_GT(ProgrammedKeyCount(info), 0) << model.Name;
+        ASSERT_EQ(Build(info), ImageResult::Built) << model.Name;
+        const int lastIndex = static_cast<int>(info.ImageData.size()) - 1;
+        EXPECT_LE(lastIndex, info.HasMac ? kImageLastIndexWithMacros : kImageLastIndex) << model.Name;
+        const Image image(info);
+        EXPECT_TRUE(Check47(image.SlotBlock())) << model.Name;
+        EXPECT_TRUE(Check16(image.Head())) << model.Name;
+        EXPECT_EQ(image.Data[0], info.HasShift ? 2 * info.PageCount : info.PageCount) << model.Name;
+    }
+    EXPECT_EQ(usbModels, 3);
 }
 
 } // namespace
