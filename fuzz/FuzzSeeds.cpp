@@ -9,6 +9,7 @@
 #include "ircode/ProtocolEngine.h"
 #include "platform/FileBytes.h"
 #include "platform/Zlib.h"
+#include "userdata/UserDatabase.h"
 
 #include <QDir>
 
@@ -126,6 +127,25 @@ void SeedTexts() {
     Seed("text_routines", QStringLiteral("Language.sil"), sil);
 }
 
+// A small user database: an entry without keys, one with a coded and an empty
+// key, and one with a double-byte name.
+void SeedUserDatabase() {
+    MyDatabaseKey coded;
+    coded.KeyNumber = 1;
+    coded.KeyCode = 12;
+    coded.Name = "Power";
+    coded.FormatIndex = 3;
+    coded.Pid = "PID0045";
+    coded.ProtocolName = "NEC";
+    coded.Params = {2, 0x40, 0x12, 0, 0, 0, 0, -1};
+    const MyDatabaseItems items = {
+        {"1", "TV", "Brand", "Model", kMyDbFromLibrary, 40000.5, {}},
+        {"7", "DVD", "Other", "M2", kMyDbMadeByUser, 45000.25, {coded, MyDatabaseKey{}}},
+        {"3", "TV", "\xD6\xD0\xCE\xC4", "M3", kMyDbMadeByUser, 40850.0, {coded}},
+    };
+    Seed("user_database", QStringLiteral("MyDatabase.dat"), BuildMyDatabaseImage(items, 45001.0));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,5 +159,6 @@ int main(int argc, char** argv) {
     SeedCodeLibrary();
     SeedModels();
     SeedTexts();
+    SeedUserDatabase();
     return 0;
 }
