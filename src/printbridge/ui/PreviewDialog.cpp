@@ -1,0 +1,117 @@
+#include "printbridge/ui/PreviewDialog.h"
+
+#include "printbridge/ReportPrinting.h"
+#include "printbridge/ui/ToolBarActions.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString AskPdfPath(QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Export to PDF"), QString(),
+                                        QStringLiteral("PDF files (*.pdf)"));
+}
+
+} // namespace
+
+PreviewDialog::PreviewDialog(ReportTemplate prepared, QWidget* parent)
+    : QDialog(parent), report_(std::move(prepared)), choosePdfPath_(AskPdfPath) {
+    setWindowTitle(QStringLiteral("Preview"));
+    resize(900, 760);
+
+    auto* printer = new QPrinter(QPrinter::ScreenResolution);
+    printer->setFullPage(true);
+    preview_ = new QPrintPreviewWidget(printer, this);
+    // The printer belongs to the preview's lifetime, not the preview widget's.
+    connect(this, &QObject::destroyed, [printer] { delete printer; });
+    preview_->setObjectName(QStringLiteral("preview"));
+    connect(preview_, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter* target) { PaintReport(*target, report_); });
+    connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { updatePageLabel(); });
+
+    auto* bar = new QToolBar(this);
+    const auto add = [&](const char* name, const QString& text, auto slot) {
+        AddToolAction(bar, name, text, this, slot);
+    };
+    add("print", QStringLiteral("Print..."), [this] { print(); });
+    add("pdf", QStringLiteral("Export PDF..."), [this] { exportPdf(); });
+    bar->addSeparator();
+    add("zoomIn", QStringLiteral("Zoom in"), [this] { zoomIn(); });
+    add("zoomOut", QStringLiteral("Zoom out"), [this] { zoomOut(); });
+    add("fitPage", QStringLiteral("Whole page"), [this] { fitPage(); });
+    bar->addSeparator();
+    add("firstPage", QStringLiteral("First"), [this] { showPage(1); });
+    add("previousPage", QStringLiteral("Previous"), [this] { showPage(currentPage() - 1); });
+    pageLabel_ = new QLabel(bar);
+    bar->addWidget(pageLabel_);
+    add("nextPage", QStringLiteral("Next"), [this] { showPage(currentPage() + 1); });
+    add("lastPage", QStringLiteral("Last"), [this] { showPage(pageCount()); });
+    bar->addSeparator();
+    add("close", QStringLiteral("Close"), [this] { reject(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(preview_, 1);
+    preview_->fitInView();
+}
+
+void PreviewDialog::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    if (!report_.Pages.empty())
+        printer.setPageSize(TemplatePageSize(report_.Pages.front()));
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!PaintReport(printer, report_))
+        QMessageBox::warning(this, QStringLiteral("Error"),
+                             QStringLiteral("The report could not be printed."));
+}
+
+bool PreviewDialog::exportPdf() {
+    QString path = choosePdfPath_ ? choosePdfPath_(this) : QString();
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    if (ExportReportPdf(report_, path))
+        return true;
+    QMessageBox::warning(this, QStringLiteral("Error"), QStringLiteral("%1 cannot be written.").arg(path));
+    return false;
+}
+
+void PreviewDialog::zoomIn() {
+    preview_->zoomIn();
+}
+void PreviewDialog::zoomOut() {
+    preview_->zoomOut();
+}
+void PreviewDialog::fitPage() {
+    preview_->fitInView();
+}
+
+void PreviewDialog::showPage(int page) {
+    preview_->setCurrentPage(std::clamp(page, 1, std::max(1, pageCount())));
+    updatePageLabel();
+}
+
+int PreviewDialog::currentPage() const {
+    return preview_->currentPage();
+}
+int PreviewDialog::pageCount() const {
+    return preview_->pageCount();
+}
+
+void PreviewDialog::updatePageLabel() {
+    pageLabel_->setText(QStringLiteral(" %1 / %2 ").arg(currentPage()).arg(pageCount()));
+}

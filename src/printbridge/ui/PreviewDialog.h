@@ -1,0 +1,42 @@
+#pragma once
+
+#include "printbridge/ReportTemplate.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QPrintPreviewWidget;
+class QLabel;
+
+// The preview of a prepared report: its pages on screen, with printing through
+// the printer dialog, export to PDF, zoom, page steps and close.
+class PreviewDialog : public QDialog {
+public:
+    // Asks for the name of the PDF file to write; empty to cancel. Replaceable
+    // so that tests need no file dialog.
+    using PdfPathChooser = std::function<QString(QWidget* parent)>;
+
+    explicit PreviewDialog(ReportTemplate prepared, QWidget* parent = nullptr);
+
+    void setPdfPathChooser(PdfPathChooser chooser) { choosePdfPath_ = std::move(chooser); }
+
+    // The toolbar's commands.
+    void print();
+    bool exportPdf();
+    void zoomIn();
+    void zoomOut();
+    void fitPage();
+    void showPage(int page); // 1-based
+    int currentPage() const;
+    int pageCount() const;
+
+private:
+    void updatePageLabel();
+
+    ReportTemplate report_;
+    QPrintPreviewWidget* preview_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    PdfPathChooser choosePdfPath_;
+};
