@@ -1,5 +1,7 @@
 #include "userdata/History.h"
 
+#include "userdata/SafeFileSave.h"
+
 #include "data/AppGlobals.h"
 #include "data/KeyNames.h"
 #include "data/ProtocolLibrary.h"
@@ -31,12 +33,7 @@ enum class Missing { Fail, StartAnew };
 // Keeps a file that is not a valid history file under a name of its own, so
 // that starting a new history loses nothing. False when it could not be moved.
 bool KeepInvalidFile(const QString& path) {
-    const QString base = path + QStringLiteral(".bad-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
-    return QFile::rename(path, name);
+    return QFile::rename(path, DamagedFileName(path, QDateTime::currentDateTime()));
 }
 
 // Reads the family's history, lets `edit` change its bytes and saves them
