@@ -107,12 +107,17 @@ bool DecodeWithFormat(const DurationList& Wave, std::vector<Identification>& Res
     return true;
 }
 
+void DecodeAtStep(const DurationList& Wave, std::int32_t CarrierHz, const ToleranceStep& Step,
+                  std::vector<Identification>& Results) {
+    SharedEngine.MaxFrameTries = Step.MaxFrameTries;
+    DecodeWithAllFormats(Wave, Results, CarrierHz, Step.SpaceTol, Step.MarkTol, Step.WaveTol, Step.CarrierTol,
+                         false);
+}
+
 void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vector<Identification>& Results) {
     try {
         for (const ToleranceStep& rung : ToleranceLadder) {
-            SharedEngine.MaxFrameTries = rung.MaxFrameTries;
-            DecodeWithAllFormats(Wave, Results, CarrierHz, rung.SpaceTol, rung.MarkTol, rung.WaveTol,
-                                 rung.CarrierTol, false);
+            DecodeAtStep(Wave, CarrierHz, rung, Results);
             if (!Results.empty())
                 break;
         }
@@ -156,4 +161,17 @@ void ResolvePid43Family(const DurationList& Wave, std::vector<Identification>& R
     Identification only = std::move(*kept);
     Results.clear();
     Results.push_back(std::move(only));
+}
+
+std::array<std::int64_t, kColumnCodeParamCount> KeyValuesOfResult(const Identification& Result) {
+    std::array<std::int64_t, kColumnCodeParamCount> values{};
+    std::size_t taken = 0;
+    for (const FormatParam& param : Result.Params) {
+        if (param.IsKind4 != 0)
+            continue;
+        if (taken == values.size())
+            break;
+        values[taken++] = param.Value;
+    }
+    return values;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/CodeSet.h"
 #include "ircode/Durations.h"
 #include "ircode/FormatTree.h"
 #include "ircode/ProtocolEngine.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,6 +68,12 @@ struct ToleranceStep {
 inline constexpr ToleranceStep ToleranceLadder[] = {
     {0.15, 0.15, 0.8, 0.8, 2}, {0.3, 0.3, 0.9, 0.8, 2}, {0.4, 0.4, 0.9, 0.8, 2}, {0.3, 0.3, 0.9, 0.8, 1}};
 
+// One rung: the shared engine's frame tries set from the rung, then
+// DecodeWithAllFormats over the ordinary classes at its tolerances. Errors
+// reach the caller.
+void DecodeAtStep(const DurationList& Wave, std::int32_t CarrierHz, const ToleranceStep& Step,
+                  std::vector<Identification>& Results);
+
 // The standard identification of a learned signal: DecodeWithAllFormats over the
 // ordinary classes up the tolerance ladder, then ResolvePid43Family. An error
 // shows message text 19 and leaves the results found before it.
@@ -76,3 +84,7 @@ void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vect
 // length of the first durations and the carrier choose is kept, alone.
 void ResolvePid43Family(const DurationList& Wave, std::vector<Identification>& Results);
 bool IsPid43Family(std::string_view pid);
+
+// The values a key keeps of a result: its parameters in order without the
+// optional ones (kind 4), at most eight; the rest 0.
+std::array<std::int64_t, kColumnCodeParamCount> KeyValuesOfResult(const Identification& Result);

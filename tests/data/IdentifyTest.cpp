@@ -6,6 +6,7 @@
 #include "platform/DayCount.h"
 #include "support/DecodingFixtures.h"
 #include "support/FakeMessageService.h"
+#include "support/FixtureFormats.h"
 #include "support/FormatBuilder.h"
 #include "support/LearnedSignal.h"
 #include "support/ScopedAppPath.h"
@@ -158,16 +159,7 @@ TEST(DecodeDurations, LadderStopsAtTheFirstRungThatFindsAnything) {
 
 TEST(DecodeDurations, ErrorShowsMessageAndKeepsEarlierResults) {
     // The second format's check field computes a value beyond 32 bits.
-    FormatTree failing = FormatBuilder()
-                             .Pid("PID0002")
-                             .Carrier(38000)
-                             .Unit(560)
-                             .Symbols({"1,-1", "1,-3"})
-                             .Frame(1)
-                             .Fixed(1, "9000,-4500")
-                             .Field(2, 8)
-                             .Formula("4294967296")
-                             .Build();
+    FormatTree failing = testsupport::FailingFormulaFormat("PID0002");
     ScopedProtocolTable table({WithLeader("PID0001", "9000,-4500"), std::move(failing)});
     const DurationList learned = EncodeLearned(*ProtocolTable[0].Tree, {0x21});
     testsupport::ScopedAppPath appPath(testsupport::BuiltAppDir());
