@@ -1,6 +1,7 @@
 #include "device/HidLink.h"
 
 #include "platform/EmulatedHidBus.h"
+#include "support/DevicePrograms.h"
 #include "support/EventLoop.h"
 
 #include <QCoreApplication>
@@ -14,21 +15,12 @@
 
 using namespace platform;
 using namespace std::chrono_literals;
+using testsupport::EchoProgram;
 
 namespace {
 
 const std::vector<QString> kProducts = {"USB Kal0", "USB Kal1", "USB Kal2", "USB Kal3", "USB Kal4",
                                         "USB Kal5", "USB Kal6", "USB Kal7", "USB Kal8"};
-
-// Answers every report with the same bytes, byte 1 counted up by one.
-class EchoProgram final : public DeviceProgram {
-public:
-    void onReport(EmulatedHidDevice& device, const HidReport& report) override {
-        HidReport reply = report;
-        ++reply[1];
-        device.answer(reply);
-    }
-};
 
 // Reports whose byte 1 is 0x01 leave an exchange open; all others complete one.
 class RecordingLink final : public HidLink {

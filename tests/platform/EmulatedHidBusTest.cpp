@@ -1,4 +1,5 @@
 #include "platform/EmulatedHidBus.h"
+#include "support/DevicePrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,9 @@
 
 using namespace platform;
 using namespace std::chrono_literals;
+using testsupport::EchoProgram;
 
 namespace {
-
-// Answers every report with the same bytes, byte 1 counted up by one.
-class EchoProgram final : public DeviceProgram {
-public:
-    void onReport(EmulatedHidDevice& device, const HidReport& report) override {
-        HidReport reply = report;
-        if (reply.size() > 1)
-            ++reply[1];
-        device.answer(reply);
-    }
-};
 
 HidReport Report(std::uint8_t first) {
     return {0, first, 2, 3, 4, 5, 6, 7, 8};
