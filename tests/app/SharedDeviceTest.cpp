@@ -16,6 +16,10 @@ TEST(SharedDevice, ReachesTheObjectInPlaceAcrossRecreation) {
     auto learner = std::make_shared<EmulatedLearner>();
     platform::EmulatedHidDevice& emulated = bus->addDevice("USB Kal3", 0x04D9, 0xE002, learner);
     ReleaseSharedDeviceManager();
+    // Gone by the end of the test even when an assertion leaves it early.
+    const struct Release {
+        ~Release() { ReleaseSharedDeviceManager(); }
+    } release;
     app::SharedDevice device;
     EXPECT_FALSE(device.isOpen());
     EXPECT_EQ(device.matchedIndex(), -1);

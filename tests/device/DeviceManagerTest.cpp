@@ -248,6 +248,10 @@ TEST(SharedDeviceManager, RecreationGivesAFreshObjectWithTheKindEnabled) {
     ScopedHidBus bus;
     EmulatedHidDevice& emulated =
         bus->addDevice("USB Kal5", 0x04D9, 0xE002, std::make_shared<SilentProgram>());
+    // Gone by the end of the test even when an assertion leaves it early.
+    const struct Release {
+        ~Release() { ReleaseSharedDeviceManager(); }
+    } release;
     DeviceManager& first = SharedDeviceManager();
     EXPECT_EQ(&first, &SharedDeviceManager());
     EXPECT_FALSE(first.isOpen());
