@@ -41,10 +41,6 @@ void Append16(Bytes& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-bool IsTestPage(const std::string& code) {
-    return platform::FromCp936(code).compare(QStringLiteral("TEST"), Qt::CaseInsensitive) == 0;
-}
-
 std::uint8_t PageMode(const CodeSet& info, int page) {
     if (info.PageStatus[page] == 0 && !info.HasMac)
         return 0;
@@ -132,12 +128,15 @@ bool PackSlots(std::span<FormatImageData> data, std::span<const std::int32_t> fo
     return true;
 }
 
-// The brand and model text; at most 255 bytes, as its length is one byte.
+} // namespace
+
+bool IsTestPage(const CodeSet& info) {
+    return platform::FromCp936(info.PageCode[0]).compare(QStringLiteral("TEST"), Qt::CaseInsensitive) == 0;
+}
+
 std::string ImageText(const CodeSet& info) {
     return platform::CutCp936(BrandModelText(info), kImageMaxTextLength);
 }
-
-} // namespace
 
 ImageKeySource CollectImageKeys(const CodeSet& info) {
     ImageKeySource source;
@@ -272,7 +271,7 @@ int PackDownloadImage(std::span<FormatImageData> data, std::span<const std::int3
     platform::PutLE<std::uint16_t>(trailer.data() + 2, static_cast<std::uint16_t>(b));
     platform::PutLE<std::uint16_t>(trailer.data() + 4, static_cast<std::uint16_t>(trailerAt));
     platform::PutLE<std::uint16_t>(trailer.data() + 6, static_cast<std::uint16_t>(~modelId));
-    trailer[10] = IsTestPage(info.PageCode[0]) ? 1 : 0;
+    trailer[10] = IsTestPage(info) ? 1 : 0;
     SetCheck16(trailer);
     out.insert(out.end(), trailer.begin(), trailer.end());
 

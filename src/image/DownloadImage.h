@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // The download image of a family-1 remote, built from a code set.
@@ -77,6 +78,12 @@ enum class ImageResult {
     FormatFailed, // a format cannot be compiled or its code data made
     BeyondLimits  // pages, code length, keys of a slot, formats or offsets do not fit
 };
+
+// Page 0's code text is "TEST" (any case): the pages hold the key test pattern.
+bool IsTestPage(const CodeSet& info);
+// The brand and model text of the pages as an image stores it: at most 255
+// bytes, as its length is one byte; empty for a test page.
+std::string ImageText(const CodeSet& info);
 
 // The slots and their keys from the pages of the code set. A macro key of a
 // model with macro keys whose page-0 entry is not set gets no code.

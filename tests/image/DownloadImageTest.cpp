@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,7 +17,9 @@
 namespace {
 
 using imagetest::Bytes;
+using imagetest::Code;
 using imagetest::Hex;
+using imagetest::Pages;
 using imagetest::PulseDistance;
 using testsupport::FormatBuilder;
 using testsupport::ScopedProtocolTable;
@@ -59,21 +59,6 @@ struct Image {
         return Word(table + 1 + 2 * static_cast<std::size_t>(code - 1));
     }
 };
-
-// One or more pages of `keyCount` keys (codes 10 + i) with no code.
-CodeSet Pages(int pageCount, int keyCount, bool hasShift = false) {
-    CodeSet info = testsupport::CodeSetWithKeys(keyCount, hasShift);
-    info.PageCount = static_cast<std::uint8_t>(pageCount);
-    for (int p = 0; p < pageCount; ++p)
-        ResetPageKeys(info, p, true);
-    return info;
-}
-
-void Code(CodeSet& info, int page, int entry, int format, std::int64_t value) {
-    ColumnCode& key = info.Keys[static_cast<std::size_t>(page)].at(static_cast<std::size_t>(entry));
-    key.FormatIndex = format;
-    key.Params[0] = value;
-}
 
 ImageResult Build(CodeSet& info) {
     CodeDataWork work;
@@ -285,20 +270,6 @@ CodeSet TwoPagesWithShiftAndMacros() {
     return info;
 }
 
-Bytes ReadHexFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    Bytes bytes;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QByteArray data = line.left(line.indexOf('#')).simplified();
-        for (const QByteArray& item : data.split(' '))
-            if (!item.isEmpty())
-                bytes.push_back(static_cast<std::uint8_t>(item.toUInt(nullptr, 16)));
-    }
-    return bytes;
-}
-
 TEST_F(DownloadImageTest, TwoPagesWithShiftAndMacrosGiveTheGoldenImage) {
     CodeSet info = TwoPagesWithShiftAndMacros();
     ASSERT_EQ(Build(info), ImageResult::Built);
@@ -306,7 +277,7 @@ TEST_F(DownloadImageTest, TwoPagesWithShiftAndMacrosGiveTheGoldenImage) {
     EXPECT_TRUE(Check47(image.SlotBlock()));
     EXPECT_TRUE(Check16(image.Head()));
     const Bytes golden =
-        ReadHexFile(QStringLiteral(QUZ_SOURCE_DIR "/tests/image/data/two-pages-shift-macros.hex"));
+        imagetest::ReadHexFile(QStringLiteral(QUZ_SOURCE_DIR "/tests/image/data/two-pages-shift-macros.hex"));
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(Hex(info.ImageData), Hex(golden));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/CodeSet.h"
 #include "support/FormatBuilder.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <string>
@@ -22,5 +25,16 @@ FormatTree WideFields(int fields);
 
 // The gap length g in ticks from its three code bytes.
 std::int64_t GapTicks(const Bytes& codes, std::size_t at);
+
+// PulseDistance with symbols in microseconds: 0 = 560/560, 1 = 560/1690.
+testsupport::FormatBuilder ShortPulseDistance(std::string_view pid);
+
+// One or more pages of `keyCount` keys (codes 10 + i) with no code.
+CodeSet Pages(int pageCount, int keyCount, bool hasShift = false);
+// Gives a key the format and its first parameter.
+void Code(CodeSet& info, int page, int entry, int format, std::int64_t value);
+
+// The bytes of a hex file: two-digit items separated by blanks, "#" starts a comment.
+Bytes ReadHexFile(const QString& path);
 
 } // namespace imagetest
