@@ -1,0 +1,520 @@
+#include "device/MemoryTransfer.h"
+
+#include "TransferFixtures.h"
+#include "data/DeviceChecksums.h"
+#include "device/EmulatedRemotes.h"
+#include "device/TransferReports.h"
+#include "platform/BinaryIO.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+using namespace transfertest;
+using platform::HidFaults;
+
+namespace {
+
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t length) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(from + length));
+}
+
+void AppendSlice(Bytes& to, const Bytes& from, std::size_t at, std::size_t length) {
+    const Bytes part = Slice(from, at, length);
+    to.insert(to.end(), part.begin(), part.end());
+}
+
+int CeilDiv(int value, int divisor) {
+    return (value + divisor - 1) / divisor;
+}
+
+// The family-0 image as a remote with identity 0x5A17 stores it: the identity
+// in head bytes 22-23, the head's check byte and the end sum set again.
+Bytes PatchedFamily0(Bytes image) {
+    image[22] = 0x17;
+    image[23] = 0x5A;
+    SetCheck32(std::span<std::uint8_t, 32>(image.data(), 32));
+    unsigned sum = 0;
+    for (std::size_t i = 0; i + 4 < image.size(); ++i)
+        sum += image[i];
+    const std::size_t end = image.size() - 4;
+    image[end] = static_cast<std::uint8_t>(sum);
+    image[end + 1] = static_cast<std::uint8_t>(sum >> 8);
+    image[end + 2] = static_cast<std::uint8_t>(~sum);
+    image[end + 3] = static_cast<std::uint8_t>(~sum >> 8);
+    return image;
+}
+
+// A transfer engine over a remote on the bus.
+struct EngineOn {
+    explicit EngineOn(RemoteOnBus& remote, TransferTimings timings = FastTimings())
+        : engine(remote.port, reporter, stop, timings) {}
+    RecordingReporter reporter;
+    StopFlag stop;
+    MemoryTransfer engine;
+};
+
+// Forwards to another port; the reads numbered in `lostReads` (from 1) take the
+// answer that came and report none, as when it was lost on the way.
+class LossyPort final : public ReportPort {
+public:
+    explicit LossyPort(ReportPort& inner) : inner_(inner) {}
+    std::set<int> lostReads;
+    std::vector<Bytes> writes;
+
+    bool present() const override { return inner_.present(); }
+    int write(std::span<const std::uint8_t> report) override {
+        writes.emplace_back(report.begin(), report.end());
+        return inner_.write(report);
+    }
+    int read(std::span<std::uint8_t> buffer, int timeMs) override {
+        const int n = inner_.read(buffer, timeMs);
+        return lostReads.contains(++reads_) ? 0 : n;
+    }
+    void cancelPending() override { inner_.cancelPending(); }
+    int productNumber() const override { return inner_.productNumber(); }
+
+private:
+    ReportPort& inner_;
+    int reads_ = 0;
+};
+
+// ---- Round trips -----------------------------------------------------------
+
+TEST(MemoryTransferTest, Family0WriteThenReadLeavesTheImageAndItsReadBack) {
+    struct Case {
+        bool userPages;
+        bool ignoreKey;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "user pages " << c.userPages << ", ignore key " << c.ignoreKey);
+        auto remote = std::make_shared<EmulatedFamily0Remote>(0x0A0A, 0x5A17);
+        RemoteOnBus bus(0, remote);
+        EngineOn write(bus);
+        const Bytes image = Family0Image(c.userPages);
+        const Bytes patched = PatchedFamily0(image);
+
+        write.engine.Run(TransferJob::Write(false, image));
+        ASSERT_EQ(write.reporter.finished().size(), 1u);
+        const int words = CeilDiv(static_cast<int>(image.size()), 4);
+        EXPECT_EQ(write.reporter.finished()[0].count, 4 * (words + 1));
+        EXPECT_EQ(remote->memory(16, image.size()), patched);
+        EXPECT_EQ(write.reporter.statuses(), std::vector{TransferStatus::Waiting});
+
+        EngineOn read(bus);
+        read.engine.Run(TransferJob::Read(false, c.ignoreKey));
+        ASSERT_EQ(read.reporter.finished().size(), 1u);
+        const Done done = read.reporter.finished()[0];
+
+        Bytes expected(8, 0xFF); // memory 8 to 15, as the factory left it
+        AppendSlice(expected, patched, 0, 32);
+        expected.insert(expected.end(), {0x17, 0x5A, 0xE8, 0xA5}); // the identity word
+        const std::size_t text = patched[12] | patched[13] << 8;
+        const int f = patched[29];
+        AppendSlice(expected, patched, text, 4 * static_cast<std::size_t>(CeilDiv(patched[14] + 2 * f, 4)));
+        int second = 0;
+        if (f > 0 && !c.ignoreKey) {
+            second = static_cast<int>(expected.size());
+            AppendSlice(expected, patched, 32, 4 * static_cast<std::size_t>(CeilDiv(int(text) - 32, 4)));
+        }
+        EXPECT_EQ(done.readBack.bytes, expected);
+        EXPECT_EQ(done.count, static_cast<int>(expected.size()));
+        EXPECT_EQ(done.readBack.secondAreaOffset, second);
+        EXPECT_EQ(remote->endOfReadCount(), 2);
+    }
+}
+
+TEST(MemoryTransferTest, Family1WriteThenReadLeavesTheImageAndItsReadBack) {
+    struct Case {
+        int product;
+        bool userPages;
+        bool ignoreKey;
+        bool deviceHeadChecks;
+    };
+    for (const Case c : {Case{3, true, false, true}, Case{5, true, false, true}, Case{3, true, true, true},
+                         Case{5, false, false, true}, Case{3, true, false, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "product " << c.product << ", user pages " << c.userPages << ", ignore key "
+                     << c.ignoreKey << ", device head checks " << c.deviceHeadChecks);
+        auto remote = std::make_shared<EmulatedFamily1Remote>(c.product, 0x0A0B, 0x5A17);
+        if (!c.deviceHeadChecks) {
+            Bytes head = remote->head();
+            head[15] ^= 0x01;
+            remote->setMemory(remote->headAddress(), head);
+        }
+        RemoteOnBus bus(c.product, remote);
+        EngineOn write(bus);
+        const Bytes image = Family1Image(c.userPages);
+        const Bytes data = Slice(image, 8, image.size() - 8);
+        const std::size_t headAt = data.size() - 16;
+
+        // The remote keeps its model id, its inverted model id and its serial.
+        Bytes head = Slice(data, headAt, 16);
+        if (c.deviceHeadChecks) {
+            head[0] = 0x0B, head[1] = 0x0A, head[6] = 0xF4, head[7] = 0xF5, head[8] = 0x17, head[9] = 0x5A;
+            SetCheck16(std::span<std::uint8_t, 16>(head.data(), 16));
+        }
+
+        write.engine.Run(TransferJob::Write(true, image));
+        ASSERT_EQ(write.reporter.finished().size(), 1u);
+        EXPECT_EQ(write.reporter.finished()[0].count, static_cast<int>(image.size() - 16));
+        EXPECT_EQ(remote->head(), head);
+        Bytes stored = Slice(data, 0, headAt);
+        stored.insert(stored.end(), head.begin(), head.end());
+        EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
+
+        EngineOn read(bus);
+        read.engine.Run(TransferJob::Read(true, c.ignoreKey));
+        if (!c.deviceHeadChecks) {
+            // The head written is the image's own, whose check byte is right.
+            ASSERT_TRUE(Check16(std::span<const std::uint8_t, 16>(remote->head().data(), 16)));
+        }
+        ASSERT_EQ(read.reporter.finished().size(), 1u);
+        const Done done = read.reporter.finished()[0];
+        const std::size_t from = head[2] | head[3] << 8;
+        Bytes expected = head;
+        AppendSlice(expected, stored, from, headAt - from + 1);
+        int second = 0;
+        if (c.userPages && !c.ignoreKey) {
+            second = static_cast<int>(expected.size());
+            AppendSlice(expected, stored, 0, from);
+        }
+        EXPECT_EQ(done.readBack.bytes, expected);
+        EXPECT_EQ(done.count, static_cast<int>(expected.size()));
+        EXPECT_EQ(done.readBack.secondAreaOffset, second);
+    }
+}
+
+// ---- Family 0: error budget and faults -------------------------------------
+
+TEST(MemoryTransferTest, Family0ReadBudgetPaysForFailuresAndRestarts) {
+    auto remote = std::make_shared<EmulatedFamily0Remote>();
+    RemoteOnBus bus(0, remote);
+    LossyPort port(bus.port);
+    port.lostReads = {4, 5, 6};
+    RecordingReporter reporter;
+    StopFlag stop;
+    MemoryTransfer engine(port, reporter, stop, FastTimings());
+
+    ASSERT_TRUE(engine.ReadAllA(true));
+    std::vector<int> addresses;
+    for (const Bytes& w : port.writes)
+        if (w[1] == 0xBB)
+            addresses.push_back(w[2] | w[3] << 8);
+    const std::vector<int> start(addresses.begin(), addresses.begin() + 7);
+    EXPECT_EQ(start, (std::vector<int>{8, 12, 16, 20, 20, 20, 8}));
+    const std::vector<int> positions = reporter.positions();
+    EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + 7),
+              (std::vector<int>{1, 2, 3, 2, 1, 0, 1}));
+}
+
+TEST(MemoryTransferTest, BudgetCatchesUpByHalfTheGap) {
+    // Five successes after a restart at unit 3 of a long step.
+    auto remote = std::make_shared<EmulatedFamily0Remote>();
+    RemoteOnBus bus(0, remote);
+    LossyPort port(bus.port);
+    port.lostReads = {6, 7, 8, 9};
+    RecordingReporter reporter;
+    StopFlag stop;
+    MemoryTransfer engine(port, reporter, stop, FastTimings());
+    ASSERT_TRUE(engine.ReadAllA(true));
+    const std::vector<int> positions = reporter.positions();
+    // 1 2 3 4 5, then four failures leave 1 with unit 5 still to do; successes
+    // then move the position by half the gap while the gap is above 2.
+    EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + 12),
+              (std::vector<int>{1, 2, 3, 4, 5, 4, 3, 2, 1, 3, 5, 6}));
+}
+
+TEST(MemoryTransferTest, Family0WriteStartsAgainWhenTheRemoteAsks) {
+    auto remote = std::make_shared<EmulatedFamily0Remote>();
+    RemoteOnBus bus(0, remote);
+    remote->askRestartAtBlock(3);
+    EngineOn t(bus);
+    const Bytes image = Family0Image(true);
+    Bytes patched = image;
+    PatchImage(patched, std::span<const std::uint8_t, 32>(remote->memory(16, 32).data(), 32));
+
+    EXPECT_EQ(t.engine.WriteAllA(patched), 4 * (CeilDiv(static_cast<int>(image.size()), 4) + 1));
+    EXPECT_EQ(t.reporter.badAnswers(), (std::vector<Bytes>{{0xAA, 0x00, 0x00}}));
+    std::vector<int> blocks;
+    for (const Bytes& w : bus.device->written())
+        blocks.push_back(w[2] | w[3] << 8);
+    EXPECT_EQ(std::vector<int>(blocks.begin(), blocks.begin() + 6), (std::vector<int>{0, 1, 2, 3, 0, 1}));
+    EXPECT_EQ(remote->memory(16, patched.size()), patched);
+    EXPECT_EQ(remote->completedWrites(), 1);
+}
+
+TEST(MemoryTransferTest, Family0RecoversFromLostBadAndLateAnswers) {
+    struct Case {
+        const char* name;
+        HidFaults faults;
+        bool clearOnBadAnswer;
+    };
+    testsupport::HangGuard guard(std::chrono::seconds(60), "recovery from faults");
+    const std::vector<Case> cases = {
+        {"lost echo", {.dropAnswers = 2}, false},
+        {"bad sum", {.corruptAnswers = 3}, false},
+        {"lost write", {.dropWrites = 2}, false},
+        {"late answers", {.answerDelay = std::chrono::milliseconds(120)}, true},
+    };
+    for (const bool readMode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (readMode ? " while reading" : " while writing"));
+            auto remote = std::make_shared<EmulatedFamily0Remote>();
+            RemoteOnBus bus(0, remote);
+            EngineOn t(bus);
+            const Bytes image = Family0Image(true);
+            if (readMode) {
+                remote->setMemory(16, PatchedFamily0(image));
+            }
+            bus.device->setFaults(c.faults);
+            if (c.clearOnBadAnswer)
+                t.reporter.onBadAnswer = [&] { bus.device->setFaults({}); };
+            t.engine.Run({readMode, false, false, image});
+            ASSERT_EQ(t.reporter.finished().size(), 1u);
+            EXPECT_EQ(remote->memory(16, image.size()), PatchedFamily0(image));
+            if (readMode) {
+                const Done done = t.reporter.finished()[0];
+                EXPECT_EQ(Slice(done.readBack.bytes, 8, 32), Slice(PatchedFamily0(image), 0, 32));
+                EXPECT_GT(done.readBack.secondAreaOffset, 0);
+            }
+        }
+    }
+}
+
+TEST(MemoryTransferTest, Family0WriteWaitsForAnUnpluggedRemoteAndFinishes) {
+    auto remote = std::make_shared<EmulatedFamily0Remote>();
+    RemoteOnBus bus(0, remote);
+    EngineOn t(bus);
+    const Bytes image = Family0Image(true, 200);
+    testsupport::HangGuard guard(std::chrono::seconds(60), "a write across unplugging");
+    bus.device->setFaults({.unplugAfterWrites = 30});
+    std::atomic<bool> finished = false;
+    std::thread transfer([&] {
+        t.engine.Run(TransferJob::Write(false, image));
+        finished = true;
+    });
+    // The link closes the device on this thread; the remote comes back a little later.
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return !bus.link.isOpen(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    bus.bus.plug(*bus.device);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return finished.load(); }));
+    transfer.join();
+    ASSERT_EQ(t.reporter.finished().size(), 1u);
+    EXPECT_GT(t.reporter.finished()[0].count, 0);
+    EXPECT_EQ(remote->memory(16, image.size()), PatchedFamily0(image));
+}
+
+// A device whose handle is still held after it was removed: every write fails at once.
+class DeadHandlePort final : public ReportPort {
+public:
+    std::atomic<int> writes = 0;
+    bool present() const override { return true; }
+    int write(std::span<const std::uint8_t>) override {
+        ++writes;
+        return 0;
+    }
+    int read(std::span<std::uint8_t>, int) override { return 0; }
+    void cancelPending() override {}
+    int productNumber() const override { return 0; }
+};
+
+TEST(MemoryTransferTest, FailingWritesAreRetriedWithPausesUntilStopped) {
+    DeadHandlePort port;
+    RecordingReporter reporter;
+    TransferTimings timings = FastTimings();
+    timings.failedWritePauseMs = 20;
+    for (const bool readMode : {false, true}) {
+        SCOPED_TRACE(readMode ? "reading" : "writing");
+        port.writes = 0;
+        StopFlag stopHere;
+        MemoryTransfer run(port, reporter, stopHere, timings);
+        std::thread transfer([&] {
+            if (readMode)
+                run.ReadAllA(false);
+            else
+                run.WriteAllA(Family0Image(false));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stopHere.requestStop();
+        transfer.join();
+        EXPECT_GE(port.writes.load(), 2);
+        EXPECT_LE(port.writes.load(), 20);
+    }
+}
+
+TEST(MemoryTransferTest, Family0ImageOfFourBytesOrFewerIsRefused) {
+    auto remote = std::make_shared<EmulatedFamily0Remote>();
+    RemoteOnBus bus(0, remote);
+    EngineOn t(bus);
+    EXPECT_EQ(t.engine.WriteAllA(Bytes(4, 1)), 0);
+    EXPECT_TRUE(bus.device->written().empty());
+    EXPECT_EQ(t.engine.WriteAllA(Bytes(5, 1)), 12);
+}
+
+// ---- Family 1: edge cases --------------------------------------------------
+
+// A product-3 remote whose head points From..To.
+Bytes HeadPointing(std::uint16_t from, std::uint16_t to) {
+    Bytes head(16, 0);
+    head[0] = 0x0B, head[1] = 0x0A;
+    platform::PutLE<std::uint16_t>(&head[2], from);
+    platform::PutLE<std::uint16_t>(&head[4], to);
+    SetCheck16(std::span<std::uint8_t, 16>(head.data(), 16));
+    return head;
+}
+
+TEST(MemoryTransferTest, Family1HeadsThatCannotBeReadAreNotIdentified) {
+    struct Case {
+        const char* name;
+        std::uint16_t from, to;
+        bool readable;
+    };
+    for (const Case& c :
+         {Case{"To above 0x2000", 0x100, 0x2001, false}, Case{"From above 0x2000", 0x2001, 0x2001, false},
+          Case{"range of 46 bytes", 0x100, 0x100 + 45, false},
+          Case{"range of 47 bytes", 0x100, 0x100 + 46, true}, Case{"To at 0x2000", 0x1FC0, 0x2000, true}}) {
+        SCOPED_TRACE(c.name);
+        auto remote = std::make_shared<EmulatedFamily1Remote>(3);
+        remote->setMemory(remote->headAddress(), HeadPointing(c.from, c.to));
+        RemoteOnBus bus(3, remote);
+        EngineOn t(bus);
+        MemoryTransfer::Family1Head head{};
+        ASSERT_TRUE(t.engine.ReadHeaderB(head));
+        EXPECT_EQ(t.engine.ReadAllB(head, false), c.readable);
+        if (c.readable) {
+            EXPECT_EQ(t.engine.readBack().bytes.size(), 16u + c.to - c.from + 1);
+        }
+    }
+}
+
+TEST(MemoryTransferTest, ReadOfAnUnidentifiedRemoteRetriesUntilStoppedAndReportsNoResult) {
+    // A factory head points at no data: the read is not identified, again and again.
+    auto remote = std::make_shared<EmulatedFamily1Remote>(3);
+    RemoteOnBus bus(3, remote);
+    EngineOn t(bus);
+    int notIdentified = 0;
+    t.reporter.onStatus = [&](TransferStatus status) {
+        if (status == TransferStatus::NotIdentified && ++notIdentified == 2)
+            t.stop.requestStop();
+    };
+    t.engine.Run(TransferJob::Read(true, false));
+    EXPECT_EQ(notIdentified, 2);
+    EXPECT_TRUE(t.reporter.finished().empty());
+    EXPECT_EQ(t.reporter.statuses(),
+              (std::vector{TransferStatus::Waiting, TransferStatus::NotIdentified, TransferStatus::Waiting,
+                           TransferStatus::NotIdentified, TransferStatus::Waiting}));
+}
+
+TEST(MemoryTransferTest, Family0ReadOfASilentRemoteGoesOnUntilStopped) {
+    auto remote = std::make_shared<EmulatedFamily0Remote>();
+    RemoteOnBus bus(0, remote);
+    EngineOn t(bus);
+    bus.device->setFaults({.dropWrites = 100000});
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        t.stop.requestStop();
+    });
+    t.engine.Run(TransferJob::Read(false, false));
+    stopper.join();
+    EXPECT_TRUE(t.reporter.finished().empty());
+    EXPECT_EQ(remote->endOfReadCount(), 0);
+}
+
+TEST(MemoryTransferTest, Family1ImageOf16Plus17BytesIsWrittenAsThreeDataReports) {
+    auto remote = std::make_shared<EmulatedFamily1Remote>(3);
+    RemoteOnBus bus(3, remote);
+    EngineOn t(bus);
+    // Prefix, 9 data-block bytes and the 16-byte trailer.
+    Bytes image = {0xAA, 0xAA, 9, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const Bytes trailer = HeadPointing(0, 9);
+    image.insert(image.end(), trailer.begin(), trailer.end());
+    MemoryTransfer::Family1Head head{};
+    ASSERT_TRUE(t.engine.ReadHeaderB(head));
+    bus.device->clearLog();
+    EXPECT_EQ(t.engine.WriteAllB(image, head), 17);
+    const std::vector<platform::HidReport> written = bus.device->written();
+    ASSERT_EQ(written.size(), 6u); // start, two head reports, three data reports
+    EXPECT_EQ(Slice(written[3], 1, 8), Slice(image, 0, 8));
+    EXPECT_EQ(Slice(written[5], 1, 8), Slice(image, 16, 8)); // the last byte of data, then the head's first
+    EXPECT_EQ(remote->memory(0, 10), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, remote->head()[0]}));
+}
+
+TEST(MemoryTransferTest, Family1WriteThatBreaksOffReportsNothingWritten) {
+    struct Case {
+        const char* name;
+        HidFaults faults;
+    };
+    for (const Case& c : {Case{"unplugged during the data", {.unplugAfterWrites = 8}},
+                          Case{"no answer to the head", {.dropAnswers = 1}},
+                          Case{"answers too late", {.answerDelay = std::chrono::milliseconds(200)}}}) {
+        SCOPED_TRACE(c.name);
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+        RemoteOnBus bus(5, remote);
+        EngineOn t(bus);
+        const Bytes before = remote->head();
+        MemoryTransfer::Family1Head head{};
+        ASSERT_TRUE(t.engine.ReadHeaderB(head));
+        bus.device->setFaults(c.faults);
+        Bytes image = Family1Image(true);
+        EXPECT_EQ(t.engine.WriteAllB(image, head), 0);
+        if (c.faults.unplugAfterWrites > 0) {
+            EXPECT_EQ(remote->head(), before); // the old head still describes the memory
+        }
+    }
+}
+
+TEST(MemoryTransferTest, StoppedTransferReportsNoResult) {
+    // Stopped while waiting for the device, and in the middle of a family-1 write.
+    {
+        platform::EmulatedHidBus bus;
+        HidLink link(bus);
+        LinkReportPort port(link);
+        RecordingReporter reporter;
+        StopFlag stop;
+        MemoryTransfer engine(port, reporter, stop, FastTimings());
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            stop.requestStop();
+        });
+        engine.Run(TransferJob::Write(true, Family1Image(true)));
+        stopper.join();
+        EXPECT_TRUE(reporter.statuses().empty());
+        EXPECT_TRUE(reporter.finished().empty());
+    }
+    auto remote = std::make_shared<EmulatedFamily1Remote>(3);
+    RemoteOnBus bus(3, remote);
+    TransferTimings timings = FastTimings();
+    timings.headToDataMs = 2000;
+    EngineOn t(bus, timings);
+    std::thread stopper([&] {
+        while (bus.device->written().size() < 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        t.stop.requestStop();
+    });
+    t.engine.Run(TransferJob::Write(true, Family1Image(true)));
+    stopper.join();
+    EXPECT_TRUE(t.reporter.finished().empty());
+    EXPECT_EQ(remote->completedWrites(), 0);
+}
+
+TEST(MemoryTransferTest, Family1WriteAtRealTiming) {
+    auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+    RemoteOnBus bus(5, remote);
+    EngineOn t(bus, TransferTimings{});
+    const Bytes image = Family1Image(true, 400);
+    const auto started = std::chrono::steady_clock::now();
+    t.engine.Run(TransferJob::Write(true, image));
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(t.reporter.finished().size(), 1u);
+    EXPECT_EQ(t.reporter.finished()[0].count, static_cast<int>(image.size() - 16));
+    EXPECT_EQ(remote->completedWrites(), 1);
+    // The 800 ms before the head read and the 1200 ms between head and data.
+    EXPECT_GE(took, std::chrono::milliseconds(2000));
+}
+
+} // namespace

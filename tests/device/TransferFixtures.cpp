@@ -1,0 +1,194 @@
+#include "TransferFixtures.h"
+
+#include "data/DeviceChecksums.h"
+#include "platform/BinaryIO.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <bitset>
+#include <string>
+
+namespace transfertest {
+
+const std::vector<QString> kProducts = {"USB Kal0", "USB Kal1", "USB Kal2", "USB Kal3", "USB Kal4",
+                                        "USB Kal5", "USB Kal6", "USB Kal7", "USB Kal8"};
+
+TransferTimings FastTimings() {
+    TransferTimings t;
+    t.answerMs = 80;
+    t.family1ReadMs = 60;
+    t.badAnswerPauseMs = 2;
+    t.goneReadPauseMs = 5;
+    t.goneWritePauseMs = 5;
+    t.failedWritePauseMs = 5;
+    t.endOfReadGapMs = 1;
+    t.headToDataMs = 5;
+    t.headAttemptMs = 5;
+    t.retryMs = 5;
+    t.notIdentifiedMs = 5;
+    t.devicePollMs = 5;
+    return t;
+}
+
+RemoteOnBus::RemoteOnBus(int product, std::shared_ptr<platform::DeviceProgram> program) : link(bus) {
+    link.setProductNames(kProducts);
+    std::bitset<HidLink::kProductSlots> all;
+    for (std::size_t i = 0; i < kProducts.size(); ++i)
+        all.set(i);
+    link.setEnabledProducts(all);
+    device = &bus.addDevice(kProducts[static_cast<std::size_t>(product)], 0x04D9, 0xE002, std::move(program));
+    // The first detection was queued when the link was made.
+    for (int i = 0; i < 3 && !link.isOpen(); ++i)
+        QCoreApplication::processEvents();
+}
+
+void RecordingReporter::status(TransferStatus status) {
+    {
+        std::lock_guard lock(mutex_);
+        statuses_.push_back(status);
+    }
+    if (onStatus)
+        onStatus(status);
+}
+
+void RecordingReporter::unitAccepted() {
+    std::lock_guard lock(mutex_);
+    ++accepted_;
+}
+
+void RecordingReporter::badAnswer(std::span<const std::uint8_t, 3> answer) {
+    {
+        std::lock_guard lock(mutex_);
+        badAnswers_.emplace_back(answer.begin(), answer.end());
+    }
+    if (onBadAnswer)
+        onBadAnswer();
+}
+
+void RecordingReporter::stepStarted(int maximum) {
+    std::lock_guard lock(mutex_);
+    steps_.push_back(maximum);
+}
+
+void RecordingReporter::progress(int position) {
+    std::lock_guard lock(mutex_);
+    positions_.push_back(position);
+}
+
+void RecordingReporter::done(int count, const ReadBack& readBack) {
+    std::lock_guard lock(mutex_);
+    done_.push_back({count, readBack});
+}
+
+std::vector<TransferStatus> RecordingReporter::statuses() const {
+    std::lock_guard lock(mutex_);
+    return statuses_;
+}
+
+int RecordingReporter::accepted() const {
+    std::lock_guard lock(mutex_);
+    return accepted_;
+}
+
+std::vector<Bytes> RecordingReporter::badAnswers() const {
+    std::lock_guard lock(mutex_);
+    return badAnswers_;
+}
+
+std::vector<int> RecordingReporter::steps() const {
+    std::lock_guard lock(mutex_);
+    return steps_;
+}
+
+std::vector<int> RecordingReporter::positions() const {
+    std::lock_guard lock(mutex_);
+    return positions_;
+}
+
+std::vector<Done> RecordingReporter::finished() const {
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+namespace {
+
+void Append(Bytes& bytes, const std::string& text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+Bytes Pattern(std::size_t length, std::uint8_t seed) {
+    Bytes bytes(length);
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed + 7 * i);
+    return bytes;
+}
+
+} // namespace
+
+Bytes Family0Image(bool userPages, std::size_t codeArea) {
+    const std::string text = "Kal Test";
+    const std::uint16_t textOffset = static_cast<std::uint16_t>(32 + codeArea);
+    Bytes head(32, 0);
+    std::fill_n(head.begin(), 8, 0xFF);
+    platform::PutLE<std::uint16_t>(&head[0], 0x0102);
+    head[9] = userPages ? 1 : 0;
+    platform::PutLE<std::uint16_t>(&head[12], textOffset);
+    head[14] = static_cast<std::uint8_t>(text.size());
+    head[15] = 5;
+    head[16] = 3;
+    head[19] = 2;
+    platform::PutLE<std::uint16_t>(&head[20], 0x0A0A);
+    head[25] = 0xAA;
+    head[26] = 0xFF;
+    head[29] = userPages ? 2 : 0;
+    platform::PutLE<std::uint16_t>(&head[30], textOffset);
+    const Bytes code = Pattern(codeArea, 0x31);
+    for (std::uint8_t b : code)
+        head[27] = static_cast<std::uint8_t>(head[27] + b);
+    SetCheck32(std::span<std::uint8_t, 32>(head.data(), 32));
+
+    Bytes image = head;
+    image.insert(image.end(), code.begin(), code.end());
+    Append(image, text);
+    if (userPages)
+        image.insert(image.end(), {0x2D, 0x00, 0x77, 0x00});
+    image.insert(image.end(), 4, 0); // end sum
+    return image;
+}
+
+Bytes Family1Image(bool userPages, std::size_t keyArea) {
+    const std::string text = "Kal 16";
+    Bytes data = Pattern(keyArea, 0x52);
+    const std::size_t slotAt = data.size();
+    Bytes slot(47, 0);
+    std::fill_n(slot.begin(), 16, 0xFF);
+    platform::PutLE<std::uint16_t>(&slot[0], 0x0033);
+    slot[17] = userPages ? 1 : 0;
+    platform::PutLE<std::uint16_t>(&slot[24], static_cast<std::uint16_t>(slotAt + 47));
+    slot[26] = static_cast<std::uint8_t>(text.size());
+    slot[27] = 4;
+    slot[43] = 1;
+    slot[44] = userPages ? 1 : 0;
+    SetCheck47(std::span<std::uint8_t, 47>(slot.data(), 47));
+    data.insert(data.end(), slot.begin(), slot.end());
+    Append(data, text);
+    if (userPages)
+        data.insert(data.end(), {0x2D, 0x00});
+
+    const auto headAt = static_cast<std::uint16_t>(data.size());
+    Bytes head(16, 0);
+    platform::PutLE<std::uint16_t>(&head[0], 0x0A0B);
+    platform::PutLE<std::uint16_t>(&head[2], static_cast<std::uint16_t>(slotAt));
+    platform::PutLE<std::uint16_t>(&head[4], headAt);
+    platform::PutLE<std::uint16_t>(&head[6], static_cast<std::uint16_t>(~headAt));
+    SetCheck16(std::span<std::uint8_t, 16>(head.data(), 16));
+    data.insert(data.end(), head.begin(), head.end());
+
+    Bytes image = {0xAA, 0xAA, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    platform::PutLE<std::uint16_t>(&image[2], headAt);
+    image.insert(image.end(), data.begin(), data.end());
+    return image;
+}
+
+} // namespace transfertest

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "device/HidLink.h"
+#include "device/MemoryTransfer.h"
+#include "platform/EmulatedHidBus.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Shared by the transfer tests: a remote on the emulated bus behind a device
+// link, a reporter that records what a transfer tells it, and hand-built images.
+namespace transfertest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+extern const std::vector<QString> kProducts;
+
+// Waits short enough for tests, long enough for a loaded machine to answer.
+TransferTimings FastTimings();
+
+// An emulated device with `program` on its own bus, found by a device link that
+// accepts every product of the table; the link is open when the constructor returns.
+struct RemoteOnBus {
+    RemoteOnBus(int product, std::shared_ptr<platform::DeviceProgram> program);
+    platform::EmulatedHidBus bus;
+    HidLink link;
+    LinkReportPort port{link};
+    platform::EmulatedHidDevice* device = nullptr;
+};
+
+struct Done {
+    int count = 0;
+    ReadBack readBack;
+};
+
+// Records every call, from any thread.
+class RecordingReporter final : public TransferReporter {
+public:
+    void status(TransferStatus status) override;
+    void unitAccepted() override;
+    void badAnswer(std::span<const std::uint8_t, 3> answer) override;
+    void stepStarted(int maximum) override;
+    void progress(int position) override;
+    void done(int count, const ReadBack& readBack) override;
+
+    std::vector<TransferStatus> statuses() const;
+    int accepted() const;
+    std::vector<Bytes> badAnswers() const;
+    std::vector<int> steps() const;
+    std::vector<int> positions() const;
+    std::vector<Done> finished() const;
+    // Called after each status or bad answer is recorded.
+    std::function<void(TransferStatus)> onStatus;
+    std::function<void()> onBadAnswer;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<TransferStatus> statuses_;
+    int accepted_ = 0;
+    std::vector<Bytes> badAnswers_;
+    std::vector<int> steps_;
+    std::vector<int> positions_;
+    std::vector<Done> done_;
+};
+
+// A family-0 image of model 0x0A0A: head (check byte set, end sum and identity
+// left 0 for the transfer to fill), a key code area of `codeArea` bytes, the text
+// "Kal Test" and, when `userPages`, two protocol numbers (head byte 29 = 2).
+Bytes Family0Image(bool userPages, std::size_t codeArea = 40);
+
+// A family-1 image of model 0x0A0B: prefix and data block of a key area of
+// `keyArea` bytes, the slot block (byte 44 = 1 when `userPages`, check set), the
+// text "Kal 16", the protocol number when `userPages`, and the checked trailer.
+Bytes Family1Image(bool userPages, std::size_t keyArea = 64);
+
+} // namespace transfertest
