@@ -45,15 +45,6 @@ void StopFlag::pause(int ms) {
     wake_.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [this] { return stop_; });
 }
 
-TransferTimings TransferTimings::scaledDown(int divisor) const {
-    TransferTimings t = *this;
-    for (int* value : {&t.answerMs, &t.family1ReadMs, &t.badAnswerPauseMs, &t.goneReadPauseMs,
-                       &t.goneWritePauseMs, &t.failedWritePauseMs, &t.endOfReadGapMs, &t.headToDataMs,
-                       &t.headAttemptMs, &t.retryMs, &t.notIdentifiedMs, &t.devicePollMs})
-        *value = std::max(1, *value / std::max(divisor, 1));
-    return t;
-}
-
 // Error budget: while units pass, the position catches up with the next unit (by
 // half the gap when the gap is more than 2); each failure costs one, and a
 // failure that brings the position to 0 starts the step again from its first

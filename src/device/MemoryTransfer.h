@@ -95,9 +95,6 @@ struct TransferTimings {
     int retryMs = 1000;          // between failed head reads or read attempts
     int notIdentifiedMs = 1500;  // how long "not identified" stays up
     int devicePollMs = 500;      // while waiting for the device
-
-    // Every wait and limit at 1/divisor of its length (at least 1 ms).
-    TransferTimings scaledDown(int divisor) const;
 };
 
 // One transfer of the main program.
