@@ -1,6 +1,7 @@
 #include "device/TransferReports.h"
 
 #include "data/DeviceChecksums.h"
+#include "device/DeviceManager.h"
 #include "platform/BinaryIO.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ TransferReport PayloadReport(std::span<const std::uint8_t, 8> payload) {
 }
 
 Family1Layout Family1LayoutOf(int productNumber) {
-    if (productNumber == 5 || productNumber == 6 || productNumber == 8)
+    if (HeadAtAddressZero(productNumber))
         return {0x0000, 0x0300};
     return {0x1FF0, 0x0000};
 }

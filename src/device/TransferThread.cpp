@@ -1,6 +1,7 @@
 #include "device/TransferThread.h"
 
 #include "data/LanguageTexts.h"
+#include "device/DeviceManager.h"
 #include "device/ReportPort.h"
 #include "platform/WindowMessages.h"
 
@@ -28,7 +29,7 @@ const ReadBack* TransferReadBack(platform::LParam lParam) {
 
 } // namespace transfermsg
 
-TransferThread::TransferThread(TransferJob job, HidLink& device, ProgressDisplay* progress,
+TransferThread::TransferThread(TransferJob job, DeviceManager& device, ProgressDisplay* progress,
                                platform::TargetRef notify, TransferTimings timings)
     : job_(std::move(job)), device_(device), progress_(progress), notify_(std::move(notify)),
       timings_(timings) {}

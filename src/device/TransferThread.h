@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-class HidLink;
+class DeviceManager;
 
 // The progress bar a transfer drives; called on the main thread.
 class ProgressDisplay {
@@ -51,8 +51,8 @@ const ReadBack* TransferReadBack(platform::LParam lParam);
 class TransferThread final : public platform::WorkerThread, private TransferReporter, private TransferStop {
 public:
     // `device` and `progress` (which may be null) must outlive the thread.
-    TransferThread(TransferJob job, HidLink& device, ProgressDisplay* progress, platform::TargetRef notify,
-                   TransferTimings timings = {});
+    TransferThread(TransferJob job, DeviceManager& device, ProgressDisplay* progress,
+                   platform::TargetRef notify, TransferTimings timings = {});
     ~TransferThread() override;
 
 private:
@@ -68,7 +68,7 @@ private:
     void pause(int ms) override;
 
     const TransferJob job_;
-    HidLink& device_;
+    DeviceManager& device_;
     ProgressDisplay* const progress_;
     const platform::TargetRef notify_;
     const TransferTimings timings_;

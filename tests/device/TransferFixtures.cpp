@@ -3,16 +3,10 @@
 #include "data/DeviceChecksums.h"
 #include "platform/BinaryIO.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
-#include <bitset>
 #include <string>
 
 namespace transfertest {
-
-const std::vector<QString> kProducts = {"USB Kal0", "USB Kal1", "USB Kal2", "USB Kal3", "USB Kal4",
-                                        "USB Kal5", "USB Kal6", "USB Kal7", "USB Kal8"};
 
 TransferTimings FastTimings() {
     TransferTimings t;
@@ -32,15 +26,9 @@ TransferTimings FastTimings() {
 }
 
 RemoteOnBus::RemoteOnBus(int product, std::shared_ptr<platform::DeviceProgram> program) : link(bus) {
-    link.setProductNames(kProducts);
-    std::bitset<HidLink::kProductSlots> all;
-    for (std::size_t i = 0; i < kProducts.size(); ++i)
-        all.set(i);
-    link.setEnabledProducts(all);
-    device = &bus.addDevice(kProducts[static_cast<std::size_t>(product)], 0x04D9, 0xE002, std::move(program));
-    // The first detection was queued when the link was made.
-    for (int i = 0; i < 3 && !link.isOpen(); ++i)
-        QCoreApplication::processEvents();
+    const ProductEntry& entry = kProductTable[static_cast<std::size_t>(product)];
+    device = &bus.addDevice(QString::fromLatin1(entry.name), 0x04D9, 0xE002, std::move(program));
+    link.setProductFilter(entry.kind);
 }
 
 void RecordingReporter::status(TransferStatus status) {

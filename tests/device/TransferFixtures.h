@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/HidLink.h"
+#include "device/DeviceManager.h"
 #include "device/MemoryTransfer.h"
 #include "platform/EmulatedHidBus.h"
 
@@ -18,17 +18,16 @@ namespace transfertest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-extern const std::vector<QString> kProducts;
-
 // Waits short enough for tests, long enough for a loaded machine to answer.
 TransferTimings FastTimings();
 
-// An emulated device with `program` on its own bus, found by a device link that
-// accepts every product of the table; the link is open when the constructor returns.
+// An emulated device of product `product` with `program` on its own bus, found by
+// a device object filtering for the product's kind; it is open when the
+// constructor returns.
 struct RemoteOnBus {
     RemoteOnBus(int product, std::shared_ptr<platform::DeviceProgram> program);
     platform::EmulatedHidBus bus;
-    HidLink link;
+    DeviceManager link;
     LinkReportPort port{link};
     platform::EmulatedHidDevice* device = nullptr;
 };
