@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CodeLibrary.h"
 #include "data/CodeSet.h"
 #include "data/KeyNames.h"
 #include "data/RemoteModels.h"
@@ -37,6 +38,19 @@ bool SetPageFromCodeNumber(CodeSet& info, int codeIndex, int page, std::string_v
 // protocol is in the protocol table and whose key number the model has gives
 // that key its protocol, parameters (the format's, at most 8, each the item's
 // value taken as unsigned 32 bits) and a caption named by `layoutText`. The page
-// then counts as a library page.
+// then counts as a library page. Split models are filled by FillSplitPageKeys.
 void FillPageKeysFromLibrary(CodeSet& info, int codeIndex, int page, std::string_view layoutText,
                              const KeyPictureLookup* pictures = nullptr);
+
+// The position of the item with the 0-based key number in `items`; -1 when none.
+int FindKeyDataItem(const std::vector<LibraryKey>& items, int keyNumber);
+
+// Fills a page of a split model: the page's table gets one entry per model key
+// (no code, the key code and key number of its column), then the page's own
+// keys (page 0 the first split-count keys, other pages the rest, stored from
+// entry 0) take the library item of their key number; a code without key
+// number 29 gives that key the item of 19, without 30 the item of 18. Items
+// whose protocol is not in the protocol table are skipped. The page then
+// counts as a library page.
+void FillSplitPageKeys(CodeSet& info, int codeIndex, int page, std::string_view layoutText,
+                       const KeyPictureLookup* pictures = nullptr);

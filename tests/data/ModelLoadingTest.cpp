@@ -161,4 +161,58 @@ TEST_F(LibraryPageTest, CodeNumberPutsTheLibraryKeysOnThePage) {
     EXPECT_FALSE(SetPageFromCodeNumber(info, 0, 10, {}));
 }
 
+// A split model of four keys, two a page, whose keys have the 0-based key
+// numbers 0, 29, 30 and 19; code 12 lacks 29 and 30, code 13 has its own 29.
+TEST_F(LibraryPageTest, SplitPagesTakeTheirOwnKeysAndTheStandInsOf29And30) {
+    StoredKeyBlock lacking{
+        "12", {{"PID0902", 0, {1, 0, 0}}, {"PID0902", 19, {19, 0, 0}}, {"PID0902", 18, {18, 0, 0}}}};
+    StoredKeyBlock own{"13", {{"PID0902", 29, {29, 0, 0}}, {"PID0902", 19, {19, 0, 0}}}};
+    KeyDatabaseContent content;
+    content.Groups.push_back({{lacking, own}});
+    ASSERT_EQ(
+        LoadKeysDbBytes(CodeNumberList, platform::DeflateZlib(BuildKeysDbImage(content), 1), KeyDbImage),
+        kKeysDbLoaded);
+    ASSERT_EQ(CodeNumberList.size(), 2U);
+
+    CodeSet info = testsupport::CodeSetWithKeys(4, false);
+    const std::uint8_t numbers[] = {1, 30, 31, 20};
+    for (std::size_t k = 0; k < 4; ++k)
+        info.KeyList[k].KeyNumber = numbers[k];
+    info.SplitCount = 2;
+    info.PageCount = 2;
+    info.HistoryIndex = 3;
+    info.PageStatus[1] = 3;
+
+    const auto values = [&](int page) {
+        std::vector<std::int64_t> v;
+        for (const ColumnCode& key : info.Keys[std::size_t(page)])
+            v.push_back(key.FormatIndex < 0 ? -1 : key.Params[0]);
+        return v;
+    };
+    struct Case {
+        int code;
+        int page;
+        std::vector<std::int64_t> values; // the first parameter of each entry, -1 without code
+    };
+    const Case cases[] = {
+        {0, 0, {1, 19, -1, -1}},  // key 29 lends 19
+        {0, 1, {18, 19, -1, -1}}, // key 30 lends 18, key 19 its own; stored from entry 0
+        {1, 0, {-1, 29, -1, -1}}, // a code with its own 29 keeps it
+        {1, 1, {-1, 19, -1, -1}}, // nothing for 30 without 18
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetPageFromCodeNumber(info, c.code, c.page, {}));
+        EXPECT_EQ(values(c.page), c.values) << c.code << " page " << c.page;
+        EXPECT_EQ(info.PageStatus[std::size_t(c.page)], 0);
+        EXPECT_EQ(info.HistoryIndex, -1);
+    }
+    // Entries keep the key code and number of their column; captions name the page's own key.
+    EXPECT_EQ(info.Keys[1][0].KeyCode, 10);
+    EXPECT_EQ(info.Keys[1][0].KeyNumber, 0);
+    SetPageFromCodeNumber(info, 0, 1, {});
+    EXPECT_EQ(info.Keys[1][0].Caption, "K2");
+    EXPECT_EQ(FindKeyDataItem({{"PID0902", 4, {}}, {"PID0902", 7, {}}}, 7), 1);
+    EXPECT_EQ(FindKeyDataItem({{"PID0902", 4, {}}}, 5), -1);
+}
+
 } // namespace

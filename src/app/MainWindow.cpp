@@ -1,0 +1,357 @@
+#include "app/MainWindow.h"
+
+#include "widgets/DeviceTabStrip.h"
+#include "widgets/RemotePictureView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr int kDesignedWidth = 1001;
+constexpr int kDesignedHeight = 718;
+constexpr int kKeyRowHeight = 16;
+constexpr int kButtonColumnWidth = 32;
+constexpr int kCodeListWidth = 616;
+const QColor kFoundCode(Qt::darkGreen);
+const QColor kUnknownCode(Qt::red);
+const QColor kHistoryColour(0xA6, 0xCA, 0xF0); // sky blue
+
+// Draws the cells of the key table's last column as push buttons.
+class ButtonDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionButton button;
+        button.rect = option.rect.adjusted(1, 1, -1, -1);
+        button.text = index.data().toString();
+        button.state = QStyle::State_Raised | (option.state & QStyle::State_Enabled);
+        button.fontMetrics = option.fontMetrics;
+        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
+    }
+};
+
+QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QAction* NamedAction(const QString& name, const QString& text, QObject* parent) {
+    auto* action = new QAction(text, parent);
+    action->setObjectName(name);
+    return action;
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWindowLogic::ModelSource models,
+                       QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      logic_(context, ports, *this, std::move(models)), picturePanel_(new QFrame(this)),
+      picture_(new RemotePictureView(picturePanel_)), editTabs_(new DeviceTabStrip(this)),
+      readTabs_(new DeviceTabStrip(this)), keyTable_(new QTableView(this)), codeListPlace_(new QFrame(this)),
+      history_(new QListWidget(this)) {
+    setObjectName(QStringLiteral("frmCat"));
+    setWindowTitle(QStringLiteral("Telvora"));
+
+    actWrite_ = NamedAction(QStringLiteral("actWrite"), QStringLiteral("Program"), this);
+    actWrite_->setToolTip(QStringLiteral("Programming"));
+    actWrite_->setShortcut(QKeySequence(Qt::Key_F9));
+    actRead_ = NamedAction(QStringLiteral("actRead"), QStringLiteral("Read"), this);
+    actRead_->setToolTip(QStringLiteral("Read Infomation"));
+    actSelect_ = NamedAction(QStringLiteral("actSelect"), QStringLiteral("Select..."), this);
+    actSelect_->setShortcut(QKeySequence(Qt::Key_F5));
+    actCodeSearch_ = NamedAction(QStringLiteral("ToolButton2"), QStringLiteral("Code Search"), this);
+    actMoveUp_ = NamedAction(QStringLiteral("actMoveUp"), QStringLiteral("Move up"), this);
+    actMoveDown_ = NamedAction(QStringLiteral("actMoveDown"), QStringLiteral("Move down"), this);
+    actDelete_ = NamedAction(QStringLiteral("actDelete"), QStringLiteral("Delete"), this);
+    actLearned_ = NamedAction(QStringLiteral("actLearned"), QStringLiteral("Learning mode"), this);
+    actLearned_->setCheckable(true);
+    addActions({actWrite_, actRead_, actSelect_});
+
+    // Left, full height: the remote picture, hidden for a model without one.
+    picturePanel_->setObjectName(QStringLiteral("Panel2"));
+    picture_->setObjectName(QStringLiteral("Image1"));
+    auto* pictureLayout = new QVBoxLayout(picturePanel_);
+    pictureLayout->setContentsMargins(2, 2, 2, 2);
+    pictureLayout->addWidget(picture_);
+    pictureLayout->addStretch();
+    picturePanel_->hide();
+    connect(picture_, &RemotePictureView::Clicked, this, &MainWindow::pictureChanged);
+
+    editTabs_->setObjectName(QStringLiteral("IRDeviceTab1"));
+    editTabs_->setToolTip(QStringLiteral("Enter the code"));
+    readTabs_->setObjectName(QStringLiteral("IRDeviceTab2"));
+    readTabs_->setReadOnly(true);
+    connect(editTabs_, &DeviceTabStrip::codeChanged, &logic_, &MainWindowLogic::IRDeviceTab1CodeChange);
+    connect(editTabs_, &DeviceTabStrip::pageChanged, this,
+            [this] { logic_.IRDeviceTab1PageChanged(editTabs_->tabActive()); });
+
+    buildKeyTable();
+
+    // The code database browser docks into pnlCodeList; until it does, the
+    // place stays empty and hidden.
+    codeListPlace_->setObjectName(QStringLiteral("pnlCodeList"));
+    codeListPlace_->setFixedWidth(kCodeListWidth);
+    new QVBoxLayout(codeListPlace_);
+    codeListPlace_->layout()->setContentsMargins(2, 2, 0, 0);
+    codeListPlace_->hide();
+
+    auto* historyPanel = new QFrame(this);
+    historyPanel->setObjectName(QStringLiteral("Panel5"));
+    historyPanel->setAutoFillBackground(true);
+    QPalette sky = historyPanel->palette();
+    sky.setColor(QPalette::Window, kHistoryColour);
+    historyPanel->setPalette(sky);
+    auto* historyLayout = new QVBoxLayout(historyPanel);
+    historyLayout->setContentsMargins(2, 2, 2, 2);
+    historyLayout->addWidget(
+        NamedLabel(QStringLiteral("Label9"), QStringLiteral("Download history"), historyPanel));
+    history_->setObjectName(QStringLiteral("ListBox1"));
+    historyLayout->addWidget(history_);
+
+    auto* lower = new QSplitter(Qt::Horizontal, this);
+    lower->setObjectName(QStringLiteral("Splitter1"));
+    lower->addWidget(codeListPlace_);
+    lower->addWidget(keyTable_);
+    lower->addWidget(historyPanel);
+    lower->setStretchFactor(1, 3);
+    lower->setStretchFactor(2, 1);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(
+        buildPagePanel(QStringLiteral("Panel1"), QStringLiteral("PC Device Info"), actWrite_, editTabs_));
+    right->addWidget(
+        buildPagePanel(QStringLiteral("pnlRead"), QStringLiteral("QUZ Device Info"), actRead_, readTabs_));
+    right->addWidget(lower, 1);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picturePanel_);
+    layout->addLayout(right, 1);
+    setCentralWidget(central);
+
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+    resize(kDesignedWidth, kDesignedHeight);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QWidget* MainWindow::buildPagePanel(const QString& name, const QString& heading, QAction* action,
+                                    DeviceTabStrip* tabs) {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(name);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(2, 2, 2, 2);
+    auto* title = NamedLabel(name + QStringLiteral("Label"), heading, panel);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* button = new QToolButton(panel);
+    button->setObjectName(action == actWrite_ ? QStringLiteral("SpeedButton1")
+                                              : QStringLiteral("SpeedButton2"));
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(0);
+    for (const QString& text :
+         {QStringLiteral("Device"), QStringLiteral("Code"), QStringLiteral("Brand"), QStringLiteral("Model")})
+        labels->addWidget(new QLabel(text, panel), 1);
+    grid->addWidget(title, 0, 0, 1, 2);
+    grid->addWidget(button, 0, 2, Qt::AlignRight);
+    grid->addLayout(labels, 1, 0);
+    grid->addWidget(tabs, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    return panel;
+}
+
+void MainWindow::buildKeyTable() {
+    keyTable_->setObjectName(QStringLiteral("tsGrid3"));
+    keyTable_->setModel(&logic_.keys());
+    keyTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    keyTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    keyTable_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    keyTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    keyTable_->verticalHeader()->setDefaultSectionSize(kKeyRowHeight);
+    keyTable_->verticalHeader()->hide();
+    keyTable_->setItemDelegateForColumn(KeyTableModel::Transmit, new ButtonDelegate(keyTable_));
+    keyTable_->setColumnHidden(KeyTableModel::KeyIndex, true);
+    keyTable_->setColumnHidden(KeyTableModel::Mac, true);
+    keyTable_->setColumnWidth(KeyTableModel::Number, 40);
+    keyTable_->setColumnWidth(KeyTableModel::Name, 110);
+    keyTable_->horizontalHeader()->setSectionResizeMode(KeyTableModel::Caption, QHeaderView::Stretch);
+    keyTable_->setColumnWidth(KeyTableModel::HasCode, 70);
+    keyTable_->setColumnWidth(KeyTableModel::Learned, 90);
+    keyTable_->setColumnWidth(KeyTableModel::Transmit, kButtonColumnWidth + 40);
+    keyTable_->setEnabled(false);
+    connect(keyTable_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == KeyTableModel::Transmit)
+            emit transmitRequested(index.row());
+    });
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    QAction* exit = NamedAction(QStringLiteral("Exit1"), QStringLiteral("&Exit"), this);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    file->addAction(exit);
+
+    QMenu* configuration = bar->addMenu(QStringLiteral("&Configuration"));
+    configuration->setObjectName(QStringLiteral("Configuration1"));
+    modelSet_ =
+        NamedAction(QStringLiteral("menuSetDesModel"), QStringLiteral("Remote Control Model Set"), this);
+    configuration->addAction(modelSet_);
+
+    QMenu* tool = bar->addMenu(QStringLiteral("&Tool"));
+    tool->setObjectName(QStringLiteral("Tool1"));
+    macroMenu_ = tool->addMenu(QStringLiteral("Mac Keys Setting"));
+    macroMenu_->setObjectName(QStringLiteral("macSetting"));
+    macroMenu_->menuAction()->setVisible(false);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+}
+
+void MainWindow::buildToolBar() {
+    QToolBar* tools = addToolBar(QStringLiteral("ToolBar1"));
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    tools->addActions(
+        {actRead_, actWrite_, actSelect_, actCodeSearch_, actMoveUp_, actMoveDown_, actDelete_, actLearned_});
+    tools->hide();
+    tools->toggleViewAction()->setVisible(false);
+}
+
+void MainWindow::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    for (const int width : {400, 120, 120, 50}) {
+        auto* panel = new QLabel(bar);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setFixedWidth(width);
+        bar->addWidget(panel);
+        statusPanels_.push_back(panel);
+    }
+}
+
+void MainWindow::DockCodeList(QWidget* panel) {
+    if (panel == nullptr || codeListPlace_->layout()->count() > 0)
+        return;
+    codeListPlace_->layout()->addWidget(panel);
+    codeListPlace_->show();
+}
+
+void MainWindow::pictureChanged() {
+    // The selection is the picture's own until clicks reach the logic.
+}
+
+DeviceTabStrip* MainWindow::tabsOf(PageTabRow row) const {
+    return row == PageTabRow::Edit ? editTabs_ : readTabs_;
+}
+
+void MainWindow::showPicture(std::span<const std::uint8_t> jpeg, const QString& hotMapFile) {
+    if (jpeg.empty()) {
+        picturePanel_->hide();
+        return;
+    }
+    picture_->LoadPictureAndHotMap(jpeg, hotMapFile);
+    picture_->setFixedSize(picture_->Picture().size());
+    picturePanel_->show();
+}
+
+void MainWindow::setPictureHint(const QString& hint) {
+    picture_->setToolTip(hint);
+}
+
+void MainWindow::setPictureMarks(const std::vector<PictureKeyMark>& marks) {
+    picture_->ClearKeyMarks();
+    for (const PictureKeyMark& mark : marks)
+        picture_->SetKeyMark(mark.KeyId, mark.ShiftLayer, mark.Set ? 1 : 0);
+    picture_->Redraw();
+}
+
+void MainWindow::setStatusText(int panel, const QString& text) {
+    if (panel >= 0 && panel < int(statusPanels_.size()))
+        statusPanels_[std::size_t(panel)]->setText(text);
+}
+
+void MainWindow::setMacroKeyItems(const std::vector<MacroKeyItem>& items) {
+    macroMenu_->clear();
+    for (const MacroKeyItem& item : items) {
+        QAction* action = macroMenu_->addAction(item.name);
+        action->setData(item.key);
+    }
+    macroMenu_->menuAction()->setVisible(!items.empty());
+}
+
+void MainWindow::setWindowWidth(int width) {
+    resize(width, height());
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move((screen->availableGeometry().width() - width) / 2, y());
+}
+
+void MainWindow::setKeyTableEnabled(bool enabled) {
+    keyTable_->setEnabled(enabled);
+}
+
+void MainWindow::setMacColumnVisible(bool visible) {
+    keyTable_->setColumnHidden(KeyTableModel::Mac, !visible);
+}
+
+void MainWindow::setPageTabs(PageTabRow row, const QStringList& titles) {
+    DeviceTabStrip* tabs = tabsOf(row);
+    tabs->setTabCount(int(titles.size()));
+    for (int p = 0; p < titles.size(); ++p)
+        tabs->setTitle(p, titles[p]);
+    if (row == PageTabRow::Edit)
+        tabs->setTabActive(0);
+}
+
+void MainWindow::setPageTabTexts(PageTabRow row, int page, const QString& code, const QString& brand,
+                                 const QString& model) {
+    tabsOf(row)->setTabTexts(code, brand, model, page);
+}
+
+void MainWindow::setPageInfo(PageTabRow row, int page, const QString& brand, const QString& model) {
+    tabsOf(row)->setInfoTexts(brand, model, page);
+}
+
+void MainWindow::setPageCodeFound(int page, bool found) {
+    editTabs_->setCodeColor(page, found ? kFoundCode : kUnknownCode);
+}
+
+void MainWindow::clearTypedCode(int page) {
+    editTabs_->setCode(page, QString());
+}
+
+} // namespace app

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/MainWindowLogic.h"
+
+#include <QMainWindow>
+
+class DeviceTabStrip;
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QTableView;
+class QToolBar;
+class RemotePictureView;
+
+namespace app {
+
+// The main window's view: the remote picture on the left; on the right the
+// edit row of page tabs, the row of what the remote holds, the key table, and
+// below it the place of the code database browser beside the history list; the
+// status bar. Layout, object names and forwarding only.
+class MainWindow : public QMainWindow, private MainWindowView {
+    Q_OBJECT
+public:
+    MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWindowLogic::ModelSource models,
+               QWidget* parent = nullptr);
+
+    MainWindowLogic& logic() { return logic_; }
+
+    // Moves the browser's panel into its place in the window (once).
+    void DockCodeList(QWidget* panel);
+
+signals:
+    // The button of a key table row was pressed: send that key once.
+    void transmitRequested(int row);
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    QWidget* buildPagePanel(const QString& name, const QString& heading, QAction* action,
+                            DeviceTabStrip* tabs);
+    void buildKeyTable();
+    void buildStatusBar();
+    void pictureChanged();
+
+    // MainWindowView
+    void showPicture(std::span<const std::uint8_t> jpeg, const QString& hotMapFile) override;
+    void setPictureHint(const QString& hint) override;
+    void setPictureMarks(const std::vector<PictureKeyMark>& marks) override;
+    void setStatusText(int panel, const QString& text) override;
+    void setMacroKeyItems(const std::vector<MacroKeyItem>& items) override;
+    void setWindowWidth(int width) override;
+    void setKeyTableEnabled(bool enabled) override;
+    void setMacColumnVisible(bool visible) override;
+    void setPageTabs(PageTabRow row, const QStringList& titles) override;
+    void setPageTabTexts(PageTabRow row, int page, const QString& code, const QString& brand,
+                         const QString& model) override;
+    void setPageInfo(PageTabRow row, int page, const QString& brand, const QString& model) override;
+    void setPageCodeFound(int page, bool found) override;
+    void clearTypedCode(int page) override;
+
+    DeviceTabStrip* tabsOf(PageTabRow row) const;
+
+    MainWindowLogic logic_;
+    QFrame* picturePanel_;
+    RemotePictureView* picture_;
+    DeviceTabStrip* editTabs_;
+    DeviceTabStrip* readTabs_;
+    QTableView* keyTable_;
+    QWidget* codeListPlace_;
+    QListWidget* history_;
+    QMenu* macroMenu_ = nullptr;
+    QAction* actWrite_;
+    QAction* actRead_;
+    QAction* actSelect_;
+    QAction* actCodeSearch_;
+    QAction* actMoveUp_;
+    QAction* actMoveDown_;
+    QAction* actDelete_;
+    QAction* actLearned_;
+    QAction* modelSet_ = nullptr;
+    std::vector<QLabel*> statusPanels_;
+};
+
+} // namespace app

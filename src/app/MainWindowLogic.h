@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/CodeBrowserPort.h"
+#include "app/DevicePort.h"
+#include "app/DialogPort.h"
+#include "app/KeyTableModel.h"
+#include "app/KeyTableRows.h"
+#include "app/Prompts.h"
+#include "app/TextPort.h"
+#include "app/WaitBoxPort.h"
+#include "data/KeyNames.h"
+#include "data/RemoteModels.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+// The main window: the remote model being edited with its picture, one tab per
+// device page (the edit row and the row of what the remote holds), the key
+// table of the current page, and the codes put on a page. MainWindowLogic holds
+// the handlers and the state; MainWindow lays out the controls.
+namespace app {
+
+// The two rows of page tabs.
+enum class PageTabRow {
+    Edit, // the codes the user puts on the pages
+    Read, // what was last read from or programmed into the remote
+};
+
+// A macro key of the Tool menu: its name and its entry in the key list.
+struct MacroKeyItem {
+    QString name;
+    int key = 0;
+    bool operator==(const MacroKeyItem&) const = default;
+};
+
+// What the logic reports to its view.
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+    // The model picture and the hot-map file of its areas; an empty picture
+    // hides the picture panel.
+    virtual void showPicture(std::span<const std::uint8_t> jpeg, const QString& hotMapFile) = 0;
+    virtual void setPictureHint(const QString& hint) = 0;
+    // Clears every mark of the picture, sets these and repaints.
+    virtual void setPictureMarks(const std::vector<PictureKeyMark>& marks) = 0;
+    // Status bar panels: 0 hints, 1 model name, 2 page name or activity.
+    virtual void setStatusText(int panel, const QString& text) = 0;
+    // The items of "Mac Keys Setting"; the menu is hidden without any.
+    virtual void setMacroKeyItems(const std::vector<MacroKeyItem>& items) = 0;
+    // The window's width; it is centred on the screen.
+    virtual void setWindowWidth(int width) = 0;
+    virtual void setKeyTableEnabled(bool enabled) = 0;
+    virtual void setMacColumnVisible(bool visible) = 0;
+    // A row of page tabs gets one tab per title, texts cleared; the edit row
+    // makes its first tab active.
+    virtual void setPageTabs(PageTabRow row, const QStringList& titles) = 0;
+    virtual void setPageTabTexts(PageTabRow row, int page, const QString& code, const QString& brand,
+                                 const QString& model) = 0;
+    // The two information lines of a tab, the code left as it is.
+    virtual void setPageInfo(PageTabRow row, int page, const QString& brand, const QString& model) = 0;
+    // The colour of a code in the edit row: green for a found code, red otherwise.
+    virtual void setPageCodeFound(int page, bool found) = 0;
+    // Empties the code typed into a tab of the edit row without reporting a change.
+    virtual void clearTypedCode(int page) = 0;
+};
+
+class MainWindowLogic : public QObject {
+    Q_OBJECT
+public:
+    struct Ports {
+        TextPort& texts;
+        PromptPort& prompts;
+        DevicePort& device;
+        WaitBoxPort& waitBox;
+        DialogPort& dialogs;
+    };
+    // The remote models of "data\model.mod", read anew at every load.
+    using ModelSource = std::function<std::vector<RemoteModel>()>;
+
+    static constexpr int kNarrowWidth = 943;
+    static constexpr int kWideWidth = 1174; // for models of more than four pages
+
+    MainWindowLogic(AppContext context, Ports ports, MainWindowView& view, ModelSource models,
+                    QObject* parent = nullptr);
+
+    KeyTableModel& keys() { return keys_; }
+
+    // The browser and the key pictures come later than the window; both may be nullptr.
+    void setCodeBrowser(CodeBrowserPort* browser) { browser_ = browser; }
+    void setKeyPictures(const KeyPictureLookup* pictures) { pictures_ = pictures; }
+
+    // State.
+    int CurPage() const { return curPage_; }
+    bool NeedModelSelect() const { return needModelSelect_; }
+    void setNeedModelSelect(bool on) { needModelSelect_ = on; }
+    const QString& HistoryFilter() const { return historyFilter_; }
+    void setHistoryFilter(const QString& filter) { historyFilter_ = filter; }
+    bool AutoReadArmed() const { return autoReadArmed_; }
+    void setAutoReadArmed(bool armed) { autoReadArmed_ = armed; }
+
+    // Loads model `id` of the running mode's family (or, with `fallback`, the
+    // first model of the family) into the code set; the pages keep their codes.
+    // False, with nothing changed, when there is no such model.
+    bool LoadRemoteModel(std::int32_t id, bool fallback);
+    // Shows the model from page 0 on; with `load` it is loaded first. Returns
+    // what the load returned (true without load).
+    bool SelectRemoteModel(std::int32_t id, bool load, bool fallback);
+    // Clears every page of the code set (at least the first four).
+    void ResetDevicePages();
+
+    void RefreshKeyGrid();
+    void RefreshModelPictureMarks();
+    void RefreshDeviceTabs();
+    void RefreshDeviceTabsRead();
+
+    // Put a code on a page and show it in its tab; false when it cannot be put there.
+    bool SetPageFromCodeNumber(int codeIndex, int page, const QString& codeText = {});
+    bool SetPageFromBrandCode(int modelIndex, int page);
+    bool SetPageFromMyDatabase(int entryIndex, int page);
+
+    // Handlers.
+    // The text of the current page's tab changed (after every keystroke).
+    void IRDeviceTab1CodeChange(const QString& value, int currPage);
+    // The edit row's active tab is now `page`.
+    void IRDeviceTab1PageChanged(int page);
+    // The items and tabs that follow the model's pages.
+    void BuildDeviceMenus();
+
+private:
+    bool pageInRange(int page) const;
+    QString pageName(int page) const;
+    void showPageTexts(PageTabRow row, int page);
+    void syncCodeListDevice();
+    // Asks before the codes of a page the user made are replaced; false for No.
+    bool mayReplacePage(int page);
+    void typedCodeNotFound(int page, const QString& code);
+
+    AppContext context_;
+    Ports ports_;
+    MainWindowView& view_;
+    ModelSource models_;
+    KeyTableModel keys_;
+    CodeBrowserPort* browser_ = nullptr;
+    const KeyPictureLookup* pictures_ = nullptr;
+
+    int curPage_ = 0;
+    bool needModelSelect_ = false;
+    QString historyFilter_;
+    bool autoReadArmed_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,374 @@
+// The main window's logic on the default data set, driven through the port
+// fakes and a recording view: loading models, switching pages and codes typed
+// into the page tabs.
+#include "app/MainWindowLogic.h"
+#include "app/Settings.h"
+#include "app/support/FakePorts.h"
+
+#include "data/CodeLibrary.h"
+#include "data/HotMapFile.h"
+#include "data/ProtocolLibrary.h"
+#include "platform/TextCodec.h"
+#include "support/DefaultCodeSets.h"
+#include "support/FakeMessageService.h"
+#include "support/ScopedAppPath.h"
+#include "userdata/UserDatabase.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using app::MainWindowLogic;
+using app::PageTabRow;
+using apptest::FakeTexts;
+
+struct TabTexts {
+    QString code, brand, model;
+    bool operator==(const TabTexts&) const = default;
+};
+
+class RecordingView : public app::MainWindowView {
+public:
+    void showPicture(std::span<const std::uint8_t> jpeg, const QString& hotMapFile) override {
+        pictureBytes = jpeg.size();
+        hotMap = hotMapFile;
+    }
+    void setPictureHint(const QString& text) override { hint = text; }
+    void setPictureMarks(const std::vector<app::PictureKeyMark>& list) override { marks = list; }
+    void setStatusText(int panel, const QString& text) override { status[panel] = text; }
+    void setMacroKeyItems(const std::vector<app::MacroKeyItem>& items) override { macroKeys = items; }
+    void setWindowWidth(int value) override { width = value; }
+    void setKeyTableEnabled(bool enabled) override { tableEnabled = enabled; }
+    void setMacColumnVisible(bool visible) override { macColumn = visible; }
+    void setPageTabs(PageTabRow row, const QStringList& titles) override {
+        tabs[row] = titles;
+        texts[row].clear();
+    }
+    void setPageTabTexts(PageTabRow row, int page, const QString& code, const QString& brand,
+                         const QString& model) override {
+        texts[row][page] = {code, brand, model};
+    }
+    void setPageInfo(PageTabRow row, int page, const QString& brand, const QString& model) override {
+        texts[row][page].brand = brand;
+        texts[row][page].model = model;
+    }
+    void setPageCodeFound(int page, bool value) override { found[page] = value; }
+    void clearTypedCode(int page) override { clearedCodes.push_back(page); }
+
+    std::size_t pictureBytes = 0;
+    QString hotMap, hint;
+    std::vector<app::PictureKeyMark> marks;
+    std::map<int, QString> status;
+    std::vector<app::MacroKeyItem> macroKeys;
+    int width = 0;
+    bool tableEnabled = false;
+    bool macColumn = false;
+    std::map<PageTabRow, QStringList> tabs;
+    std::map<PageTabRow, std::map<int, TabTexts>> texts;
+    std::map<int, bool> found;
+    std::vector<int> clearedCodes;
+};
+
+class FakeBrowser : public app::CodeBrowserPort {
+public:
+    void selectTypesByPageName(const QString& name) override { pageNames.push_back(name); }
+    app::BrowserSelection selection() const override { return {}; }
+    QStringList pageNames;
+};
+
+class MainWindowLogicTest : public ::testing::Test {
+protected:
+    MainWindowLogicTest() {
+        context_.codeSet = &codes_;
+        context_.options = &options_;
+        QDir(dir_.path()).mkpath(QStringLiteral("data"));
+    }
+
+    MainWindowLogic& makeLogic(bool usbMode) {
+        options_.UsbMode = usbMode;
+        logic_ = std::make_unique<MainWindowLogic>(
+            context_, MainWindowLogic::Ports{texts_, prompts_, device_, waitBox_, dialogs_}, view_,
+            [this] { return library_.Models(); });
+        return *logic_;
+    }
+
+    // "9" and the displayed number of the library's first code.
+    static QString FirstLibraryCode() {
+        return QStringLiteral("9%1").arg(EncodeCodeNumber(CodeNumberList.at(0)), 4, 10, QChar(u'0'));
+    }
+    int codedKeys(int page) const { return PageProgrammedKeyCount(codes_, page); }
+
+    testsupport::ScopedDefaultLibrary library_;
+    QTemporaryDir dir_;
+    testsupport::ScopedAppPath appPath_{dir_.path()};
+    CodeSet codes_;
+    app::RunOptions options_;
+    app::AppContext context_;
+    FakeTexts texts_;
+    testsupport::FakeMessageService prompts_;
+    apptest::FakeDevice device_;
+    apptest::FakeWaitBox waitBox_;
+    apptest::FakeDialogs dialogs_;
+    RecordingView view_;
+    std::unique_ptr<MainWindowLogic> logic_;
+};
+
+TEST_F(MainWindowLogicTest, ModelLoadsByIdAndFamilyAndKeepsTheRequestedId) {
+    ASSERT_TRUE(library_.Loaded());
+    struct Case {
+        const char* name;
+        bool usbMode;
+        std::int32_t id;
+        bool fallback;
+        std::int32_t loaded; // 0: nothing loaded
+        int width;
+        int productKind;
+    };
+    const Case cases[] = {
+        {"family 0 by id", false, 0x0A0C, false, 0x0A0C, MainWindowLogic::kNarrowWidth, 0},
+        {"family 1 with eight pages is wide", true, 0x0A0E, false, 0x0A0E, MainWindowLogic::kWideWidth, 1},
+        {"a model of the other family falls back", true, 0x0A0A, true, 0x0A0B, MainWindowLogic::kWideWidth,
+         1},
+        {"an unknown id falls back", false, 0x7777, true, 0x0A0A, MainWindowLogic::kNarrowWidth, 0},
+        {"an unknown id without fallback", false, 0x7777, false, 0, 0, -1},
+        {"the other family without fallback", false, 0x0A0B, false, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        codes_ = {};
+        codes_.ModelId = 1;
+        view_ = {};
+        device_.filters.clear();
+        QFile::remove(dir_.filePath(QStringLiteral("config.ini")));
+        MainWindowLogic& logic = makeLogic(c.usbMode);
+        EXPECT_EQ(logic.LoadRemoteModel(c.id, c.fallback), c.loaded != 0) << c.name;
+        const app::ConfigSettings config(dir_.filePath(QStringLiteral("config.ini")));
+        if (c.loaded == 0) {
+            EXPECT_EQ(codes_.ModelId, 1) << c.name;
+            EXPECT_TRUE(device_.filters.empty()) << c.name;
+            EXPECT_EQ(config.lastModel(c.usbMode),
+                      c.usbMode ? app::ConfigSettings::DefaultUsbModel : app::ConfigSettings::DefaultModel)
+                << c.name;
+            continue;
+        }
+        EXPECT_EQ(codes_.ModelId, c.loaded) << c.name;
+        EXPECT_EQ(view_.width, c.width) << c.name;
+        EXPECT_EQ(device_.filters, std::vector<int>{c.productKind}) << c.name;
+        EXPECT_EQ(config.lastModel(c.usbMode), c.id) << c.name; // the id asked for
+        EXPECT_GT(view_.pictureBytes, 0U) << c.name;
+        EXPECT_EQ(view_.hotMap, HotMapFileName(c.loaded)) << c.name;
+        const QString name = view_.status[1];
+        EXPECT_FALSE(name.isEmpty()) << c.name;
+        EXPECT_EQ(view_.hint, name + ", " + FakeTexts::DefaultText(89)) << c.name;
+    }
+}
+
+TEST_F(MainWindowLogicTest, MacroModelListsItsMacroKeysAndPagesComeBackOnSelection) {
+    MainWindowLogic& logic = makeLogic(true);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0D, true, false));
+    EXPECT_TRUE(codes_.HasMac);
+    ASSERT_EQ(view_.macroKeys.size(), 4U);
+    EXPECT_EQ(view_.macroKeys[0].name, "M1");
+    EXPECT_EQ(codes_.KeyList[std::size_t(view_.macroKeys[0].key)].Name, "M1");
+    EXPECT_TRUE(view_.macColumn);
+    EXPECT_TRUE(view_.tableEnabled);
+    EXPECT_EQ(view_.tabs[PageTabRow::Edit], (QStringList{"TV", "DVD", "SAT", "AUD", "AUX"}));
+    EXPECT_EQ(view_.tabs[PageTabRow::Read], view_.tabs[PageTabRow::Edit]);
+    EXPECT_EQ(view_.status[2], "TV");
+
+    // Another model keeps the pages' codes by position, and their tabs show them.
+    logic.ResetDevicePages();
+    ASSERT_TRUE(logic.SetPageFromCodeNumber(0, 1));
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
+    EXPECT_FALSE(codes_.HasMac);
+    EXPECT_TRUE(view_.macroKeys.empty());
+    EXPECT_FALSE(view_.macColumn);
+    EXPECT_EQ(view_.texts[PageTabRow::Edit][1].code, FirstLibraryCode());
+    EXPECT_EQ(view_.texts[PageTabRow::Edit][1].brand, "Code." + FirstLibraryCode());
+    EXPECT_GT(codedKeys(1), 0);
+
+    // Selecting without loading keeps the model and shows it from page 0.
+    logic.IRDeviceTab1PageChanged(3);
+    ASSERT_EQ(logic.CurPage(), 3);
+    EXPECT_TRUE(logic.SelectRemoteModel(0x7777, false, false));
+    EXPECT_EQ(logic.CurPage(), 0);
+    EXPECT_EQ(codes_.ModelId, 0x0A0B);
+}
+
+TEST_F(MainWindowLogicTest, PageChangeShowsThePageAndTellsTheBrowser) {
+    MainWindowLogic& logic = makeLogic(true);
+    FakeBrowser browser;
+    logic.setCodeBrowser(&browser);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
+    logic.ResetDevicePages();
+    ASSERT_TRUE(logic.SetPageFromCodeNumber(0, 2));
+
+    logic.IRDeviceTab1PageChanged(2);
+    EXPECT_EQ(logic.CurPage(), 2);
+    EXPECT_EQ(view_.status[2], "SAT");
+    EXPECT_EQ(browser.pageNames, QStringList{"SAT"});
+    EXPECT_EQ(logic.keys().page(), 2);
+    int coded = 0;
+    for (int row = 0; row < logic.keys().rowCount(); ++row)
+        coded += logic.keys()
+                     .index(row, app::KeyTableModel::HasCode)
+                     .data(app::KeyTableModel::HasCodeRole)
+                     .toBool();
+    EXPECT_EQ(coded, codedKeys(2));
+    int marked = 0;
+    for (const app::PictureKeyMark& mark : view_.marks)
+        marked += mark.Set;
+    EXPECT_EQ(marked, coded);
+
+    logic.IRDeviceTab1PageChanged(6); // the model has six pages: 0..5
+    EXPECT_EQ(logic.CurPage(), 2);
+    logic.setCodeBrowser(nullptr);
+    logic.IRDeviceTab1PageChanged(0);
+    EXPECT_EQ(logic.CurPage(), 0);
+}
+
+TEST_F(MainWindowLogicTest, TypedCodesPutTheirCodesOnTheCurrentPage) {
+    ASSERT_TRUE(library_.Loaded());
+    MyDatabaseEntry entry;
+    entry.Id = "12";
+    entry.Device = "TV";
+    entry.Brand = "Sony";
+    entry.Model = "RM-1";
+    MyDatabaseKey power;
+    power.KeyNumber = 0;
+    power.Pid = "PID0051";
+    entry.Keys.push_back(power);
+    ASSERT_TRUE(SaveMyDatabase({entry}));
+
+    enum Result { None, Test, Mine, Library };
+    struct Case {
+        QString typed;
+        Result result;
+    };
+    const QString library = FirstLibraryCode();
+    const Case cases[] = {
+        {"test", Test},
+        {"TeSt", Test},
+        {"M12", Mine},
+        {"m12", None},
+        {"M99", None},
+        {library, Library},
+        {" " + library + " ", Library},
+        {"98", None},
+        {"", None},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "'" + c.typed.toStdString() + "'";
+        codes_ = {};
+        view_ = {};
+        MainWindowLogic& logic = makeLogic(true);
+        ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
+        logic.ResetDevicePages();
+        // Page 1 holds a library code before the text is typed into its tab.
+        ASSERT_TRUE(logic.SetPageFromCodeNumber(1, 1));
+        logic.IRDeviceTab1PageChanged(1);
+        waitBox_.events.clear();
+
+        logic.IRDeviceTab1CodeChange(c.typed, 1);
+        const TabTexts tab = view_.texts[PageTabRow::Edit][1];
+        EXPECT_TRUE(prompts_.shown.empty()) << what;
+        switch (c.result) {
+        case Test:
+            for (int p = 0; p < codes_.PageCount; ++p) {
+                EXPECT_EQ(codes_.PageCode[std::size_t(p)], "TEST") << what << p;
+                EXPECT_EQ(codedKeys(p), codes_.KeyCount) << what << p;
+                EXPECT_EQ(view_.texts[PageTabRow::Edit][p].code, "TEST") << what << p;
+            }
+            break;
+        case Mine:
+            EXPECT_EQ(codes_.PageCode[1], "M12") << what;
+            EXPECT_EQ(codes_.PageSourceIndex[1], 0) << what;
+            EXPECT_EQ(codes_.PageCodeNumber[1], 12) << what;
+            EXPECT_EQ(codes_.PageStatus[1], 1) << what;
+            EXPECT_EQ(codedKeys(1), 1) << what;
+            EXPECT_EQ(tab, (TabTexts{"M12", "Sony", "RM-1"})) << what;
+            EXPECT_TRUE(view_.found[1]) << what;
+            break;
+        case Library:
+            EXPECT_EQ(codes_.PageCode[1], library.toStdString()) << what;
+            EXPECT_EQ(codes_.PageCodeNumber[1], CodeNumberList[0]) << what;
+            EXPECT_GT(codedKeys(1), 0) << what;
+            EXPECT_EQ(tab.brand, "Code." + library) << what;
+            EXPECT_TRUE(view_.found[1]) << what;
+            EXPECT_FALSE(waitBox_.visible) << what;
+            EXPECT_FALSE(waitBox_.events.empty()) << what;
+            break;
+        case None:
+            EXPECT_EQ(codedKeys(1), 0) << what;
+            EXPECT_EQ(codes_.PageCode[1], "") << what;
+            EXPECT_EQ(codes_.PageBrand[1], "") << what;
+            EXPECT_EQ(codes_.PageCodeNumber[1], -1) << what;
+            EXPECT_EQ(codes_.HistoryIndex, -1) << what;
+            EXPECT_EQ(tab.brand, c.typed.isEmpty() ? "" : "????") << what;
+            EXPECT_EQ(tab.model, "") << what;
+            EXPECT_FALSE(view_.found[1]) << what;
+            break;
+        }
+        if (c.result != Test) {
+            EXPECT_EQ(codes_.PageCode[0], "") << what; // other pages are left alone
+        }
+        // The key table and the picture follow the page.
+        int coded = 0;
+        for (int row = 0; row < logic_->keys().rowCount(); ++row)
+            coded += logic_->keys()
+                         .index(row, app::KeyTableModel::HasCode)
+                         .data(app::KeyTableModel::HasCodeRole)
+                         .toBool();
+        EXPECT_EQ(coded, codedKeys(1)) << what;
+    }
+}
+
+TEST_F(MainWindowLogicTest, OwnCodesAreReplacedOnlyAfterAsking) {
+    MainWindowLogic& logic = makeLogic(true);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
+    logic.ResetDevicePages();
+    ASSERT_TRUE(logic.SetPageFromCodeNumber(0, 0));
+    codes_.PageStatus[0] = 2;
+    const CodeSet before = codes_;
+
+    prompts_.answers = {platform::MessageAnswer::No};
+    logic.IRDeviceTab1CodeChange(QStringLiteral("test"), 0);
+    ASSERT_EQ(prompts_.shown.size(), 1U);
+    EXPECT_EQ(prompts_.shown[0].text, FakeTexts::DefaultText(17));
+    EXPECT_EQ(prompts_.shown[0].caption, FakeTexts::DefaultText(44));
+    EXPECT_EQ(view_.clearedCodes, std::vector<int>{0});
+    EXPECT_EQ(codes_.PageCode[0], before.PageCode[0]);
+    EXPECT_EQ(codedKeys(0), PageProgrammedKeyCount(before, 0));
+    EXPECT_EQ(codes_.PageStatus[0], 2);
+
+    prompts_.answers = {platform::MessageAnswer::Yes};
+    logic.IRDeviceTab1CodeChange(QStringLiteral("test"), 0);
+    EXPECT_EQ(prompts_.shown.size(), 2U);
+    EXPECT_EQ(codes_.PageCode[0], "TEST");
+
+    // A page of the user's own codes without any code left asks nothing.
+    logic.ResetDevicePages();
+    codes_.PageStatus[0] = 2;
+    logic.IRDeviceTab1CodeChange(QStringLiteral("1"), 0);
+    EXPECT_EQ(prompts_.shown.size(), 2U);
+}
+
+TEST_F(MainWindowLogicTest, ResetClearsAtLeastFourPagesWithTheirMacroKeys) {
+    MainWindowLogic& logic = makeLogic(true);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0D, true, false)); // five pages, macro keys
+    for (int p = 0; p < 5; ++p)
+        InitPage(codes_, p, "TEST");
+    codes_.HistoryIndex = 7;
+    logic.ResetDevicePages();
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(codedKeys(p), 0) << p;
+        EXPECT_EQ(codes_.PageCode[std::size_t(p)], "") << p;
+    }
+    EXPECT_EQ(codes_.HistoryIndex, -1);
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// The main window's view, on the default data set: every default model loads
+// with its picture, marks on the keys that hold a code, and the rows its key
+// table should have; a code typed into a page tab reaches the logic. With
+// QUZ_MAIN_WINDOW_SCREENSHOT naming a file, the window with a family-1 model and
+// a factory code on page 0 is written there.
+#include "app/MainWindow.h"
+#include "app/support/FakePorts.h"
+
+#include "data/CodeLibrary.h"
+#include "data/KeySpots.h"
+#include "support/DefaultCodeSets.h"
+#include "support/FakeMessageService.h"
+#include "support/ScopedAppPath.h"
+#include "support/TestPaths.h"
+#include "widgets/DeviceTabStrip.h"
+#include "widgets/RemotePictureView.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    struct Ports {
+        apptest::FakeTexts texts;
+        testsupport::FakeMessageService prompts;
+        apptest::FakeDevice device;
+        apptest::FakeWaitBox waitBox;
+        apptest::FakeDialogs dialogs;
+        app::MainWindowLogic::Ports ports() { return {texts, prompts, device, waitBox, dialogs}; }
+    };
+
+    // The rows the key table lists on page 0: a split model's first keys, else
+    // the visible keys, as many shift rows, and the macro keys.
+    static int ExpectedRows(const RemoteModel& model) {
+        if (model.SplitCount > 0)
+            return model.SplitCount;
+        int visible = 0, macros = 0;
+        for (const ModelKey& key : model.Keys) {
+            visible += key.Hidden ? 0 : 1;
+            macros += key.PageAssign == kPageAssignMacro ? 1 : 0;
+        }
+        return visible * (model.HasShift ? 2 : 1) + macros;
+    }
+
+private slots:
+    void everyDefaultModelShowsItsPictureMarksAndRows();
+    void typedCodeFillsThePage();
+};
+
+void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
+    testsupport::ScopedDefaultLibrary library;
+    QVERIFY(library.Loaded());
+    // A program folder of its own for the config.ini the window writes, with the hot maps.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data")));
+    const QDir built(testsupport::BuiltAppDir() + QStringLiteral("data"));
+    for (const QString& map : built.entryList({QStringLiteral("*.hmt"), QStringLiteral("Language.*")}))
+        QVERIFY(QFile::copy(built.filePath(map), dir.filePath(QStringLiteral("data/") + map)));
+    testsupport::ScopedAppPath app(dir.path());
+    CodeSet codes;
+    app::RunOptions options;
+    app::AppContext context;
+    context.codeSet = &codes;
+    context.options = &options;
+    Ports fakes;
+    app::LanguageFileTexts texts; // the picture shows the real headings
+    app::MainWindow window(context, {texts, fakes.prompts, fakes.device, fakes.waitBox, fakes.dialogs},
+                           [&] { return library.Models(); });
+    auto* picture = window.findChild<RemotePictureView*>(QStringLiteral("Image1"));
+    auto* panel = window.findChild<QWidget*>(QStringLiteral("Panel2"));
+    auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
+    QVERIFY(picture && panel && table);
+
+    for (const RemoteModel& model : library.Models()) {
+        const QByteArray name = QByteArray::fromStdString(model.Name);
+        options.UsbMode = model.IsUsb;
+        QVERIFY2(window.logic().SelectRemoteModel(model.ModelId, true, false), name);
+        codes = testsupport::DefaultModelWithCodes(library.Models(), model);
+        window.logic().RefreshKeyGrid();
+
+        QVERIFY2(panel->isVisibleTo(&window), name);
+        QVERIFY2(!picture->Picture().isNull(), name);
+        QCOMPARE(table->model()->rowCount(), ExpectedRows(model));
+        QVERIFY2(table->isEnabled(), name);
+        // Each area of a key shown on page 0 is marked when its key holds a code.
+        int marked = 0;
+        for (const KeySpot& spot : PictureKeySpots(codes.KeyList, codes.SplitCount, codes.ModelId, 0)) {
+            if (spot.Role != KeySpotRole::Shown && spot.Role != KeySpotRole::Split)
+                continue;
+            const int index = picture->HotSpots().IndexOfKey(spot.KeyId);
+            QVERIFY2(index >= 0, name);
+            const int page = spot.Role == KeySpotRole::Split && spot.Entry >= codes.SplitCount ? 1 : 0;
+            const int entry = page == 1 ? spot.Entry - codes.SplitCount : spot.Entry;
+            const bool coded = codes.Keys[std::size_t(page)][std::size_t(entry)].FormatIndex >= 0;
+            QCOMPARE(picture->HotSpots().Mark(index, false) != 0, coded);
+            marked += coded;
+        }
+        QVERIFY2(marked > 0, name);
+    }
+
+    // A family-1 model with a factory code on page 0.
+    options.UsbMode = true;
+    QVERIFY(window.logic().SelectRemoteModel(0x0A0B, true, false));
+    window.logic().ResetDevicePages();
+    QVERIFY(window.logic().SetPageFromCodeNumber(0, 0));
+    window.logic().RefreshDeviceTabs();
+    window.logic().RefreshKeyGrid();
+    const QByteArray file = qgetenv("QUZ_MAIN_WINDOW_SCREENSHOT");
+    if (!file.isEmpty()) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.grab().save(QString::fromLocal8Bit(file)));
+    }
+}
+
+void MainWindowTest::typedCodeFillsThePage() {
+    testsupport::ScopedDefaultLibrary library;
+    QVERIFY(library.Loaded());
+    QTemporaryDir dir;
+    testsupport::ScopedAppPath app(dir.path());
+    CodeSet codes;
+    app::RunOptions options;
+    options.UsbMode = true;
+    app::AppContext context;
+    context.codeSet = &codes;
+    context.options = &options;
+    Ports fakes;
+    app::MainWindow window(context, fakes.ports(), [&] { return library.Models(); });
+    QVERIFY(window.logic().SelectRemoteModel(0x0A0B, true, false));
+    window.logic().ResetDevicePages();
+
+    auto* tabs = window.findChild<DeviceTabStrip*>(QStringLiteral("IRDeviceTab1"));
+    auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
+    QVERIFY(tabs && table);
+    QCOMPARE(tabs->tabCount(), 6);
+    tabs->setTabActive(2);
+    QCOMPARE(window.logic().CurPage(), 2);
+    const QString code =
+        QStringLiteral("9%1").arg(EncodeCodeNumber(CodeNumberList.at(0)), 4, 10, QChar(u'0'));
+    QTest::keyClicks(tabs->codeEdit(2), code);
+    QCOMPARE(QString::fromStdString(codes.PageCode[2]), code);
+    QCOMPARE(tabs->infoText(2), "Code." + code);
+    QVERIFY(PageProgrammedKeyCount(codes, 2) > 0);
+
+    tabs->codeEdit(2)->clear();
+    QTest::keyClicks(tabs->codeEdit(2), QStringLiteral("x"));
+    QCOMPARE(tabs->infoText(2), QStringLiteral("????"));
+    QCOMPARE(PageProgrammedKeyCount(codes, 2), 0);
+    QCOMPARE(table->model()->rowCount(), int(codes.VisibleKeyCount));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
