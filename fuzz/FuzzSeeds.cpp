@@ -116,6 +116,7 @@ void SeedModels() {
     const QStringList hotMaps = QDir(dataDir).entryList({QStringLiteral("Model*.hmt")}, QDir::Files);
     for (const QString& name : hotMaps)
         Seed("hot_map", name, DataFile(name.toLatin1().constData()));
+    Seed("key_picture_file", QStringLiteral("hh.img"), DataFile("hh.img"));
 }
 
 void SeedTexts() {

@@ -66,6 +66,13 @@ QColor ColorOfBgr(std::uint32_t bgr) {
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
+QImage DecodeJpegPicture(std::span<const std::uint8_t> jpeg) {
+    const auto decoded = platform::DecodeJpeg(jpeg);
+    if (!decoded || decoded->width <= 0 || decoded->height <= 0)
+        return {};
+    return ImageOf(*decoded);
+}
+
 PictureOverlay PlanPictureOverlay(const HotSpotList& spots, int selectedIndex, bool shiftLayer,
                                   int shiftIndex) {
     PictureOverlay overlay;
@@ -105,11 +112,11 @@ RemotePictureView::RemotePictureView(QWidget* parent) : QWidget(parent) {
 }
 
 bool RemotePictureView::LoadPictureAndHotMap(std::span<const std::uint8_t> jpeg, const QString& mapFile) {
-    const auto decoded = platform::DecodeJpeg(jpeg);
-    const bool loaded = decoded && decoded->width > 0 && decoded->height > 0;
+    QImage decoded = DecodeJpegPicture(jpeg);
+    const bool loaded = !decoded.isNull();
     hasContent_ = loaded;
     if (loaded) {
-        picture_ = ImageOf(*decoded);
+        picture_ = std::move(decoded);
         back_ = QImage(size(), QImage::Format_RGB32);
         back_.fill(kInitialColor);
     }

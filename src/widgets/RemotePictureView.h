@@ -51,6 +51,10 @@ void PaintPictureOverlay(QImage& back, const HotSpotList& spots, const PictureOv
 // A 0x00BBGGRR colour as Qt's colour.
 QColor ColorOfBgr(std::uint32_t bgr);
 
+// The picture of JPEG bytes as a 32-bit image; a null image when the bytes are
+// not a JPEG picture.
+QImage DecodeJpegPicture(std::span<const std::uint8_t> jpeg);
+
 // The picture of a remote model with the areas of its keys: a hand cursor over
 // an area, a click selects its key (or switches the layer on the shift key's
 // area), the selected key is highlighted and keys holding a code carry ticks.
