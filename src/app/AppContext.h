@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KeyPictures.h"
 #include "data/CodeLibrary.h"
 #include "data/CodeSet.h"
 #include "data/ProtocolLibrary.h"
@@ -30,6 +31,7 @@ struct AppContext {
     std::vector<std::int32_t>* codeNumbers = &CodeNumberList;
     std::string* ignoreChars = &IgnoreChars;
     RunOptions* options = &CurrentRunOptions;
+    KeyPictureList* keyPictures = &ProgramKeyPictures();
 };
 
 } // namespace app

@@ -1,0 +1,27 @@
+// Every small image of the program is built in, 32 x 32, with a see-through
+// background around a drawing.
+#include "app/ProgramImages.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+TEST(ProgramImages, EveryImageIsBuiltIn) {
+    using app::ProgramImage;
+    for (ProgramImage image : {ProgramImage::DeviceConnected, ProgramImage::NoDevice, ProgramImage::Print,
+                               ProgramImage::Model, ProgramImage::Settings, ProgramImage::Update,
+                               ProgramImage::Help, ProgramImage::About, ProgramImage::Exit}) {
+        const QImage picture = app::ProgramPixmap(image).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), QSize(32, 32)) << int(image);
+        EXPECT_EQ(qAlpha(picture.pixel(0, 31)), 0) << int(image);
+        int opaque = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                opaque += qAlpha(picture.pixel(x, y)) == 255;
+        EXPECT_GT(opaque, 40) << int(image);
+        EXPECT_FALSE(app::ProgramIcon(image).isNull());
+    }
+    // The two device marks differ.
+    EXPECT_NE(app::ProgramPixmap(ProgramImage::DeviceConnected).toImage(),
+              app::ProgramPixmap(ProgramImage::NoDevice).toImage());
+}
