@@ -3,9 +3,9 @@
 #include "widgets/TextTabStrip.h"
 #include "widgets/WaitBox.h"
 
+#include "support/WidgetPictures.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QFontDatabase>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -15,24 +15,11 @@
 class WidgetPicturesTest : public QObject {
     Q_OBJECT
 
-    QString folder_ = qEnvironmentVariable("QUZ_SCREENSHOT_DIR");
-
-    void keep(QWidget& widget, const QString& name) {
-        const QImage picture = widget.grab().toImage();
-        QVERIFY(!picture.isNull());
-        if (!folder_.isEmpty())
-            QVERIFY(picture.save(QDir(folder_).filePath(name)));
-    }
+    void keep(QWidget& widget, const QString& name) { QVERIFY(testsupport::KeepPicture(widget, name)); }
 
 private slots:
     void initTestCase() {
-        if (folder_.isEmpty())
-            return;
-        QVERIFY2(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty(),
-                 "no Chinese font: run scripts/setup.sh");
-        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        QVERIFY2(testsupport::UseScreenshotFont(), "no Chinese font: run scripts/setup.sh");
     }
 
     void deviceTabStrips() {
