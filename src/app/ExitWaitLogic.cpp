@@ -8,6 +8,10 @@ ExitWaitLogic::ExitWaitLogic(DevicePort& device, ExitWaitView& view, int tickMs,
     connect(&timer_, &QTimer::timeout, this, &ExitWaitLogic::Timer1Timer);
 }
 
+ExitWaitLogic::~ExitWaitLogic() {
+    FormClose();
+}
+
 void ExitWaitLogic::FormShow() {
     if (shown_)
         return;

@@ -31,6 +31,8 @@ public:
 
     ExitWaitLogic(DevicePort& device, ExitWaitView& view, int tickMs = DefaultTickMs,
                   int limitMs = DefaultLimitMs, QObject* parent = nullptr);
+    // A window freed while shown gives the device changes back too.
+    ~ExitWaitLogic() override;
 
     // Handlers, one per event of the window.
     void FormShow();

@@ -166,4 +166,19 @@ TEST(ExitWaitLogic, ClosesOnTimeoutChangeOrAnswer) {
     }
 }
 
+TEST(ExitWaitLogic, FreedWhileShownGivesTheDeviceChangesBack) {
+    apptest::FakeDevice device;
+    int previousCalls = 0;
+    device.setChangeHandler([&](bool) { ++previousCalls; });
+    RecordingExitView view;
+    {
+        app::ExitWaitLogic logic(device, view);
+        logic.FormShow();
+    }
+    device.plug(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(previousCalls, 1);
+    EXPECT_EQ(view.closes, 0);
+}
+
 } // namespace
