@@ -9,9 +9,6 @@
 
 namespace devmsg = platform::messages::devicelink;
 
-namespace {
-
-// Blanks and control characters around a product string do not count.
 QString TrimProductString(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -22,6 +19,8 @@ QString TrimProductString(const QString& text) {
     return text.mid(first, last - first);
 }
 
+namespace {
+
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -29,20 +28,6 @@ std::int64_t NowMs() {
 }
 
 } // namespace
-
-// The hidden window that takes the device-change messages.
-class HidLink::ChangeWindow final : public platform::MessageTarget {
-public:
-    explicit ChangeWindow(HidLink& link) : link_(link) {}
-    platform::MessageResult handleMessage(platform::MessageId msg, platform::WParam wParam,
-                                          platform::LParam lParam) override {
-        link_.deviceChangeMessage(msg, wParam, lParam);
-        return 0;
-    }
-
-private:
-    HidLink& link_;
-};
 
 HidListener::HidListener(HidLink& owner) : owner_(owner) {}
 
@@ -74,16 +59,12 @@ void HidListener::run() {
 
 HidLink::HidLink(platform::HidTransport& transport, HidLinkTimings timings)
     : transport_(transport), timings_(timings), lastTimeout_(timings.writeTimeoutMs),
-      window_(std::make_unique<ChangeWindow>(*this)) {
-    const platform::TargetRef window = window_->targetRef();
-    subscription_ = transport_.watchChanges(
-        [window] { platform::PostToTarget(window, devmsg::kDeviceChange, devmsg::kDevicesChanged, 0); });
-    // The first detection is forced, so it always reports the state it finds.
-    platform::PostToTarget(window, devmsg::kDeviceChange, devmsg::kDevicesChanged, devmsg::kForceReopen);
-}
+      window_(std::make_unique<DeviceChangeWindow>(
+          transport_, [this](platform::MessageId msg, platform::WParam wParam, platform::LParam lParam) {
+              deviceChangeMessage(msg, wParam, lParam);
+          })) {}
 
 HidLink::~HidLink() {
-    subscription_.reset();
     stopListening();
     reapRetiredListeners();
     {
@@ -165,18 +146,10 @@ void HidLink::deviceChangeMessage(platform::MessageId msg, platform::WParam wPar
     reapRetiredListeners();
     if (msg != devmsg::kDeviceChange || wParam != devmsg::kDevicesChanged)
         return;
-    if (busy_) {
-        // Not entered again; looked at once the running check is done, so the
-        // change is not lost.
-        changeMissed_ = true;
-        return;
-    }
-    changeParam_ = lParam;
-    busy_ = true;
-    checkDevice();
-    busy_ = false;
-    if (std::exchange(changeMissed_, false))
-        platform::PostToTarget(window_->targetRef(), devmsg::kDeviceChange, devmsg::kDevicesChanged, 0);
+    window_->runCheck([&] {
+        changeParam_ = lParam;
+        checkDevice();
+    });
 }
 
 int HidLink::writeReport(std::span<const std::uint8_t> report) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DeviceChangeWindow.h"
 #include "platform/HidTransport.h"
 #include "platform/MessageTarget.h"
 #include "platform/WorkerThread.h"
@@ -19,6 +20,10 @@
 #include <vector>
 
 class HidLink;
+
+// A product string as it is compared: blanks and control characters at both ends
+// do not count.
+QString TrimProductString(const QString& text);
 
 // How often the listener polls and when it gives up on an open exchange; tests
 // shorten these.
@@ -124,7 +129,6 @@ protected:
 
 private:
     friend class HidListener;
-    class ChangeWindow;
 
     struct Found {
         std::unique_ptr<platform::HidDevice> device;
@@ -156,8 +160,6 @@ private:
     std::atomic<int> writeLength_ = 0;
     std::atomic<int> lastTimeout_;
 
-    bool busy_ = false;
-    bool changeMissed_ = false;
     platform::LParam changeParam_ = 0;
     bool listening_ = false;
     std::unique_ptr<HidListener> listener_;
@@ -166,6 +168,5 @@ private:
     std::vector<std::unique_ptr<HidListener>> retired_;
     int handlingReports_ = 0;
 
-    std::unique_ptr<ChangeWindow> window_;
-    std::unique_ptr<platform::HidChangeNotifier::Subscription> subscription_;
+    std::unique_ptr<DeviceChangeWindow> window_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Numbered messages to windows, from any thread. A window (or any object that
@@ -65,6 +66,20 @@ protected:
 
 private:
     std::shared_ptr<detail::TargetAnchor> anchor_;
+};
+
+// A target whose messages go to a function: a hidden window that only passes
+// them on to its owner.
+class FunctionTarget final : public MessageTarget {
+public:
+    using Handler = std::function<MessageResult(MessageId msg, WParam wParam, LParam lParam)>;
+    explicit FunctionTarget(Handler handler) : handler_(std::move(handler)) {}
+    MessageResult handleMessage(MessageId msg, WParam wParam, LParam lParam) override {
+        return handler_(msg, wParam, lParam);
+    }
+
+private:
+    Handler handler_;
 };
 
 // Queues a message for the target; false when the target is gone.

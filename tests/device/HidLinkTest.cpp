@@ -3,6 +3,7 @@
 #include "platform/EmulatedHidBus.h"
 #include "support/DevicePrograms.h"
 #include "support/EventLoop.h"
+#include "support/HidOverlapWatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -258,62 +259,13 @@ TEST(HidLink, ReportOperations) {
     EXPECT_EQ(buffer[1], 0x41);
 }
 
-// Passes everything on to the bus; its devices take a moment for every report
-// and count being closed while one of their operations still runs.
-class OverlapWatch final : public HidTransport {
-public:
-    explicit OverlapWatch(HidTransport& inner) : inner_(inner) {}
-    std::atomic<int> closedDuringOperation = 0;
-
-    std::vector<HidDeviceInfo> enumerate() override { return inner_.enumerate(); }
-    std::unique_ptr<HidDevice> open(const HidDeviceInfo& info) override {
-        auto device = inner_.open(info);
-        return device ? std::make_unique<Watched>(std::move(device), closedDuringOperation) : nullptr;
-    }
-    std::unique_ptr<HidChangeNotifier::Subscription>
-    watchChanges(HidChangeNotifier::Handler handler) override {
-        return inner_.watchChanges(std::move(handler));
-    }
-
-private:
-    class Watched final : public HidDevice {
-    public:
-        Watched(std::unique_ptr<HidDevice> inner, std::atomic<int>& overlaps)
-            : inner_(std::move(inner)), overlaps_(overlaps) {}
-        ~Watched() override {
-            if (busy_ > 0)
-                ++overlaps_;
-        }
-        int write(const std::uint8_t* data, std::size_t length, int timeoutMs) override {
-            return slowly([&] { return inner_->write(data, length, timeoutMs); });
-        }
-        int read(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-            return slowly([&] { return inner_->read(buffer, capacity, timeoutMs); });
-        }
-        void cancelPending() override { inner_->cancelPending(); }
-
-    private:
-        int slowly(const std::function<int()>& operation) {
-            ++busy_;
-            const int result = operation();
-            std::this_thread::sleep_for(1ms);
-            --busy_;
-            return result;
-        }
-        std::unique_ptr<HidDevice> inner_;
-        std::atomic<int>& overlaps_;
-        std::atomic<int> busy_ = 0;
-    };
-    HidTransport& inner_;
-};
-
 // The transfer thread reads and writes while the main thread re-detects and
 // replaces the device: operations give whole reports or 0, the device is never
 // closed under a running operation, and exchanges work again after each replug.
 TEST(HidLink, RedetectionWhileAnotherThreadReadsAndWrites) {
     EmulatedHidBus bus;
     EmulatedHidDevice& device = bus.addDevice("USB Kal0", 0x04D9, 0xE002, std::make_shared<EchoProgram>());
-    OverlapWatch watch(bus);
+    testsupport::HidOverlapWatch watch(bus);
     LinkUnderTest t(watch, {0});
     t.settle();
     ASSERT_TRUE(t.link.isOpen());
