@@ -1,7 +1,7 @@
 #include "batch/MultiHidLink.h"
 
 #include "platform/EmulatedHidBus.h"
-#include "support/EchoDevice.h"
+#include "support/DevicePrograms.h"
 #include "support/EventLoop.h"
 #include "support/HidOverlapWatch.h"
 
@@ -19,11 +19,12 @@
 using namespace platform;
 using batch::MultiHidLink;
 using namespace std::chrono_literals;
+using testsupport::EchoProgram;
 
 namespace {
 
-const std::vector<QString>& kProducts = testsupport::kUsbProducts;
-using testsupport::EchoProgram;
+const std::vector<QString> kProducts = {"USB Kal0", "USB Kal1", "USB Kal2", "USB Kal3", "USB Kal4",
+                                        "USB Kal5", "USB Kal6", "USB Kal7", "USB Kal8"};
 
 // Passes everything on to the bus and counts the devices opened, by instance id.
 class OpenCounter final : public HidTransport {
