@@ -1,0 +1,233 @@
+#include "batch/SlotTransferThread.h"
+
+#include "batch/BatchDeviceManager.h"
+#include "data/DeviceChecksums.h"
+#include "device/EmulatedRemotes.h"
+#include "device/TransferFixtures.h"
+#include "device/TransferReports.h"
+#include "platform/WindowMessages.h"
+#include "support/DevicePrograms.h"
+#include "support/EventLoop.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace batch;
+using transfertest::Bytes;
+using namespace std::chrono_literals;
+namespace batchmsg = platform::messages::batchwindow;
+
+namespace {
+
+struct SlotMessage {
+    platform::MessageId msg;
+    int slot;
+    int text;
+    bool operator==(const SlotMessage&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SlotMessage& m) {
+    return out << std::hex << m.msg << std::dec << "(" << m.slot << ", " << m.text << ")";
+}
+
+constexpr SlotMessage Status(int text, int slot = 0) {
+    return {batchmsg::kSlotStatus, slot, text};
+}
+constexpr SlotMessage Done(int slot = 0) {
+    return {batchmsg::kSlotDone, slot, 72};
+}
+constexpr SlotMessage Failed(int slot = 0) {
+    return {batchmsg::kSlotFailed, slot, 19};
+}
+
+// Stands in for the batch window: records the slot messages in order.
+class RecordingWindow final : public platform::MessageTarget {
+public:
+    std::vector<SlotMessage> messages;
+    platform::MessageResult handleMessage(platform::MessageId msg, platform::WParam wParam,
+                                          platform::LParam lParam) override {
+        messages.push_back({msg, static_cast<int>(wParam), static_cast<int>(lParam)});
+        return 0;
+    }
+    std::size_t count(const SlotMessage& m) const { return std::count(messages.begin(), messages.end(), m); }
+    // The messages without the family-0 head-read and unit statuses.
+    std::vector<SlotMessage> ends() const {
+        std::vector<SlotMessage> kept;
+        for (const SlotMessage& m : messages)
+            if (m.msg != batchmsg::kSlotStatus || (m.text != 5 && m.text != 66))
+                kept.push_back(m);
+        return kept;
+    }
+};
+
+SlotTimings Fast() {
+    SlotTimings t;
+    t.transfer = transfertest::FastTimings();
+    t.devicePollMs = 5;
+    t.headRetryMs = 5;
+    t.nextRemoteMs = 60;
+    return t;
+}
+
+// Remotes on the emulated bus behind the batch's device object, products of
+// `kind` enabled and the slots numbered.
+struct SlotsOnBus {
+    explicit SlotsOnBus(int kind) {
+        settle();
+        kind_ = kind;
+    }
+    platform::EmulatedHidDevice& add(const char* product, std::shared_ptr<platform::DeviceProgram> remote) {
+        platform::EmulatedHidDevice& device = bus.addDevice(product, 0x04D9, 0xE002, std::move(remote));
+        devices.setDeviceType(kind_);
+        settle();
+        return device;
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    std::unique_ptr<SlotTransferThread> thread(bool family1, Bytes image, int slot = 0) {
+        SlotJob job;
+        job.image = std::move(image);
+        job.family1 = family1;
+        job.slot = slot;
+        job.window = window.targetRef();
+        job.showProgress = [this](int maximum, int position) { progress.emplace_back(maximum, position); };
+        return std::make_unique<SlotTransferThread>(devices, std::move(job), Fast());
+    }
+    platform::EmulatedHidBus bus;
+    BatchDeviceManager devices{bus};
+    RecordingWindow window;
+    std::vector<std::pair<int, int>> progress;
+    int kind_ = 0;
+};
+
+// The head a family-1 remote keeps after a write: the image's, with the
+// remote's model id, inverted model id and serial, checked again.
+Bytes KeptHead(const Bytes& image, const Bytes& deviceHead) {
+    Bytes head(image.end() - 16, image.end());
+    for (int at : {0, 1, 6, 7, 8, 9})
+        head[static_cast<std::size_t>(at)] = deviceHead[static_cast<std::size_t>(at)];
+    SetCheck16(std::span<std::uint8_t, 16>(head.data(), 16));
+    return head;
+}
+
+TEST(SlotTransferThread, Family1WritesOneRemoteAndEnds) {
+    for (int product : {3, 5}) {
+        SCOPED_TRACE(product);
+        SlotsOnBus t(1);
+        auto remote = std::make_shared<EmulatedFamily1Remote>(product, 0x0A0B, 0x5A17);
+        t.add(product == 3 ? "USB Kal3" : "USB Kal5", remote);
+        const Bytes factoryHead = remote->head();
+        const Bytes image = transfertest::Family1Image(true);
+        auto thread = t.thread(true, image);
+        thread->start();
+        ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return thread->finished(); }, 10s));
+        EXPECT_EQ(t.window.messages, (std::vector<SlotMessage>{Status(15), Done()}));
+        const Bytes head = KeptHead(image, factoryHead);
+        EXPECT_EQ(remote->head(), head);
+        Bytes stored(image.begin() + 8, image.end() - 16);
+        stored.insert(stored.end(), head.begin(), head.end());
+        EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
+        EXPECT_EQ(remote->completedWrites(), 1);
+        ASSERT_FALSE(t.progress.empty());
+        EXPECT_EQ(t.progress.back().first, t.progress.back().second) << "progress ends full";
+    }
+}
+
+// A family-0 thread writes every remote that answers on its programmer, one
+// after the other, with no action in the window.
+TEST(SlotTransferThread, Family0WritesRemoteAfterRemote) {
+    SlotsOnBus t(0);
+    auto first = std::make_shared<EmulatedFamily0Remote>(0x0A0A, 0x5A17);
+    platform::EmulatedHidDevice& adapter = t.add("USB Kal0", first);
+    const Bytes image = transfertest::Family0Image(true);
+    auto thread = t.thread(false, image);
+    thread->start();
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return t.window.count(Done()) == 1; }, 10s));
+    EXPECT_EQ(first->completedWrites(), 1);
+    EXPECT_EQ(t.window.messages.front(), Status(5));
+    const int units = static_cast<int>((image.size() + 3) / 4) + 1;
+    EXPECT_EQ(t.window.count(Status(66)), static_cast<std::size_t>(8 + units)) << "head words and blocks";
+
+    // Another remote on the same programmer.
+    auto second = std::make_shared<EmulatedFamily0Remote>(0x0A0A, 0x6B28);
+    adapter.setProgram(second);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return t.window.count(Done()) == 2; }, 10s));
+    EXPECT_EQ(second->completedWrites(), 1);
+    Bytes patched = image;
+    PatchImage(patched, std::span<const std::uint8_t, 32>(second->memory(16, 32).data(), 32));
+    EXPECT_EQ(second->memory(16, patched.size()), patched);
+    EXPECT_FALSE(thread->finished()) << "runs on until stopped";
+    thread->stopAndWait();
+    EXPECT_EQ(t.window.ends(), (std::vector<SlotMessage>{Done(), Done()}));
+}
+
+TEST(SlotTransferThread, Family0RestartsAtTheHeadBlockWhenTheRemoteAsks) {
+    SlotsOnBus t(0);
+    auto remote = std::make_shared<EmulatedFamily0Remote>();
+    platform::EmulatedHidDevice& adapter = t.add("USB Kal7", remote);
+    remote->askRestartAtBlock(3);
+    auto thread = t.thread(false, transfertest::Family0Image(true));
+    thread->start();
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return t.window.count(Done()) == 1; }, 10s));
+    thread->stopAndWait();
+    EXPECT_EQ(t.window.count(Status(19)), 1u) << "the AA 00 00 answer";
+    std::vector<int> blocks;
+    for (const platform::HidReport& report : adapter.written())
+        if (report[1] == 0xAA)
+            blocks.push_back(report[2] | report[3] << 8);
+    ASSERT_GE(blocks.size(), 6u);
+    EXPECT_EQ(std::vector<int>(blocks.begin(), blocks.begin() + 6), (std::vector<int>{0, 1, 2, 3, 0, 1}));
+    EXPECT_EQ(remote->completedWrites(), 1);
+}
+
+// Stopped while it waits for a remote's head: neither done nor failed.
+TEST(SlotTransferThread, StopDuringTheHeadReadsSendsNoEnd) {
+    SlotsOnBus t(0);
+    platform::EmulatedHidDevice& adapter = t.add("USB Kal1", std::make_shared<testsupport::SilentProgram>());
+    auto thread = t.thread(false, transfertest::Family0Image(true));
+    thread->start();
+    // A remote that never answers keeps the head read going.
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return adapter.written().size() >= 3; }, 10s));
+    EXPECT_GE(t.window.count(Status(5)), 2u) << "the start and the first head read";
+    thread->stopAndWait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.window.ends(), std::vector<SlotMessage>{});
+}
+
+// Images shorter than the protocol needs, or longer than any remote holds, are
+// refused before anything reaches the device.
+TEST(SlotTransferThread, ImagesOutsideTheLimitsAreRefused) {
+    struct Case {
+        bool family1;
+        std::size_t size;
+    };
+    for (const Case c : {Case{false, 0}, Case{false, 5}, Case{false, 35}, Case{false, 4098}, Case{true, 23},
+                         Case{true, 15618}}) {
+        SCOPED_TRACE(testing::Message() << "family " << c.family1 << ", " << c.size << " bytes");
+        SlotsOnBus t(c.family1 ? 1 : 0);
+        auto family0 = std::make_shared<EmulatedFamily0Remote>();
+        auto family1 = std::make_shared<EmulatedFamily1Remote>(5);
+        EmulatedRemoteMemory& memory = c.family1 ? static_cast<EmulatedRemoteMemory&>(*family1)
+                                                 : static_cast<EmulatedRemoteMemory&>(*family0);
+        platform::EmulatedHidDevice& device =
+            c.family1 ? t.add("USB Kal5", family1) : t.add("USB Kal0", family0);
+        const Bytes before = memory.memory(0, EmulatedRemoteMemory::kMemorySize);
+        auto thread = t.thread(c.family1, Bytes(c.size, 0x5A));
+        thread->start();
+        ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return thread->finished(); }, 5s));
+        EXPECT_EQ(t.window.messages, std::vector<SlotMessage>{Failed()});
+        EXPECT_TRUE(device.written().empty());
+        EXPECT_EQ(memory.memory(0, EmulatedRemoteMemory::kMemorySize), before);
+    }
+    EXPECT_TRUE(SlotImageFits(false, 36));
+    EXPECT_TRUE(SlotImageFits(false, 4097));
+    EXPECT_TRUE(SlotImageFits(true, 24));
+    EXPECT_TRUE(SlotImageFits(true, 15617));
+}
+
+} // namespace
