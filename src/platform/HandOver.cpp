@@ -19,15 +19,6 @@ using Message = std::array<std::uint8_t, kHandOverSize>;
 constexpr char kHandled = 1;
 constexpr std::size_t kTextCapacity = kHandOverSize - 1;
 
-// True when the process at the other end runs as the same user as this one.
-bool PeerIsSameUser(const QLocalSocket& socket) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    const auto fd = static_cast<int>(socket.socketDescriptor());
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
-           peer.uid == geteuid();
-}
-
 bool ReceiverIsAlive(const QString& address) {
     QLocalSocket probe;
     probe.connectToServer(address);
@@ -35,6 +26,14 @@ bool ReceiverIsAlive(const QString& address) {
 }
 
 } // namespace
+
+bool PeerIsSameUser(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    const auto fd = static_cast<int>(socket.socketDescriptor());
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == geteuid();
+}
 
 QString HandOverAddress(const QString& name) {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/quztool-") +

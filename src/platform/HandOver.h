@@ -9,6 +9,7 @@
 #include <string_view>
 
 class QLocalServer;
+class QLocalSocket;
 
 // Hands a short text to another running program of ours: the second start of
 // the program passes the file named on its command line to the first one. The
@@ -22,6 +23,10 @@ namespace platform {
 
 inline constexpr std::size_t kHandOverSize = 256;
 inline constexpr int kHandOverTimeoutMs = 5000;
+
+// True when the process at the other end of a connected local socket runs as
+// the same user as this one.
+bool PeerIsSameUser(const QLocalSocket& socket);
 
 // The address of the receiver called `name` for the current user.
 QString HandOverAddress(const QString& name);

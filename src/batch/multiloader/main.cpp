@@ -1,0 +1,30 @@
+// multiloader: writes one image from a controlling program into up to eight USB
+// devices at once. The window asks the controlling program for the image every
+// 500 ms until it arrives (see batch/BatchHandOver.h).
+
+#include "app/MessageBoxService.h"
+#include "batch/BatchDeviceManager.h"
+#include "batch/BatchWindow.h"
+#include "batch/SlotTransferThread.h"
+#include "data/AppGlobals.h"
+#include "platform/MessageService.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    AppPath = FolderWithSeparator(QCoreApplication::applicationFilePath());
+    app::MessageBoxService messages;
+    platform::SetMessageService(&messages);
+
+    batch::BatchDeviceManager devices;
+    int result = 0;
+    {
+        batch::BatchWindow window(devices, {batch::MakeSlotTransferThread});
+        window.show();
+        result = QApplication::exec();
+    }
+    devices.setOnChange(nullptr);
+    platform::SetMessageService(nullptr);
+    return result;
+}
