@@ -1,0 +1,11 @@
+#include "app/HistoryPort.h"
+
+#include "userdata/HistoryRecorder.h"
+
+namespace app {
+
+void RecorderHistory::record(const CodeSet& codeSet) {
+    recorder_.record(codeSet);
+}
+
+} // namespace app

@@ -1,0 +1,2 @@
+// The transfer signals are generated for this unit.
+#include "app/TransferPort.h"
