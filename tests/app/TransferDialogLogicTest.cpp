@@ -8,34 +8,11 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace {
 
 using app::TransferPicture;
 using apptest::FakeTexts;
 using namespace std::chrono_literals;
-
-class RecordingView : public app::TransferDialogView {
-public:
-    void setStatusText(const QString& text) override { statusTexts.push_back(text); }
-    void setStatusWidth(int width) override { statusWidth = width; }
-    void setUnitResult(const QString& text) override { unitResult = text; }
-    void setPicture(TransferPicture picture) override { pictures.push_back(picture); }
-    void setAdapterPictureVisible(bool visible) override { adapterVisible = visible; }
-    void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
-    void setProgressPosition(int position) override { progressPosition = position; }
-    void closeDialog(bool accepted) override { closed = accepted; }
-
-    std::vector<QString> statusTexts;
-    std::vector<TransferPicture> pictures;
-    int statusWidth = 0;
-    QString unitResult;
-    bool adapterVisible = false;
-    int progressMaximum = -1;
-    int progressPosition = -1;
-    std::optional<bool> closed;
-};
 
 const QString kFamily1NotConnected = FakeTexts::DefaultText(67) + QChar(13) + FakeTexts::DefaultText(76);
 const QString kFamily0NotConnected = FakeTexts::DefaultText(6);
@@ -75,7 +52,7 @@ protected:
     apptest::FakeTransfers transfers;
     apptest::FakeHistory history;
     apptest::FakeReadBackReceiver readBack;
-    RecordingView view;
+    apptest::RecordingTransferView view;
     std::optional<app::TransferDialogLogic> logic;
 };
 

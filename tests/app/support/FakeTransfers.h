@@ -2,6 +2,7 @@
 
 #include "app/HistoryPort.h"
 #include "app/ReadBackPort.h"
+#include "app/TransferDialogLogic.h"
 #include "app/TransferPort.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Recording fakes of the transfer dialog's ports: transfers the test drives by
@@ -59,6 +61,28 @@ public:
         calls.push_back({data, secondAreaOffset});
     }
     std::vector<Call> calls;
+};
+
+// Keeps what the transfer dialog's logic showed.
+class RecordingTransferView : public app::TransferDialogView {
+public:
+    void setStatusText(const QString& text) override { statusTexts.push_back(text); }
+    void setStatusWidth(int width) override { statusWidth = width; }
+    void setUnitResult(const QString& text) override { unitResult = text; }
+    void setPicture(app::TransferPicture picture) override { pictures.push_back(picture); }
+    void setAdapterPictureVisible(bool visible) override { adapterVisible = visible; }
+    void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
+    void setProgressPosition(int position) override { progressPosition = position; }
+    void closeDialog(bool accepted) override { closed = accepted; }
+
+    std::vector<QString> statusTexts;
+    std::vector<app::TransferPicture> pictures;
+    int statusWidth = 0;
+    QString unitResult;
+    bool adapterVisible = false;
+    int progressMaximum = -1;
+    int progressPosition = -1;
+    std::optional<bool> closed;
 };
 
 } // namespace apptest
