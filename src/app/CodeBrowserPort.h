@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/KeyMoves.h"
+
 #include <QString>
+
+#include <vector>
 
 // The code database browser as the main window's logic reaches it: the panel
 // docked into the window, preselecting device types by page name and the code
@@ -26,6 +30,14 @@ public:
     // Preselects the device types that the page name names.
     virtual void selectTypesByPageName(const QString& pageName) = 0;
     virtual BrowserSelection selection() const = 0;
+    // The browser's two grid menus: the My Database grid's and the Factory grid's.
+    enum class Menu { MyDatabase, Factory };
+    // Replaces the send-to-page items of a menu; choosing one calls the main
+    // window's SendToPageClick with its page.
+    virtual void setSendToPageItems(Menu menu, const std::vector<SendToPageItem>& items) = 0;
+    // Shows the browser modally (with its code search open first when asked);
+    // true when the user chose a code with OK.
+    virtual bool showModal(bool openCodeSearch) = 0;
 };
 
 } // namespace app

@@ -52,6 +52,8 @@ QVariant KeyTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
     const KeyTableRow& row = rows_[std::size_t(index.row())];
+    if (role == Qt::ToolTipRole)
+        return index.column() < hints_.size() ? QVariant(hints_[index.column()]) : QVariant();
     const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
     switch (index.column()) {
     case Number:

@@ -27,6 +27,8 @@ public:
 
     // The headings of the eight columns.
     void setHeadings(const QStringList& headings);
+    // The hint of each column, shown over its cells.
+    void setHints(const QStringList& hints) { hints_ = hints; }
     // The picture shown in the has-code column of a key that holds a code.
     void setHasCodeMark(const QImage& mark);
 
@@ -49,6 +51,7 @@ private:
 
     CodeSet& codes_;
     QStringList headings_;
+    QStringList hints_;
     QImage hasCodeMark_;
     int page_ = 0;
     std::vector<KeyTableRow> rows_;

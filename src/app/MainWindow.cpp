@@ -100,7 +100,8 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     pictureLayout->addWidget(picture_);
     pictureLayout->addStretch();
     picturePanel_->hide();
-    connect(picture_, &RemotePictureView::Clicked, this, &MainWindow::pictureChanged);
+    connect(picture_, &RemotePictureView::Clicked, this, &MainWindow::pictureClicked);
+    connect(picture_, &RemotePictureView::DoubleClicked, &logic_, &MainWindowLogic::menuSetDesModelClick);
 
     editTabs_->setObjectName(QStringLiteral("IRDeviceTab1"));
     editTabs_->setToolTip(QStringLiteral("Enter the code"));
@@ -158,6 +159,17 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    connect(actSelect_, &QAction::triggered, &logic_, &MainWindowLogic::actSelectExecute);
+    connect(actCodeSearch_, &QAction::triggered, &logic_, &MainWindowLogic::ToolButton2Click);
+    connect(actMoveUp_, &QAction::triggered, this, [this] { logic_.actMoveUpExecute(selectedRow()); });
+    connect(actMoveDown_, &QAction::triggered, this, [this] { logic_.actMoveDownExecute(selectedRow()); });
+    connect(modelSet_, &QAction::triggered, &logic_, &MainWindowLogic::menuSetDesModelClick);
+    // The move actions follow the selection and every new listing of the table.
+    connect(keyTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &MainWindow::updateMoveActions);
+    connect(&logic_.keys(), &QAbstractItemModel::modelReset, this, &MainWindow::updateMoveActions);
+    updateMoveActions();
+    logic_.RefreshDeviceState();
     resize(kDesignedWidth, kDesignedHeight);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -271,8 +283,18 @@ void MainWindow::DockCodeList(QWidget* panel) {
     codeListPlace_->show();
 }
 
-void MainWindow::pictureChanged() {
-    // The selection is the picture's own until clicks reach the logic.
+void MainWindow::pictureClicked() {
+    logic_.Image1Click(picture_->SelectedSpot(), picture_->ShiftLayer());
+}
+
+int MainWindow::selectedRow() const {
+    const QModelIndex current = keyTable_->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void MainWindow::updateMoveActions() {
+    actMoveUp_->setEnabled(logic_.actMoveUpUpdate(selectedRow()));
+    actMoveDown_->setEnabled(logic_.actMoveDownUpdate(selectedRow()));
 }
 
 DeviceTabStrip* MainWindow::tabsOf(PageTabRow row) const {
@@ -352,6 +374,42 @@ void MainWindow::setPageCodeFound(int page, bool found) {
 
 void MainWindow::clearTypedCode(int page) {
     editTabs_->setCode(page, QString());
+}
+
+void MainWindow::setActivePage(int page) {
+    editTabs_->setTabActive(page);
+}
+
+void MainWindow::selectKeyRow(int row) {
+    if (row < 0 || row >= keyTable_->model()->rowCount()) {
+        keyTable_->clearSelection();
+        return;
+    }
+    keyTable_->selectRow(row);
+    keyTable_->scrollTo(keyTable_->model()->index(row, KeyTableModel::Name));
+}
+
+void MainWindow::setDeviceConnected(bool connected) {
+    // A square of the panel's height at its left edge: a plug, green while the
+    // device is open, grey without one.
+    QLabel* panel = statusPanels_.back();
+    const int side = std::max(panel->contentsRect().height(), 16);
+    QPixmap icon(side, side);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(connected ? QColor(0x20, 0xA0, 0x20) : QColor(0x90, 0x90, 0x90));
+    painter.drawEllipse(QRectF(1, 1, side - 2, side - 2));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(side * 0.3, side * 0.4, side * 0.4, side * 0.25));
+    painter.drawRect(QRectF(side * 0.35, side * 0.2, side * 0.08, side * 0.2));
+    painter.drawRect(QRectF(side * 0.57, side * 0.2, side * 0.08, side * 0.2));
+    painter.drawRect(QRectF(side * 0.46, side * 0.65, side * 0.08, side * 0.2));
+    painter.end();
+    panel->setPixmap(icon);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->setProperty("deviceConnected", connected);
 }
 
 } // namespace app

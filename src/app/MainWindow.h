@@ -43,7 +43,9 @@ private:
                             DeviceTabStrip* tabs);
     void buildKeyTable();
     void buildStatusBar();
-    void pictureChanged();
+    void pictureClicked();
+    int selectedRow() const;
+    void updateMoveActions();
 
     // MainWindowView
     void showPicture(std::span<const std::uint8_t> jpeg, const QString& hotMapFile) override;
@@ -60,6 +62,9 @@ private:
     void setPageInfo(PageTabRow row, int page, const QString& brand, const QString& model) override;
     void setPageCodeFound(int page, bool found) override;
     void clearTypedCode(int page) override;
+    void setActivePage(int page) override;
+    void selectKeyRow(int row) override;
+    void setDeviceConnected(bool connected) override;
 
     DeviceTabStrip* tabsOf(PageTabRow row) const;
 

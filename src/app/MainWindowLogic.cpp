@@ -1,8 +1,10 @@
 #include "app/MainWindowLogic.h"
 
+#include "app/MainWindowRequests.h"
 #include "app/PageCodes.h"
 #include "app/Settings.h"
 #include "data/HotMapFile.h"
+#include "data/KeySpots.h"
 #include "data/ModelLoading.h"
 #include "platform/TextCodec.h"
 #include "userdata/UserDatabase.h"
@@ -20,6 +22,14 @@ QString Text(const std::string& cp936) {
     return platform::FromCp936(cp936);
 }
 
+// The key ids of the picture's areas when `page` is shown.
+std::vector<KeySpot> SpotsOf(const CodeSet& codes, int page) {
+    const auto count = std::min<std::size_t>(codes.KeyCount, codes.KeyList.size());
+    const std::vector<ModelKeyEntry> keys(codes.KeyList.begin(),
+                                          codes.KeyList.begin() + std::ptrdiff_t(count));
+    return PictureKeySpots(keys, codes.SplitCount, codes.ModelId, page);
+}
+
 } // namespace
 
 MainWindowLogic::MainWindowLogic(AppContext context, Ports ports, MainWindowView& view, ModelSource models,
@@ -31,6 +41,29 @@ MainWindowLogic::MainWindowLogic(AppContext context, Ports ports, MainWindowView
     keys_.setHeadings({ports_.texts.text(36), ports_.texts.text(37), ports_.texts.text(38),
                        ports_.texts.text(39), ports_.texts.text(40), QStringLiteral("keyIdx"),
                        ports_.texts.text(79), ports_.texts.text(80)});
+    updateHints();
+    previousDeviceHandler_ = ports_.device.setChangeHandler([this](bool connected) {
+        // The device object is still inside its re-detection: answer after it returned.
+        QMetaObject::invokeMethod(
+            this, [this, connected] { UsbDeviceChanged(connected); }, Qt::QueuedConnection);
+    });
+}
+
+MainWindowLogic::~MainWindowLogic() {
+    ports_.device.setChangeHandler(std::move(previousDeviceHandler_));
+}
+
+void MainWindowLogic::updateHints() {
+    // Per column: its heading, or what to do with it.
+    QStringList hints;
+    for (int c = 0; c < KeyTableModel::ColumnCount; ++c)
+        hints.push_back(keys_.headerData(c, Qt::Horizontal).toString());
+    hints[KeyTableModel::Name] =
+        ports_.texts.text(37) + QStringLiteral(" of ") + pictureHint_; // "Key Name of ..."
+    hints[KeyTableModel::Caption] = ports_.texts.text(83);             // give the key your own name
+    hints[KeyTableModel::HasCode] = ports_.texts.text(84);             // only keys with the mark have a code
+    hints[KeyTableModel::Transmit] = ports_.texts.text(82);            // send the key's code once
+    keys_.setHints(hints);
 }
 
 bool MainWindowLogic::pageInRange(int page) const {
@@ -51,7 +84,9 @@ bool MainWindowLogic::LoadRemoteModel(std::int32_t id, bool fallback) {
     ::LoadRemoteModel(codes, models, id, usbMode, fallback);
 
     const QString name = Text(model->Name);
-    view_.setPictureHint(name + QStringLiteral(", ") + ports_.texts.text(89)); // "double-click to choose ..."
+    pictureHint_ = name + QStringLiteral(", ") + ports_.texts.text(89); // "double-click to choose ..."
+    view_.setPictureHint(pictureHint_);
+    updateHints();
     view_.setStatusText(1, name);
     std::vector<MacroKeyItem> macroKeys;
     for (std::size_t k = 0; k < codes.KeyList.size(); ++k)
@@ -227,6 +262,153 @@ void MainWindowLogic::BuildDeviceMenus() {
     for (int p = 0; pageInRange(p); ++p)
         titles.push_back(pageName(p));
     view_.setPageTabs(PageTabRow::Read, titles);
+    for (auto& items : sendToPageItems_)
+        items = app::SendToPageItems(*context_.codeSet);
+    if (browser_ != nullptr) {
+        browser_->setSendToPageItems(CodeBrowserPort::Menu::MyDatabase, sendToPageItems_[0]);
+        browser_->setSendToPageItems(CodeBrowserPort::Menu::Factory, sendToPageItems_[1]);
+    }
+}
+
+void MainWindowLogic::SendToPageClick(int page) {
+    PostSelectCode(page, 0);
+}
+
+void MainWindowLogic::PostSelectCode(int target, int next) {
+    QMetaObject::invokeMethod(
+        this, [this, target, next] { SelectCode(target, next); }, Qt::QueuedConnection);
+}
+
+void MainWindowLogic::SelectCode(int target, int next) {
+    AssignSelectedCode(pageInRange(target) ? target : curPage_);
+    if (next == 1 && context_.codeSet->PageCount > 0)
+        view_.setActivePage((curPage_ + 1) % std::min<int>(context_.codeSet->PageCount, kCodeSetPages));
+}
+
+void MainWindowLogic::AssignSelectedCode(int page) {
+    if (browser_ == nullptr || !pageInRange(page))
+        return;
+    if (context_.codeSet->PageStatus[std::size_t(page)] == kPageStatusOwnCodes &&
+        !AskYesNo(ports_.prompts, ports_.texts.text(17), ports_.texts.text(44)))
+        return;
+    const BrowserSelection chosen = browser_->selection();
+    if (chosen.source == BrowserSelection::Other || !chosen.brandSelected || !chosen.hasRows ||
+        chosen.index < 0)
+        return;
+    const bool set = chosen.source == BrowserSelection::Factory ? SetPageFromBrandCode(chosen.index, page)
+                                                                : SetPageFromMyDatabase(chosen.index, page);
+    if (!set)
+        ShowErrorBox(ports_.prompts, ports_.texts.text(18)); // "This code cannot be put on the page."
+}
+
+void MainWindowLogic::actSelectExecute() {
+    if (browser_ == nullptr)
+        return;
+    ports_.device.setLearnMode(false);
+    browser_->selectTypesByPageName(pageName(curPage_));
+    if (browser_->showModal(false))
+        AssignSelectedCode(curPage_);
+}
+
+void MainWindowLogic::ToolButton2Click() {
+    if (browser_ == nullptr)
+        return;
+    ports_.device.setLearnMode(false);
+    browser_->selectTypesByPageName(pageName(curPage_));
+    if (browser_->showModal(true))
+        AssignSelectedCode(curPage_);
+}
+
+int MainWindowLogic::moveRow(int row, int direction) {
+    const std::vector<KeyTableRow>& rows = keys_.rows();
+    const int target = MoveTargetRow(rows, row, direction);
+    if (target < 0 || !SwapRowCodes(*context_.codeSet, rows[std::size_t(row)], rows[std::size_t(target)]))
+        return -1;
+    RefreshKeyGrid();
+    view_.selectKeyRow(target);
+    return target;
+}
+
+int MainWindowLogic::actMoveUpExecute(int row) {
+    return actMoveUpUpdate(row) ? moveRow(row, -1) : -1;
+}
+
+int MainWindowLogic::actMoveDownExecute(int row) {
+    return actMoveDownUpdate(row) ? moveRow(row, +1) : -1;
+}
+
+bool MainWindowLogic::actMoveUpUpdate(int row) const {
+    return CanMoveUp(*context_.codeSet, curPage_, row, transferRunning_ && transferRunning_());
+}
+
+bool MainWindowLogic::actMoveDownUpdate(int row) const {
+    return CanMoveDown(*context_.codeSet, curPage_, row);
+}
+
+int MainWindowLogic::rowOfSpot(const HotSpot& spot, bool shiftLayer) const {
+    const CodeSet& codes = *context_.codeSet;
+    for (const KeySpot& key : SpotsOf(codes, curPage_)) {
+        if (key.KeyId != spot.KeyId || key.Role == KeySpotRole::Linked)
+            continue;
+        if ((key.Role == KeySpotRole::Macro) != (spot.Kind == kSpotKindMacro))
+            continue;
+        const KeyRowKind kind = key.Role == KeySpotRole::Split   ? KeyRowKind::Split
+                                : key.Role == KeySpotRole::Macro ? KeyRowKind::Macro
+                                : shiftLayer && codes.HasShift   ? KeyRowKind::Shift
+                                                                 : KeyRowKind::Normal;
+        const std::vector<KeyTableRow>& rows = keys_.rows();
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].Key == key.Entry && rows[r].Kind == kind)
+                return int(r);
+    }
+    return -1;
+}
+
+void MainWindowLogic::Image1Click(const HotSpot* spot, bool shiftLayer) {
+    if (spot == nullptr)
+        return;
+    CodeSet& codes = *context_.codeSet;
+    if (codes.SplitCount > 0) {
+        const int page = spot->KeyId > codes.SplitCount ? 1 : 0;
+        if (page != curPage_ && pageInRange(page))
+            view_.setActivePage(page);
+    }
+    if (spot->Kind == kSpotKindMacro) {
+        // The macro key of the area, as the picture numbers macro keys.
+        for (const KeySpot& key : SpotsOf(codes, curPage_)) {
+            if (key.Role != KeySpotRole::Macro || key.KeyId != spot->KeyId)
+                continue;
+            EditMacroKeyRequest edit;
+            edit.key = key.Entry;
+            ports_.dialogs.run(edit);
+            std::vector<ColumnCode>& page0 = codes.Keys[0];
+            if (std::size_t(key.Entry) < page0.size())
+                page0[std::size_t(key.Entry)].MacroSet = page0[std::size_t(key.Entry)].FormatIndex >= 0;
+            RefreshKeyGrid();
+            break;
+        }
+    }
+    view_.selectKeyRow(rowOfSpot(*spot, shiftLayer));
+}
+
+void MainWindowLogic::menuSetDesModelClick() {
+    ChooseModelRequest choose;
+    choose.preselectedId = context_.codeSet->ModelId & 0xFFFF;
+    choose.usbMode = context_.options->UsbMode;
+    if (!ports_.dialogs.run(choose) || choose.chosenId < 0)
+        return;
+    // A remote plugged in while the model changes starts no read.
+    autoReadArmed_ = false;
+    SelectRemoteModel(choose.chosenId, true, false);
+    autoReadArmed_ = true;
+}
+
+void MainWindowLogic::UsbDeviceChanged(bool) {
+    RefreshDeviceState();
+}
+
+void MainWindowLogic::RefreshDeviceState() {
+    view_.setDeviceConnected(ports_.device.isOpen());
 }
 
 } // namespace app

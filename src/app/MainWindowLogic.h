@@ -4,17 +4,21 @@
 #include "app/CodeBrowserPort.h"
 #include "app/DevicePort.h"
 #include "app/DialogPort.h"
+#include "app/KeyMoves.h"
 #include "app/KeyTableModel.h"
 #include "app/KeyTableRows.h"
 #include "app/Prompts.h"
 #include "app/TextPort.h"
 #include "app/WaitBoxPort.h"
+#include "data/HotMapFile.h"
 #include "data/KeyNames.h"
 #include "data/RemoteModels.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <array>
 
 #include <cstdint>
 #include <functional>
@@ -69,6 +73,13 @@ public:
     virtual void setPageCodeFound(int page, bool found) = 0;
     // Empties the code typed into a tab of the edit row without reporting a change.
     virtual void clearTypedCode(int page) = 0;
+    // Makes a tab of the edit row active; the strip reports the change to
+    // IRDeviceTab1PageChanged as a click on it would.
+    virtual void setActivePage(int page) = 0;
+    // Selects a row of the key table (-1: none).
+    virtual void selectKeyRow(int row) = 0;
+    // The device icon of the status bar.
+    virtual void setDeviceConnected(bool connected) = 0;
 };
 
 class MainWindowLogic : public QObject {
@@ -87,14 +98,18 @@ public:
     static constexpr int kNarrowWidth = 943;
     static constexpr int kWideWidth = 1174; // for models of more than four pages
 
+    // Takes the device's change events until it is destroyed.
     MainWindowLogic(AppContext context, Ports ports, MainWindowView& view, ModelSource models,
                     QObject* parent = nullptr);
+    ~MainWindowLogic() override;
 
     KeyTableModel& keys() { return keys_; }
 
     // The browser and the key pictures come later than the window; both may be nullptr.
     void setCodeBrowser(CodeBrowserPort* browser) { browser_ = browser; }
     void setKeyPictures(const KeyPictureLookup* pictures) { pictures_ = pictures; }
+    // Whether a transfer to or from the remote is running; none until one can.
+    void setTransferRunningQuery(std::function<bool()> query) { transferRunning_ = std::move(query); }
 
     // State.
     int CurPage() const { return curPage_; }
@@ -130,8 +145,42 @@ public:
     void IRDeviceTab1CodeChange(const QString& value, int currPage);
     // The edit row's active tab is now `page`.
     void IRDeviceTab1PageChanged(int page);
-    // The items and tabs that follow the model's pages.
+    // The items and tabs that follow the model's pages: the read row's tabs and
+    // the browser's send-to-page items, made anew.
     void BuildDeviceMenus();
+    const std::array<std::vector<SendToPageItem>, 2>& SendToPageItems() const { return sendToPageItems_; }
+    // A send-to-page item was chosen.
+    void SendToPageClick(int page);
+
+    // Asks for the code selected in the browser to be put on `target` (-1 or a
+    // page outside the model: the current page); with `next` 1 the page after
+    // the current one (wrapping to the first) becomes current afterwards. The
+    // request is handled after the caller has returned.
+    void PostSelectCode(int target, int next);
+    // The request itself.
+    void SelectCode(int target, int next);
+    // Puts the browser's selected code on a page; text 18 when it cannot.
+    void AssignSelectedCode(int page);
+    // "Select..." and "Code Search": the browser, modally, for the current page.
+    void actSelectExecute();
+    void ToolButton2Click();
+
+    // Moving the code of the selected key-table row; the row the code moved to,
+    // which the selection follows, or -1 when nothing moved.
+    int actMoveUpExecute(int row);
+    int actMoveDownExecute(int row);
+    bool actMoveUpUpdate(int row) const;
+    bool actMoveDownUpdate(int row) const;
+
+    // A click on the picture selected `spot` (nullptr: none) on a layer.
+    void Image1Click(const HotSpot* spot, bool shiftLayer);
+    // "Remote Control Model Set" and a double click on the picture.
+    void menuSetDesModelClick();
+
+    // The device arrived or left.
+    void UsbDeviceChanged(bool connected);
+    // Shows whether the device is open.
+    void RefreshDeviceState();
 
 private:
     bool pageInRange(int page) const;
@@ -141,6 +190,9 @@ private:
     // Asks before the codes of a page the user made are replaced; false for No.
     bool mayReplacePage(int page);
     void typedCodeNotFound(int page, const QString& code);
+    void updateHints();
+    int moveRow(int row, int direction);
+    int rowOfSpot(const HotSpot& spot, bool shiftLayer) const;
 
     AppContext context_;
     Ports ports_;
@@ -149,6 +201,10 @@ private:
     KeyTableModel keys_;
     CodeBrowserPort* browser_ = nullptr;
     const KeyPictureLookup* pictures_ = nullptr;
+    std::function<bool()> transferRunning_;
+    DevicePort::ChangeHandler previousDeviceHandler_;
+    QString pictureHint_;
+    std::array<std::vector<SendToPageItem>, 2> sendToPageItems_; // My Database menu, Factory menu
 
     int curPage_ = 0;
     bool needModelSelect_ = false;

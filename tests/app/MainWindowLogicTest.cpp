@@ -2,6 +2,7 @@
 // fakes and a recording view: loading models, switching pages and codes typed
 // into the page tabs.
 #include "app/MainWindowLogic.h"
+#include "app/MainWindowRequests.h"
 #include "app/Settings.h"
 #include "app/support/FakePorts.h"
 
@@ -14,6 +15,7 @@
 #include "support/ScopedAppPath.h"
 #include "userdata/UserDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -46,6 +48,8 @@ public:
     void setKeyTableEnabled(bool enabled) override { tableEnabled = enabled; }
     void setMacColumnVisible(bool visible) override { macColumn = visible; }
     void setPageTabs(PageTabRow row, const QStringList& titles) override {
+        if (logic != nullptr)
+            armedAtTabs.push_back(logic->AutoReadArmed());
         tabs[row] = titles;
         texts[row].clear();
     }
@@ -59,6 +63,18 @@ public:
     }
     void setPageCodeFound(int page, bool value) override { found[page] = value; }
     void clearTypedCode(int page) override { clearedCodes.push_back(page); }
+    // Plays the tab strip: an accepted change reaches the logic.
+    void setActivePage(int page) override {
+        if (logic != nullptr)
+            logic->IRDeviceTab1PageChanged(page);
+    }
+    void selectKeyRow(int row) override { selectedRow = row; }
+    void setDeviceConnected(bool value) override { connected.push_back(value); }
+
+    MainWindowLogic* logic = nullptr;
+    int selectedRow = -1;
+    std::vector<bool> connected;
+    std::vector<bool> armedAtTabs; // AutoReadArmed while the page tabs were made
 
     std::size_t pictureBytes = 0;
     QString hotMap, hint;
@@ -77,8 +93,19 @@ public:
 class FakeBrowser : public app::CodeBrowserPort {
 public:
     void selectTypesByPageName(const QString& name) override { pageNames.push_back(name); }
-    app::BrowserSelection selection() const override { return {}; }
+    app::BrowserSelection selection() const override { return chosen; }
+    void setSendToPageItems(Menu menu, const std::vector<app::SendToPageItem>& list) override {
+        items[menu] = list;
+    }
+    bool showModal(bool openCodeSearch) override {
+        modalRuns.push_back(openCodeSearch);
+        return accept;
+    }
     QStringList pageNames;
+    app::BrowserSelection chosen;
+    std::map<Menu, std::vector<app::SendToPageItem>> items;
+    std::vector<bool> modalRuns;
+    bool accept = true;
 };
 
 class MainWindowLogicTest : public ::testing::Test {
@@ -91,6 +118,7 @@ protected:
 
     MainWindowLogic& makeLogic(bool usbMode) {
         options_.UsbMode = usbMode;
+        logic_.reset(); // gives the device handler back before the next takes it
         logic_ = std::make_unique<MainWindowLogic>(
             context_, MainWindowLogic::Ports{texts_, prompts_, device_, waitBox_, dialogs_}, view_,
             [this] { return library_.Models(); });
@@ -369,6 +397,231 @@ TEST_F(MainWindowLogicTest, ResetClearsAtLeastFourPagesWithTheirMacroKeys) {
         EXPECT_EQ(codes_.PageCode[std::size_t(p)], "") << p;
     }
     EXPECT_EQ(codes_.HistoryIndex, -1);
+}
+
+// The first catalogue model whose code the library holds.
+int LibraryModel() {
+    for (std::size_t m = 0; m < RemoteDb.Models.size(); ++m)
+        if (IndexOfCode(RemoteDb.Models[m].CodeNumber) >= 0)
+            return int(m);
+    return -1;
+}
+
+TEST_F(MainWindowLogicTest, SendToPageItemsCoverTheFirstSixPagesAndFollowTheModel) {
+    MainWindowLogic& logic = makeLogic(true);
+    FakeBrowser browser;
+    logic.setCodeBrowser(&browser);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0E, true, false)); // eight pages
+    const std::vector<app::SendToPageItem> six{{"-->TV", 0},  {"-->DVD", 1}, {"-->SAT", 2},
+                                               {"-->CBL", 3}, {"-->VCR", 4}, {"-->AUD", 5}};
+    EXPECT_EQ(browser.items[app::CodeBrowserPort::Menu::MyDatabase], six);
+    EXPECT_EQ(browser.items[app::CodeBrowserPort::Menu::Factory], six);
+    EXPECT_EQ(logic.SendToPageItems()[0], six);
+    EXPECT_EQ(view_.tabs[PageTabRow::Read].size(), 8);
+
+    options_.UsbMode = false;
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0F, true, false)); // two pages: the items are made anew
+    const std::vector<app::SendToPageItem> two{{"-->TV", 0}, {"-->DVD", 1}};
+    EXPECT_EQ(browser.items[app::CodeBrowserPort::Menu::MyDatabase], two);
+    EXPECT_EQ(browser.items[app::CodeBrowserPort::Menu::Factory], two);
+}
+
+TEST_F(MainWindowLogicTest, SelectCodeAssignsToTheTargetAndMovesOnWhenAsked) {
+    ASSERT_TRUE(library_.Loaded());
+    const int model = LibraryModel();
+    ASSERT_GE(model, 0);
+    struct Case {
+        int current;
+        int target;
+        int next;
+        int assigned;
+        int currentAfter;
+    };
+    const Case cases[] = {
+        {0, -1, 1, 0, 1}, // the current page, then the next
+        {5, -1, 1, 5, 0}, // the last page wraps to the first
+        {1, 3, 0, 3, 1},  // another page; the current page stays
+        {1, 6, 0, 1, 1},  // a page beyond the model's six: the current page
+        {2, 4, 1, 4, 3},  // "next" counts from the current page
+        {2, -1, 2, 2, 2}, // other values move nothing
+    };
+    for (const Case& c : cases) {
+        const std::string what =
+            std::to_string(c.current) + "," + std::to_string(c.target) + "," + std::to_string(c.next);
+        codes_ = {};
+        MainWindowLogic& logic = makeLogic(true);
+        FakeBrowser browser;
+        browser.chosen = {app::BrowserSelection::Factory, true, true, model};
+        logic.setCodeBrowser(&browser);
+        ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
+        logic.ResetDevicePages();
+        logic.IRDeviceTab1PageChanged(c.current);
+
+        logic.PostSelectCode(c.target, c.next);
+        EXPECT_EQ(PageProgrammedKeyCount(codes_, c.assigned), 0) << what; // not inside the caller
+        QCoreApplication::processEvents();
+        for (int p = 0; p < codes_.PageCount; ++p)
+            EXPECT_EQ(codes_.PageSourceIndex[std::size_t(p)], p == c.assigned ? model : -1)
+                << what << " page " << p;
+        EXPECT_GT(PageProgrammedKeyCount(codes_, c.assigned), 0) << what;
+        const std::string& brand =
+            RemoteDb.Brands[std::size_t(RemoteDb.Models[std::size_t(model)].Owner)].Name;
+        EXPECT_EQ(view_.texts[PageTabRow::Edit][c.assigned].brand,
+                  platform::FromCp936(platform::CutCp936(brand, kPageTextCapacity)))
+            << what;
+        EXPECT_EQ(logic.CurPage(), c.currentAfter) << what;
+    }
+}
+
+TEST_F(MainWindowLogicTest, AssigningAsksOnOwnCodesAndReportsWhatCannotBePut) {
+    const int model = LibraryModel();
+    MainWindowLogic& logic = makeLogic(true);
+    FakeBrowser browser;
+    browser.chosen = {app::BrowserSelection::Factory, true, true, model};
+    logic.setCodeBrowser(&browser);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
+    logic.ResetDevicePages();
+    ASSERT_TRUE(logic.SetPageFromCodeNumber(0, 1));
+    codes_.PageStatus[1] = 2;
+    const std::string code = codes_.PageCode[1];
+
+    prompts_.answers = {platform::MessageAnswer::No};
+    logic.SelectCode(1, 0);
+    ASSERT_EQ(prompts_.shown.size(), 1U);
+    EXPECT_EQ(prompts_.shown[0].text, FakeTexts::DefaultText(17));
+    EXPECT_EQ(prompts_.shown[0].caption, FakeTexts::DefaultText(44));
+    EXPECT_EQ(codes_.PageCode[1], code);
+    EXPECT_EQ(codes_.PageStatus[1], 2);
+
+    prompts_.answers = {platform::MessageAnswer::Yes};
+    logic.SelectCode(1, 0);
+    EXPECT_EQ(codes_.PageSourceIndex[1], model);
+
+    struct Case {
+        app::BrowserSelection chosen;
+        bool reported;
+    };
+    const Case cases[] = {
+        {{app::BrowserSelection::Factory, true, true, int(RemoteDb.Models.size())}, true},
+        {{app::BrowserSelection::MyDatabase, true, true, 3}, true}, // no such entry
+        {{app::BrowserSelection::Factory, true, true, -1}, false},
+        {{app::BrowserSelection::Factory, false, true, model}, false},
+        {{app::BrowserSelection::Factory, true, false, model}, false},
+        {{app::BrowserSelection::Other, true, true, model}, false},
+    };
+    for (const Case& c : cases) {
+        prompts_.shown.clear();
+        browser.chosen = c.chosen;
+        logic.AssignSelectedCode(2);
+        EXPECT_EQ(prompts_.shown.size(), c.reported ? 1U : 0U) << c.chosen.index;
+        if (c.reported) {
+            EXPECT_EQ(prompts_.shown[0].text, FakeTexts::DefaultText(18));
+        }
+        EXPECT_EQ(PageProgrammedKeyCount(codes_, 2), 0);
+    }
+
+    // "Select..." shows the browser for the current page and assigns on OK.
+    browser.chosen = {app::BrowserSelection::Factory, true, true, model};
+    logic.IRDeviceTab1PageChanged(3);
+    logic.actSelectExecute();
+    logic.ToolButton2Click();
+    EXPECT_EQ(browser.modalRuns, (std::vector<bool>{false, true}));
+    EXPECT_EQ(codes_.PageSourceIndex[3], model);
+}
+
+TEST_F(MainWindowLogicTest, DeviceIconFollowsArrivalAndRemoval) {
+    {
+        MainWindowLogic& logic = makeLogic(true);
+        EXPECT_TRUE(device_.hasChangeHandler());
+        logic.RefreshDeviceState();
+        device_.plug(true);
+        EXPECT_EQ(view_.connected, std::vector<bool>{false}); // answered after the device returned
+        QCoreApplication::processEvents();
+        device_.plug(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view_.connected, (std::vector<bool>{false, true, false}));
+        logic_.reset();
+    }
+    EXPECT_FALSE(device_.hasChangeHandler()); // the previous handler (none) is back
+}
+
+TEST_F(MainWindowLogicTest, ModelSelectorLoadsTheChosenModelWithAutomaticReadOff) {
+    MainWindowLogic& logic = makeLogic(true);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
+    logic.IRDeviceTab1PageChanged(2);
+    dialogs_.answer<app::ChooseModelRequest>([&](app::ChooseModelRequest& request) {
+        EXPECT_EQ(request.preselectedId, 0x0A0B);
+        EXPECT_TRUE(request.usbMode);
+        request.chosenId = 0x0A0E;
+        return true;
+    });
+    logic.setAutoReadArmed(true);
+    view_.armedAtTabs.clear();
+    logic.menuSetDesModelClick();
+    EXPECT_EQ(codes_.ModelId, 0x0A0E);
+    EXPECT_EQ(view_.armedAtTabs, (std::vector<bool>{false, false})); // both rows made while disarmed
+    EXPECT_EQ(logic.CurPage(), 0);
+    EXPECT_TRUE(logic.AutoReadArmed());
+    EXPECT_EQ(dialogs_.count<app::ChooseModelRequest>(), 1);
+
+    // Cancel changes nothing.
+    dialogs_.answer<app::ChooseModelRequest>([](app::ChooseModelRequest&) { return false; });
+    logic.setAutoReadArmed(false);
+    logic.menuSetDesModelClick();
+    EXPECT_EQ(codes_.ModelId, 0x0A0E);
+    EXPECT_FALSE(logic.AutoReadArmed());
+}
+
+TEST_F(MainWindowLogicTest, PictureClicksSelectTheKeyAndOpenTheMacroEditor) {
+    MainWindowLogic& logic = makeLogic(true);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0D, true, false)); // macro keys M1..M4 after the visible keys
+    logic.ResetDevicePages();
+    ASSERT_TRUE(logic.SetPageFromCodeNumber(0, 0));
+    logic.IRDeviceTab1PageChanged(1);
+
+    HotSpot key;
+    key.KeyId = 3;
+    logic.Image1Click(&key, false);
+    EXPECT_EQ(view_.selectedRow, 2);
+    EXPECT_EQ(dialogs_.count<app::EditMacroKeyRequest>(), 0);
+
+    // The second macro key: the editor gets its key, and its set-up flag follows its code.
+    int edited = -1;
+    dialogs_.answer<app::EditMacroKeyRequest>([&](app::EditMacroKeyRequest& request) {
+        edited = request.key;
+        codes_.Keys[0][std::size_t(request.key)].FormatIndex = 0;
+        return true;
+    });
+    HotSpot macro;
+    macro.Kind = kSpotKindMacro;
+    macro.KeyId = codes_.VisibleKeyCount + 2;
+    logic.Image1Click(&macro, false);
+    ASSERT_GE(edited, 0);
+    EXPECT_EQ(codes_.KeyList[std::size_t(edited)].Name, "M2");
+    EXPECT_TRUE(codes_.Keys[0][std::size_t(edited)].MacroSet);
+    const auto& row = logic.keys().rows()[std::size_t(view_.selectedRow)];
+    EXPECT_EQ(row.Kind, app::KeyRowKind::Macro);
+    EXPECT_EQ(row.Key, edited);
+    EXPECT_NE(
+        std::find(view_.marks.begin(), view_.marks.end(), app::PictureKeyMark{macro.KeyId, false, true}),
+        view_.marks.end());
+
+    logic.Image1Click(nullptr, false); // nothing selected: nothing happens
+    EXPECT_EQ(dialogs_.count<app::EditMacroKeyRequest>(), 1);
+
+    // Split models: an area of the second page's keys makes that page current.
+    options_.UsbMode = false;
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0F, true, false));
+    HotSpot second;
+    second.KeyId = codes_.SplitCount + 3;
+    logic.Image1Click(&second, false);
+    EXPECT_EQ(logic.CurPage(), 1);
+    EXPECT_EQ(view_.selectedRow, 2);
+    HotSpot first;
+    first.KeyId = 1;
+    logic.Image1Click(&first, false);
+    EXPECT_EQ(logic.CurPage(), 0);
+    EXPECT_EQ(view_.selectedRow, 0);
 }
 
 } // namespace

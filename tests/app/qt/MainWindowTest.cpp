@@ -4,6 +4,9 @@
 // QUZ_MAIN_WINDOW_SCREENSHOT naming a file, the window with a family-1 model and
 // a factory code on page 0 is written there.
 #include "app/MainWindow.h"
+#include "KeyNumberList.h"
+#include "ModelSource.h"
+#include "RemotePicture.h"
 #include "app/support/FakePorts.h"
 
 #include "data/CodeLibrary.h"
@@ -48,6 +51,7 @@ class MainWindowTest : public QObject {
 private slots:
     void everyDefaultModelShowsItsPictureMarksAndRows();
     void typedCodeFillsThePage();
+    void clickOnAButtonSelectsItsKey();
 };
 
 void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
@@ -150,6 +154,52 @@ void MainWindowTest::typedCodeFillsThePage() {
     QCOMPARE(tabs->infoText(2), QStringLiteral("????"));
     QCOMPARE(PageProgrammedKeyCount(codes, 2), 0);
     QCOMPARE(table->model()->rowCount(), int(codes.VisibleKeyCount));
+}
+
+void MainWindowTest::clickOnAButtonSelectsItsKey() {
+    testsupport::ScopedDefaultLibrary library;
+    QVERIFY(library.Loaded());
+    const auto numbering = tools::ReadKeyNumberList(QUZ_SOURCE_DIR "/tools/common/keynumbers.txt");
+    QVERIFY(numbering);
+    const auto sources = tools::ReadModelSources(QUZ_SOURCE_DIR "/tools/models/models.txt", *numbering);
+    QVERIFY(sources);
+    const auto source = std::find_if(sources->begin(), sources->end(),
+                                     [](const tools::ModelSource& m) { return m.record.ModelId == 0x0A0B; });
+    QVERIFY(source != sources->end());
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data")));
+    QVERIFY(QFile::copy(testsupport::BuiltAppDir() + QStringLiteral("data/Model0A0B.hmt"),
+                        dir.filePath(QStringLiteral("data/Model0A0B.hmt"))));
+    testsupport::ScopedAppPath app(dir.path());
+    CodeSet codes;
+    app::RunOptions options;
+    options.UsbMode = true;
+    app::AppContext context;
+    context.codeSet = &codes;
+    context.options = &options;
+    Ports fakes;
+    app::MainWindow window(context, fakes.ports(), [&] { return library.Models(); });
+    QVERIFY(window.logic().SelectRemoteModel(0x0A0B, true, false));
+    window.logic().ResetDevicePages();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* picture = window.findChild<RemotePictureView*>(QStringLiteral("Image1"));
+    auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
+    QVERIFY(picture && table);
+    const auto& rows = window.logic().keys().rows();
+    int clicked = 0;
+    for (const tools::PlacedButton& placed : tools::LayOutButtons(*source)) {
+        if (!placed.button.isKey)
+            continue;
+        table->clearSelection();
+        QTest::mouseClick(picture, Qt::LeftButton, {}, placed.face.center());
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        QVERIFY2(selected.size() == 1, placed.button.label.c_str());
+        QCOMPARE(rows[std::size_t(selected[0].row())].Key, placed.button.keyIndex);
+        ++clicked;
+    }
+    QVERIFY(clicked > 20);
 }
 
 QTEST_MAIN(MainWindowTest)
