@@ -122,6 +122,7 @@ protected:
         logic_ = std::make_unique<MainWindowLogic>(
             context_, MainWindowLogic::Ports{texts_, prompts_, device_, waitBox_, dialogs_}, view_,
             [this] { return library_.Models(); });
+        view_.logic = logic_.get();
         return *logic_;
     }
 
