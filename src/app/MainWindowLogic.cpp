@@ -302,20 +302,19 @@ void MainWindowLogic::AssignSelectedCode(int page) {
 }
 
 void MainWindowLogic::actSelectExecute() {
-    if (browser_ == nullptr)
-        return;
-    ports_.device.setLearnMode(false);
-    browser_->selectTypesByPageName(pageName(curPage_));
-    if (browser_->showModal(false))
-        AssignSelectedCode(curPage_);
+    runBrowser(false);
 }
 
 void MainWindowLogic::ToolButton2Click() {
+    runBrowser(true);
+}
+
+void MainWindowLogic::runBrowser(bool codeSearch) {
     if (browser_ == nullptr)
         return;
     ports_.device.setLearnMode(false);
     browser_->selectTypesByPageName(pageName(curPage_));
-    if (browser_->showModal(true))
+    if (browser_->showModal(codeSearch))
         AssignSelectedCode(curPage_);
 }
 

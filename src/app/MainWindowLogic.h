@@ -191,6 +191,7 @@ private:
     bool mayReplacePage(int page);
     void typedCodeNotFound(int page, const QString& code);
     void updateHints();
+    void runBrowser(bool codeSearch);
     int moveRow(int row, int direction);
     int rowOfSpot(const HotSpot& spot, bool shiftLayer) const;
 
