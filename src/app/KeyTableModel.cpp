@@ -13,8 +13,8 @@ void KeyTableModel::setHeadings(const QStringList& headings) {
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-void KeyTableModel::setHasCodeMark(const QImage& mark) {
-    hasCodeMark_ = mark;
+void KeyTableModel::setKeyPictures(const KeyPictureList* pictures) {
+    pictures_ = pictures;
     if (!rows_.empty())
         emit dataChanged(index(0, HasCode), index(rowCount() - 1, HasCode), {Qt::DecorationRole});
 }
@@ -68,8 +68,10 @@ QVariant KeyTableModel::data(const QModelIndex& index, int role) const {
     case HasCode:
         if (role == HasCodeRole)
             return RowHasCode(codes_, row);
-        if (role == Qt::DecorationRole && RowHasCode(codes_, row) && !hasCodeMark_.isNull())
-            return hasCodeMark_;
+        if (role == Qt::DecorationRole && RowHasCode(codes_, row) && pictures_ != nullptr) {
+            const QImage mark = pictures_->picture(QStringLiteral("0"));
+            return mark.isNull() ? QVariant() : QVariant(mark);
+        }
         return {};
     case KeyIndex:
         return text ? QVariant(row.Entry) : QVariant();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KeyPictures.h"
 #include "app/KeyTableRows.h"
 #include "data/CodeSet.h"
 
@@ -29,8 +30,10 @@ public:
     void setHeadings(const QStringList& headings);
     // The hint of each column, shown over its cells.
     void setHints(const QStringList& hints) { hints_ = hints; }
-    // The picture shown in the has-code column of a key that holds a code.
-    void setHasCodeMark(const QImage& mark);
+    // The has-code column shows picture "0" of these pictures for a key that
+    // holds a code (looked up when shown: the pictures may be loaded later);
+    // nullptr shows none.
+    void setKeyPictures(const KeyPictureList* pictures);
 
     // Lists the rows of `page` anew (after every change of the code set).
     void showPage(int page);
@@ -52,7 +55,7 @@ private:
     CodeSet& codes_;
     QStringList headings_;
     QStringList hints_;
-    QImage hasCodeMark_;
+    const KeyPictureList* pictures_ = nullptr;
     int page_ = 0;
     std::vector<KeyTableRow> rows_;
     std::map<int, bool> macTicks_; // by key; nothing reads them

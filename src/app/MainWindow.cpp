@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ProgramImages.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/RemotePictureView.h"
 
@@ -170,6 +171,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     connect(&logic_.keys(), &QAbstractItemModel::modelReset, this, &MainWindow::updateMoveActions);
     updateMoveActions();
     logic_.RefreshDeviceState();
+    logic_.setKeyPictures(&ProgramKeyPictures());
     resize(kDesignedWidth, kDesignedHeight);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -390,24 +392,11 @@ void MainWindow::selectKeyRow(int row) {
 }
 
 void MainWindow::setDeviceConnected(bool connected) {
-    // A square of the panel's height at its left edge: a plug, green while the
-    // device is open, grey without one.
+    // A square of the panel's height at its left edge.
     QLabel* panel = statusPanels_.back();
     const int side = std::max(panel->contentsRect().height(), 16);
-    QPixmap icon(side, side);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(connected ? QColor(0x20, 0xA0, 0x20) : QColor(0x90, 0x90, 0x90));
-    painter.drawEllipse(QRectF(1, 1, side - 2, side - 2));
-    painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(side * 0.3, side * 0.4, side * 0.4, side * 0.25));
-    painter.drawRect(QRectF(side * 0.35, side * 0.2, side * 0.08, side * 0.2));
-    painter.drawRect(QRectF(side * 0.57, side * 0.2, side * 0.08, side * 0.2));
-    painter.drawRect(QRectF(side * 0.46, side * 0.65, side * 0.08, side * 0.2));
-    painter.end();
-    panel->setPixmap(icon);
+    const QPixmap icon = ProgramPixmap(connected ? ProgramImage::DeviceConnected : ProgramImage::NoDevice);
+    panel->setPixmap(icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     panel->setProperty("deviceConnected", connected);
 }

@@ -1,6 +1,7 @@
 #include "app/MainWindowLogic.h"
 
 #include "app/MainWindowRequests.h"
+#include "app/ModelSelectorLogic.h"
 #include "app/PageCodes.h"
 #include "app/Settings.h"
 #include "data/HotMapFile.h"
@@ -391,14 +392,13 @@ void MainWindowLogic::Image1Click(const HotSpot* spot, bool shiftLayer) {
 }
 
 void MainWindowLogic::menuSetDesModelClick() {
-    ChooseModelRequest choose;
-    choose.preselectedId = context_.codeSet->ModelId & 0xFFFF;
-    choose.usbMode = context_.options->UsbMode;
-    if (!ports_.dialogs.run(choose) || choose.chosenId < 0)
+    ModelSelectRequest choose;
+    choose.currentModelId = context_.codeSet->ModelId & 0xFFFF;
+    if (!ports_.dialogs.run(choose))
         return;
     // A remote plugged in while the model changes starts no read.
     autoReadArmed_ = false;
-    SelectRemoteModel(choose.chosenId, true, false);
+    SelectRemoteModel(choose.chosenModelId, true, false);
     autoReadArmed_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include "app/DevicePort.h"
 #include "app/DialogPort.h"
 #include "app/KeyMoves.h"
+#include "app/KeyPictures.h"
 #include "app/KeyTableModel.h"
 #include "app/KeyTableRows.h"
 #include "app/Prompts.h"
@@ -105,9 +106,14 @@ public:
 
     KeyTableModel& keys() { return keys_; }
 
-    // The browser and the key pictures come later than the window; both may be nullptr.
+    // The browser comes later than the window; nullptr until it exists.
     void setCodeBrowser(CodeBrowserPort* browser) { browser_ = browser; }
-    void setKeyPictures(const KeyPictureLookup* pictures) { pictures_ = pictures; }
+    // The key pictures: the has-code mark of the key table and the pictures
+    // that name library keys; nullptr shows no mark.
+    void setKeyPictures(const KeyPictureList* pictures) {
+        pictures_ = pictures;
+        keys_.setKeyPictures(pictures);
+    }
     // Whether a transfer to or from the remote is running; none until one can.
     void setTransferRunningQuery(std::function<bool()> query) { transferRunning_ = std::move(query); }
 
@@ -201,7 +207,7 @@ private:
     ModelSource models_;
     KeyTableModel keys_;
     CodeBrowserPort* browser_ = nullptr;
-    const KeyPictureLookup* pictures_ = nullptr;
+    const KeyPictureList* pictures_ = nullptr;
     std::function<bool()> transferRunning_;
     DevicePort::ChangeHandler previousDeviceHandler_;
     QString pictureHint_;

@@ -177,9 +177,10 @@ TEST(KeyTableModelTest, CellsOfTheShownPage) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     model.setHeadings(
         {"No.", "Key Name", "Custom Key Name", "Has Coded", "Learned Status", "keyIdx", "Mac", "Transmit"});
-    QImage mark(8, 8, QImage::Format_ARGB32);
-    mark.fill(Qt::green);
-    model.setHasCodeMark(mark);
+    const app::KeyPictureList pictures; // the built-in "0" is the mark
+    const QImage mark = pictures.picture(QStringLiteral("0"));
+    ASSERT_FALSE(mark.isNull());
+    model.setKeyPictures(&pictures);
     model.showPage(1);
 
     const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {

@@ -3,6 +3,7 @@
 // into the page tabs.
 #include "app/MainWindowLogic.h"
 #include "app/MainWindowRequests.h"
+#include "app/ModelSelectorLogic.h"
 #include "app/Settings.h"
 #include "app/support/FakePorts.h"
 
@@ -550,10 +551,9 @@ TEST_F(MainWindowLogicTest, ModelSelectorLoadsTheChosenModelWithAutomaticReadOff
     MainWindowLogic& logic = makeLogic(true);
     ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
     logic.IRDeviceTab1PageChanged(2);
-    dialogs_.answer<app::ChooseModelRequest>([&](app::ChooseModelRequest& request) {
-        EXPECT_EQ(request.preselectedId, 0x0A0B);
-        EXPECT_TRUE(request.usbMode);
-        request.chosenId = 0x0A0E;
+    dialogs_.answer<app::ModelSelectRequest>([&](app::ModelSelectRequest& request) {
+        EXPECT_EQ(request.currentModelId, 0x0A0B);
+        request.chosenModelId = 0x0A0E;
         return true;
     });
     logic.setAutoReadArmed(true);
@@ -563,10 +563,10 @@ TEST_F(MainWindowLogicTest, ModelSelectorLoadsTheChosenModelWithAutomaticReadOff
     EXPECT_EQ(view_.armedAtTabs, (std::vector<bool>{false, false})); // both rows made while disarmed
     EXPECT_EQ(logic.CurPage(), 0);
     EXPECT_TRUE(logic.AutoReadArmed());
-    EXPECT_EQ(dialogs_.count<app::ChooseModelRequest>(), 1);
+    EXPECT_EQ(dialogs_.count<app::ModelSelectRequest>(), 1);
 
     // Cancel changes nothing.
-    dialogs_.answer<app::ChooseModelRequest>([](app::ChooseModelRequest&) { return false; });
+    dialogs_.answer<app::ModelSelectRequest>([](app::ModelSelectRequest&) { return false; });
     logic.setAutoReadArmed(false);
     logic.menuSetDesModelClick();
     EXPECT_EQ(codes_.ModelId, 0x0A0E);

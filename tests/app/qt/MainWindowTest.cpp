@@ -7,6 +7,7 @@
 #include "KeyNumberList.h"
 #include "ModelSource.h"
 #include "RemotePicture.h"
+#include "app/KeyPictures.h"
 #include "app/support/FakePorts.h"
 
 #include "data/CodeLibrary.h"
@@ -61,9 +62,11 @@ void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data")));
     const QDir built(testsupport::BuiltAppDir() + QStringLiteral("data"));
-    for (const QString& map : built.entryList({QStringLiteral("*.hmt"), QStringLiteral("Language.*")}))
+    for (const QString& map :
+         built.entryList({QStringLiteral("*.hmt"), QStringLiteral("Language.*"), QStringLiteral("hh.img")}))
         QVERIFY(QFile::copy(built.filePath(map), dir.filePath(QStringLiteral("data/") + map)));
     testsupport::ScopedAppPath app(dir.path());
+    app::LoadProgramKeyPictures(); // the generated key pictures, with the has-code mark
     CodeSet codes;
     app::RunOptions options;
     app::AppContext context;
@@ -103,6 +106,12 @@ void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
             marked += coded;
         }
         QVERIFY2(marked > 0, name);
+        // The key table marks the same keys with the has-code picture.
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex cell = table->model()->index(row, app::KeyTableModel::HasCode);
+            QCOMPARE(!cell.data(Qt::DecorationRole).value<QImage>().isNull(),
+                     cell.data(app::KeyTableModel::HasCodeRole).toBool());
+        }
     }
 
     // A family-1 model with a factory code on page 0.
