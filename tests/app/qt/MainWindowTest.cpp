@@ -49,6 +49,31 @@ class MainWindowTest : public QObject {
         return visible * (model.HasShift ? 2 : 1) + macros;
     }
 
+    // A window over a code set of its own in USB-model mode, showing the
+    // default model 0x0A0B with its pages cleared once opened.
+    struct UsbModelWindow {
+        static app::AppContext ContextOf(CodeSet& codes, app::RunOptions& options) {
+            app::AppContext context;
+            context.codeSet = &codes;
+            context.options = &options;
+            return context;
+        }
+        explicit UsbModelWindow(const std::vector<RemoteModel>& models)
+            : window(context, fakes.ports(), [&models] { return models; }) {}
+        bool open() {
+            if (!window.logic().SelectRemoteModel(0x0A0B, true, false))
+                return false;
+            window.logic().ResetDevicePages();
+            return true;
+        }
+
+        CodeSet codes;
+        app::RunOptions options{true, true, false};
+        app::AppContext context = ContextOf(codes, options);
+        Ports fakes;
+        app::MainWindow window;
+    };
+
 private slots:
     void everyDefaultModelShowsItsPictureMarksAndRows();
     void typedCodeFillsThePage();
@@ -134,16 +159,10 @@ void MainWindowTest::typedCodeFillsThePage() {
     QVERIFY(library.Loaded());
     QTemporaryDir dir;
     testsupport::ScopedAppPath app(dir.path());
-    CodeSet codes;
-    app::RunOptions options;
-    options.UsbMode = true;
-    app::AppContext context;
-    context.codeSet = &codes;
-    context.options = &options;
-    Ports fakes;
-    app::MainWindow window(context, fakes.ports(), [&] { return library.Models(); });
-    QVERIFY(window.logic().SelectRemoteModel(0x0A0B, true, false));
-    window.logic().ResetDevicePages();
+    UsbModelWindow usb(library.Models());
+    QVERIFY(usb.open());
+    app::MainWindow& window = usb.window;
+    CodeSet& codes = usb.codes;
 
     auto* tabs = window.findChild<DeviceTabStrip*>(QStringLiteral("IRDeviceTab1"));
     auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
@@ -181,16 +200,9 @@ void MainWindowTest::clickOnAButtonSelectsItsKey() {
     QVERIFY(QFile::copy(testsupport::BuiltAppDir() + QStringLiteral("data/Model0A0B.hmt"),
                         dir.filePath(QStringLiteral("data/Model0A0B.hmt"))));
     testsupport::ScopedAppPath app(dir.path());
-    CodeSet codes;
-    app::RunOptions options;
-    options.UsbMode = true;
-    app::AppContext context;
-    context.codeSet = &codes;
-    context.options = &options;
-    Ports fakes;
-    app::MainWindow window(context, fakes.ports(), [&] { return library.Models(); });
-    QVERIFY(window.logic().SelectRemoteModel(0x0A0B, true, false));
-    window.logic().ResetDevicePages();
+    UsbModelWindow usb(library.Models());
+    QVERIFY(usb.open());
+    app::MainWindow& window = usb.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* picture = window.findChild<RemotePictureView*>(QStringLiteral("Image1"));
