@@ -23,15 +23,6 @@ constexpr int kDelayUnitMs = 50;
 constexpr int kFirstMacroStepCode = 20;
 constexpr int kLastMacroStepCode = 23;
 
-// The slot block's fields.
-constexpr std::size_t kSlotModes = 16;
-constexpr std::size_t kSlotTextOffset = 24;
-constexpr std::size_t kSlotTextLength = 26;
-constexpr std::size_t kSlotKeyCounts = 27;
-constexpr std::size_t kSlotCount = 43;
-constexpr std::size_t kSlotFormatCount = 44;
-constexpr std::size_t kSlotDataSum = 46;
-
 void Put16(Bytes& out, std::size_t at, std::uint32_t value) {
     platform::PutLE<std::uint16_t>(out.data() + at, static_cast<std::uint16_t>(value));
 }
@@ -50,18 +41,18 @@ std::uint8_t PageMode(const CodeSet& info, int page) {
 // The slot block before its check bytes and the data-block sum.
 std::array<std::uint8_t, kSlotBlockSize> SlotBlockHead(const CodeSet& info, int slotCount, int formatCount) {
     std::array<std::uint8_t, kSlotBlockSize> block{};
-    std::fill_n(block.begin(), kSlotModes, 0xFF);
+    std::fill_n(block.begin(), kSlotModesAt, 0xFF);
     bool someMode = info.HasMac;
     for (int p = 0; p < std::min<int>(info.PageCount, kImageMaxPages); ++p) {
         const bool libraryCode = info.PageStatus[p] == 0 && info.PageCodeNumber[p] != -1 && !info.HasMac;
         if (libraryCode)
             platform::PutLE<std::uint16_t>(block.data() + 2 * p,
                                            static_cast<std::uint16_t>(info.PageCodeNumber[p]));
-        block[kSlotModes + p] = PageMode(info, p);
-        someMode = someMode || block[kSlotModes + p] != 0;
+        block[kSlotModesAt + p] = PageMode(info, p);
+        someMode = someMode || block[kSlotModesAt + p] != 0;
     }
-    block[kSlotCount] = static_cast<std::uint8_t>(slotCount);
-    block[kSlotFormatCount] = someMode ? static_cast<std::uint8_t>(formatCount) : 0;
+    block[kSlotCountAt] = static_cast<std::uint8_t>(slotCount);
+    block[kSlotFormatCountAt] = someMode ? static_cast<std::uint8_t>(formatCount) : 0;
     return block;
 }
 
@@ -123,7 +114,7 @@ bool PackSlots(std::span<FormatImageData> data, std::span<const std::int32_t> fo
                 out[record + 1] = 0;
             }
         }
-        block[kSlotKeyCounts + static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(coded);
+        block[kSlotKeyCountsAt + static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(coded);
     }
     return true;
 }
@@ -244,15 +235,15 @@ int PackDownloadImage(std::span<FormatImageData> data, std::span<const std::int3
         return -1;
 
     const std::size_t b = out.size();
-    const bool withNumbers = block[kSlotFormatCount] > 0;
+    const bool withNumbers = block[kSlotFormatCountAt] > 0;
     if (withNumbers)
-        block[kSlotDataSum] = static_cast<std::uint8_t>(std::accumulate(out.begin(), out.end(), 0U));
+        block[kSlotDataSumAt] = static_cast<std::uint8_t>(std::accumulate(out.begin(), out.end(), 0U));
     const std::string text = ImageText(info);
     if (b + kSlotBlockSize > kMaxOffset)
         return -1;
-    platform::PutLE<std::uint16_t>(block.data() + kSlotTextOffset,
+    platform::PutLE<std::uint16_t>(block.data() + kSlotTextOffsetAt,
                                    static_cast<std::uint16_t>(b + kSlotBlockSize));
-    block[kSlotTextLength] = static_cast<std::uint8_t>(text.size());
+    block[kSlotTextLengthAt] = static_cast<std::uint8_t>(text.size());
     SetCheck47(block);
     out.insert(out.end(), block.begin(), block.end());
     out.insert(out.end(), text.begin(), text.end());

@@ -37,6 +37,14 @@ inline constexpr std::size_t kSlotBlockSize = 47;
 inline constexpr std::size_t kImageTrailerSize = 16;
 inline constexpr std::size_t kImagePrefixSize = 8;
 
+// Fields of the slot block: code numbers (16-bit, per page) from 0, then
+// modes per page, text offset and length, coded keys per slot, the slot count,
+// the format count (0 when the protocol numbers are left out), the check byte
+// and the sum of the data block before the slot block.
+inline constexpr std::size_t kSlotModesAt = 16, kSlotTextOffsetAt = 24, kSlotTextLengthAt = 26,
+                             kSlotKeyCountsAt = 27, kSlotCountAt = 43, kSlotFormatCountAt = 44,
+                             kSlotDataSumAt = 46;
+
 // Size limits of the remote's memory: the highest index an image may have.
 inline constexpr int kImageLastIndex = 7920;
 inline constexpr int kImageLastIndexWithMacros = 15616;

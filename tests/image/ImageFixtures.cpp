@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include "data/DeviceChecksums.h"
 #include "support/CodeSets.h"
 
 #include <QByteArray>
@@ -71,6 +72,51 @@ void Code(CodeSet& info, int page, int entry, int format, std::int64_t value) {
     ColumnCode& key = info.Keys[static_cast<std::size_t>(page)].at(static_cast<std::size_t>(entry));
     key.FormatIndex = format;
     key.Params[0] = value;
+}
+
+namespace {
+
+std::size_t WordOf(const Bytes& bytes, std::size_t at) {
+    return at + 1 < bytes.size() ? bytes[at] | bytes[at + 1] << 8 : 0;
+}
+
+void AppendRange(const Bytes& from, std::size_t at, std::size_t count, Bytes& out) {
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(at + i < from.size() ? from[at + i] : 0xFF);
+}
+
+} // namespace
+
+Bytes ClassicReadBack(const Bytes& image, std::size_t& secondAreaOffset) {
+    secondAreaOffset = 0;
+    Bytes data(8, 0xFF);
+    AppendRange(image, 0, 32, data);
+    data.insert(data.end(), 4, 0xFF);
+    const std::size_t t = WordOf(image, 12);
+    const std::size_t protocols = image.at(29);
+    const std::size_t words = (image.at(14) + 2 * protocols + 3) / 4;
+    AppendRange(image, t, 4 * words, data);
+    const std::size_t areaWords = (WordOf(image, 30) - 32 + 3) / 4;
+    if (protocols > 0 && areaWords > 0) {
+        secondAreaOffset = data.size();
+        AppendRange(image, 32, 4 * areaWords, data);
+    }
+    return data;
+}
+
+Bytes UsbReadBack(const Bytes& image, std::size_t& secondAreaOffset) {
+    secondAreaOffset = 0;
+    const Bytes block(image.begin() + 8, image.end());
+    const Bytes head(block.end() - 16, block.end());
+    const std::size_t from = WordOf(head, 2);
+    const std::size_t to = WordOf(head, 4);
+    Bytes data = head;
+    AppendRange(block, from, to - from + 1, data);
+    if (Check47(std::span<const std::uint8_t, 47>(&block.at(from), 47)) && block.at(from + 44) > 0) {
+        secondAreaOffset = data.size();
+        AppendRange(block, 0, from, data);
+    }
+    return data;
 }
 
 Bytes ReadHexFile(const QString& path) {

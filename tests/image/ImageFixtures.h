@@ -34,6 +34,14 @@ CodeSet Pages(int pageCount, int keyCount, bool hasShift = false);
 // Gives a key the format and its first parameter.
 void Code(CodeSet& info, int page, int entry, int format, std::int64_t value);
 
+// What reading a remote hands over for an image written into it, and where its
+// key code area starts (0 when the read leaves it out): family 0 (the image's
+// head, text and protocol numbers, then its key code area) and family 1 (the
+// head, the range from the slot block to the head, then the data block up to
+// the slot block). Memory the image does not fill reads as FF.
+Bytes ClassicReadBack(const Bytes& image, std::size_t& secondAreaOffset);
+Bytes UsbReadBack(const Bytes& image, std::size_t& secondAreaOffset);
+
 // The bytes of a hex file: two-digit items separated by blanks, "#" starts a comment.
 Bytes ReadHexFile(const QString& path);
 
