@@ -74,65 +74,89 @@ void ClearSplitTail(CodeSet& info) {
         info.Keys[0][i].FormatIndex = -1;
 }
 
-ReadBackStatus DecodeClassic(std::span<const std::uint8_t> data, std::size_t secondAreaOffset,
-                             CodeSet& info) {
-    const std::span<const std::uint8_t, kClassicHeadSize> head(data.data() + ClassicHeadAt, kClassicHeadSize);
-    std::vector<int> codedKeys;
-    for (int i = 0; i < std::min<int>(info.PageCount, kClassicMaxPages); ++i)
-        codedKeys.push_back(head[kHeadKeyCountsAt + static_cast<std::size_t>(i)]);
-    NamePages(head.first(8), head.subspan(kHeadModesAt, kClassicMaxPages), codedKeys, info);
-    const std::size_t textLength = head[kHeadTextLengthAt];
-    SetBrandModelText(info, TextAt(data, ClassicTextAt, textLength));
+// What a family's head says about the pages and where the text and the
+// protocol numbers lie.
+struct HeadView {
+    std::span<const std::uint8_t> CodeNumbers;
+    std::span<const std::uint8_t> Modes;
+    std::vector<int> CodedKeys;
+    std::size_t TextAt = 0;
+    std::size_t TextLength = 0;
+    std::size_t ProtocolCount = 0;
+};
+
+// Names the pages, sets the text and decodes the key code area when it was
+// read and `valid` accepts it.
+template <typename Valid, typename Decode>
+ReadBackStatus DecodeWithHead(const HeadView& view, std::span<const std::uint8_t> data,
+                              std::size_t secondAreaOffset, CodeSet& info, Valid valid, Decode decode) {
+    NamePages(view.CodeNumbers, view.Modes, view.CodedKeys, info);
+    SetBrandModelText(info, TextAt(data, view.TextAt, view.TextLength));
     if (secondAreaOffset == 0)
         return ReadBackStatus::HeadOnly;
     if (secondAreaOffset > data.size())
         return ReadBackStatus::DamagedKeyArea;
     const std::span<const std::uint8_t> area = data.subspan(secondAreaOffset);
-    const int codeLength = Word(head, kHeadCodeEndAt) - static_cast<int>(kClassicHeadSize);
     std::vector<std::uint16_t> numbers;
-    if (codeLength < 0 || static_cast<std::size_t>(codeLength) > area.size() ||
-        ByteSum(area.first(static_cast<std::size_t>(codeLength))) != head[kHeadCodeSumAt] ||
-        !WordsAt(data, ClassicTextAt + textLength, head[kHeadProtocolCountAt], numbers))
+    if (!valid(area) || !WordsAt(data, view.TextAt + view.TextLength, view.ProtocolCount, numbers))
         return ReadBackStatus::DamagedKeyArea;
     if (info.SplitCount > 0)
         info.PageCodeNumber[0] = -1;
-    if (!DecodeClassicImage(numbers, area, head, info))
+    if (!decode(numbers, area))
         return ReadBackStatus::DecodingFailed;
     ClearSplitTail(info);
     return ReadBackStatus::Decoded;
+}
+
+ReadBackStatus DecodeClassic(std::span<const std::uint8_t> data, std::size_t secondAreaOffset,
+                             CodeSet& info) {
+    const std::span<const std::uint8_t, kClassicHeadSize> head(data.data() + ClassicHeadAt, kClassicHeadSize);
+    HeadView view{head.first(8),
+                  head.subspan(kHeadModesAt, kClassicMaxPages),
+                  {},
+                  ClassicTextAt,
+                  head[kHeadTextLengthAt],
+                  head[kHeadProtocolCountAt]};
+    for (int i = 0; i < std::min<int>(info.PageCount, kClassicMaxPages); ++i)
+        view.CodedKeys.push_back(head[kHeadKeyCountsAt + static_cast<std::size_t>(i)]);
+    // The code area runs from image offset 32 to the text; its sum is in the head.
+    const auto valid = [&](std::span<const std::uint8_t> area) {
+        const int length = Word(head, kHeadCodeEndAt) - static_cast<int>(kClassicHeadSize);
+        return length >= 0 && static_cast<std::size_t>(length) <= area.size() &&
+               ByteSum(area.first(static_cast<std::size_t>(length))) == head[kHeadCodeSumAt];
+    };
+    return DecodeWithHead(view, data, secondAreaOffset, info, valid,
+                          [&](std::span<const std::uint16_t> numbers, std::span<const std::uint8_t> area) {
+                              return DecodeClassicImage(numbers, area, head, info);
+                          });
 }
 
 ReadBackStatus DecodeUsb(std::span<const std::uint8_t> data, std::size_t secondAreaOffset, CodeSet& info) {
     if (data.size() < UsbTextAt)
         return ReadBackStatus::NotDecodable;
     const std::span<const std::uint8_t, kSlotBlockSize> slotBlock(data.data() + SlotBlockAt, kSlotBlockSize);
+    HeadView view{slotBlock.first(16),
+                  slotBlock.subspan(kSlotModesAt, kImageMaxPages),
+                  {},
+                  UsbTextAt,
+                  slotBlock[kSlotTextLengthAt],
+                  slotBlock[kSlotFormatCountAt]};
     const int pages = std::min<int>(info.PageCount, kImageMaxPages);
-    std::vector<int> codedKeys;
     for (int i = 0; i < pages; ++i) {
         int coded = slotBlock[kSlotKeyCountsAt + static_cast<std::size_t>(i)];
-        // The shift layer's slotBlock follow every page's normal slot.
+        // The shift layer's slots follow the normal slots of every page.
         if (info.HasShift && pages + i < kImageMaxSlots)
             coded += slotBlock[kSlotKeyCountsAt + static_cast<std::size_t>(pages + i)];
-        codedKeys.push_back(coded);
+        view.CodedKeys.push_back(coded);
     }
-    NamePages(slotBlock.first(16), slotBlock.subspan(kSlotModesAt, kImageMaxPages), codedKeys, info);
-    const std::size_t textLength = slotBlock[kSlotTextLengthAt];
-    SetBrandModelText(info, TextAt(data, UsbTextAt, textLength));
-    if (secondAreaOffset == 0)
-        return ReadBackStatus::HeadOnly;
-    if (secondAreaOffset > data.size())
-        return ReadBackStatus::DamagedKeyArea;
-    const std::span<const std::uint8_t> area = data.subspan(secondAreaOffset);
-    std::vector<std::uint16_t> numbers;
-    if (area.size() < Word(data, UsbSlotBlockOffsetAt) || ByteSum(area) != slotBlock[kSlotDataSumAt] ||
-        !WordsAt(data, UsbTextAt + textLength, slotBlock[kSlotFormatCountAt], numbers))
-        return ReadBackStatus::DamagedKeyArea;
-    if (info.SplitCount > 0)
-        info.PageCodeNumber[0] = -1;
-    if (!DecodeUsbImage(numbers, area, slotBlock, info))
-        return ReadBackStatus::DecodingFailed;
-    ClearSplitTail(info);
-    return ReadBackStatus::Decoded;
+    // The data block up to the slot block, whose sum the slot block holds.
+    const auto valid = [&](std::span<const std::uint8_t> area) {
+        return area.size() >= Word(data, UsbSlotBlockOffsetAt) && ByteSum(area) == slotBlock[kSlotDataSumAt];
+    };
+    return DecodeWithHead(view, data, secondAreaOffset, info, valid,
+                          [&](std::span<const std::uint16_t> numbers, std::span<const std::uint8_t> area) {
+                              return DecodeUsbImage(numbers, area, slotBlock, info);
+                          });
 }
 
 } // namespace

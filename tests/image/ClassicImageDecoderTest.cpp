@@ -146,27 +146,8 @@ TEST(ClassicReplayTest, FiveOrMoreSymbolsPlayTheFormatsListsInItsTimeUnit) {
 // Pages of up to three keys with the codes 9, 12 and 14 (bits 0, 3 and 5).
 class ClassicDecodeTest : public ::testing::Test {
 protected:
-    ScopedProtocolTable table_{
-        std::vector<FormatTree>{imagetest::PulseDistance("PID0908").Build(), TwoFields()}};
-
-    // Two parameters before the gap.
-    static FormatTree TwoFields() {
-        return FormatBuilder()
-            .Pid("PID0909")
-            .Carrier(38000)
-            .Unit(500)
-            .Symbols({"1,-1", "1,-3"})
-            .LsbFirst()
-            .Frame(1)
-            .Period(100000)
-            .Fixed(1, "9000,-4500")
-            .Field(2, 8)
-            .Param()
-            .Field(4, 4)
-            .Param()
-            .Fixed(3, "500,-x")
-            .Build();
-    }
+    ScopedProtocolTable table_{std::vector<FormatTree>{imagetest::PulseDistance("PID0908").Build(),
+                                                       imagetest::PulseDistance("PID0909", 4).Build()}};
 
     static CodeSet Model(int pages, int keys) {
         CodeSet info = imagetest::Pages(pages, keys);

@@ -21,20 +21,22 @@ std::string Hex(const Bytes& bytes, std::size_t from, std::size_t to) {
     return out;
 }
 
-testsupport::FormatBuilder PulseDistance(std::string_view pid) {
-    return testsupport::FormatBuilder()
-        .Pid(pid)
-        .Name("Distance")
-        .Carrier(38000)
-        .Unit(500)
-        .Symbols({"1,-1", "1,-3"})
-        .LsbFirst()
-        .Frame(1)
-        .Period(100000)
-        .Fixed(1, "9000,-4500")
-        .Field(2, 8)
-        .Param()
-        .Fixed(3, "500,-x");
+testsupport::FormatBuilder PulseDistance(std::string_view pid, int secondDigits) {
+    testsupport::FormatBuilder b = testsupport::FormatBuilder()
+                                       .Pid(pid)
+                                       .Name("Distance")
+                                       .Carrier(38000)
+                                       .Unit(500)
+                                       .Symbols({"1,-1", "1,-3"})
+                                       .LsbFirst()
+                                       .Frame(1)
+                                       .Period(100000)
+                                       .Fixed(1, "9000,-4500")
+                                       .Field(2, 8)
+                                       .Param();
+    if (secondDigits > 0)
+        b.Field(4, secondDigits).Param();
+    return b.Fixed(3, "500,-x");
 }
 
 FormatTree WideFields(int fields) {

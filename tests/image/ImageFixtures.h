@@ -15,9 +15,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::string Hex(const Bytes& bytes, std::size_t from = 0, std::size_t to = std::string::npos);
 
-// A pulse-distance format: leader 9000/4500, one 8-digit parameter field, and
-// a gap part "500,-x" that fills the frame to 100 ms. 0 = 500/500, 1 = 500/1500.
-testsupport::FormatBuilder PulseDistance(std::string_view pid);
+// A pulse-distance format: leader 9000/4500, one 8-digit parameter field (and
+// a second one of `secondDigits` when not 0), and a gap part "500,-x" that
+// fills the frame to 100 ms. 0 = 500/500, 1 = 500/1500.
+testsupport::FormatBuilder PulseDistance(std::string_view pid, int secondDigits = 0);
 
 // A format of `fields` 32-digit parameter fields of two-bit symbols, 8 code
 // bytes each, and no gap.
