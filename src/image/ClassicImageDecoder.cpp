@@ -157,7 +157,9 @@ private:
         }
         const int bits = symbols_.size() == 2 ? 1 : symbols_.size() == 4 ? 2 : 4;
         for (int d = 0; d < digits; ++d) {
-            const std::size_t symbol = (value >> (d * bits)) & ((1U << bits) - 1);
+            // Digits beyond the byte's bits play symbol 0.
+            const int shift = d * bits;
+            const std::size_t symbol = shift < 8 ? (value >> shift) & ((1U << bits) - 1) : 0;
             for (const std::int64_t v : symbols_[symbol])
                 if (!out_.Append(v))
                     return false;

@@ -44,8 +44,14 @@ std::int64_t SpaceFromTicks(bool hasCarrier, std::int64_t t) {
     return t + (t >= LongSpaceFrom ? LongSpaceCorrection : ShortSpaceCorrection);
 }
 
+// The bytes hold `size` bytes from `at`.
+bool Fits(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
+    return at <= bytes.size() && size <= bytes.size() - at;
+}
+
+// A little-endian value of 1 to 4 bytes.
 std::optional<std::uint32_t> ValueAt(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
-    if (at > bytes.size() || size > bytes.size() - at)
+    if (size > 4 || !Fits(bytes, at, size))
         return std::nullopt;
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < size; ++i)
@@ -336,8 +342,7 @@ private:
             }
             if (!length || *length == 0)
                 continue;
-            const std::optional<std::uint32_t> fits = ValueAt(area_, *record + 2, *length);
-            if (!fits)
+            if (!Fits(area_, *record + 2, *length))
                 continue;
             if (DecodeKey(*format - 1, area_.subspan(*record + 2, *length), keys[entry]) && info_.HasMac &&
                 macroStep)
@@ -412,7 +417,7 @@ std::vector<std::vector<std::uint8_t>> SplitChipTables(std::span<const std::uint
         const std::optional<std::uint32_t> offset = ValueAt(area, countAt + 1 + 2 * i, 2);
         const std::optional<std::uint32_t> length = offset ? ValueAt(area, *offset, 1) : std::nullopt;
         // The table and its checksum behind the length byte.
-        if (!length || !ValueAt(area, *offset + 1, *length + 1))
+        if (!length || !Fits(area, *offset + 1, std::size_t{*length} + 1))
             continue;
         tables[i].assign(area.begin() + static_cast<std::ptrdiff_t>(*offset + 1),
                          area.begin() + static_cast<std::ptrdiff_t>(*offset + 1 + *length));
