@@ -1,0 +1,188 @@
+#include "app/TransferActionsLogic.h"
+
+#include "app/ProgramPreparation.h"
+#include "image/SingleKeyPacket.h"
+
+namespace app {
+
+namespace {
+
+// Shows the wait box for a scope and hides it on every way out.
+class WaitBoxShown {
+public:
+    WaitBoxShown(WaitBoxPort& box, const QString& text) : box_(box) { box_.show(text); }
+    ~WaitBoxShown() { box_.hide(); }
+    WaitBoxShown(const WaitBoxShown&) = delete;
+    WaitBoxShown& operator=(const WaitBoxShown&) = delete;
+    void hide() { box_.hide(); }
+
+private:
+    WaitBoxPort& box_;
+};
+
+// Page 0's entries behind the split are cleared again after the build,
+// whether it succeeded, failed or threw.
+class SplitMerged {
+public:
+    explicit SplitMerged(CodeSet& codes) : codes_(codes) { MergeSplitPage(codes_); }
+    ~SplitMerged() { ClearSplitTail(codes_); }
+    SplitMerged(const SplitMerged&) = delete;
+    SplitMerged& operator=(const SplitMerged&) = delete;
+
+private:
+    CodeSet& codes_;
+};
+
+} // namespace
+
+TransferActionsLogic::TransferActionsLogic(AppContext context, Ports ports, TransferActionsHost& host,
+                                           QObject* parent)
+    : QObject(parent), context_(context), ports_(ports), host_(host) {}
+
+void TransferActionsLogic::actReadExecute(int tag) {
+    if (learning_) {
+        ports_.prompts.show(ports_.texts.text(53), ports_.texts.text(10), platform::MessageButtons::Ok,
+                            platform::MessageIcon::Information);
+        return;
+    }
+    StartTransfer(tag);
+}
+
+void TransferActionsLogic::StartTransfer(int kind) {
+    if (kind == kProgram)
+        Program();
+    else if (kind == kRead)
+        Read();
+}
+
+bool TransferActionsLogic::PrepareProgramImage() {
+    CodeSet& codes = *context_.codeSet;
+    if (ProgrammedKeyCount(codes) == 0) {
+        ShowErrorBox(ports_.prompts, ports_.texts.text(14));
+        return false;
+    }
+    if (HasRawWaves(codes)) {
+        Inform(ports_.prompts, ports_.texts.text(54));
+        return false;
+    }
+    WaitBoxShown wait(ports_.waitBox, ports_.texts.text(15));
+    CopyLinkedKeys(codes);
+    bool built = false;
+    if (codes.IsUsb) {
+        built = ports_.builders.buildFamily1Image(codes);
+    } else if (codes.SplitCount > 0) {
+        SplitMerged merged(codes);
+        built = ports_.builders.buildFamily0Image(codes);
+    } else {
+        built = ports_.builders.buildFamily0Image(codes);
+    }
+    if (!built)
+        return false;
+    if (codes.ImageData.size() > ImageSizeLimit(codes)) {
+        wait.hide();
+        Inform(ports_.prompts, ports_.texts.text(16));
+        return false;
+    }
+    return true;
+}
+
+void TransferActionsLogic::Program() {
+    if (!PrepareProgramImage())
+        return;
+    host_.setActivityText(ports_.texts.text(4));
+    ports_.device.setLearnMode(false);
+    RunTransferDialog(true);
+}
+
+void TransferActionsLogic::Read() {
+    host_.setActivityText(ports_.texts.text(3));
+    if (ports_.transferDialog.showingWrite())
+        ports_.transferDialog.cancelAndClose();
+    ports_.device.setLearnMode(false);
+    RunTransferDialog(false);
+}
+
+void TransferActionsLogic::RunTransferDialog(bool isWrite) {
+    needModelSelect_ = false;
+    bool accepted = false;
+    {
+        // The dialog takes the device changes itself; the window's handler
+        // comes back whatever happens in it.
+        struct Reattach {
+            DevicePort& device;
+            DevicePort::ChangeHandler handler;
+            ~Reattach() { device.setChangeHandler(std::move(handler)); }
+        } reattach{ports_.device, ports_.device.setChangeHandler({})};
+        accepted = ports_.transferDialog.run(isWrite, context_.codeSet->IsUsb);
+    }
+    if (accepted && isWrite)
+        host_.refreshDeviceTabsRead();
+    if (needModelSelect_) {
+        host_.openModelSelector();
+        needModelSelect_ = false;
+    }
+}
+
+void TransferActionsLogic::TransmitKey(int page, int entry) {
+    const CodeSet& codes = *context_.codeSet;
+    if (!ports_.device.isOpen()) {
+        ShowErrorBox(ports_.prompts, codes.IsUsb ? ports_.texts.text(67) : ports_.texts.text(6));
+        return;
+    }
+    if (!ports_.device.isLearnerDevice()) {
+        ShowErrorBox(ports_.prompts, ports_.texts.text(77));
+        return;
+    }
+    if (page < 0 || page >= kCodeSetPages)
+        return;
+    const std::vector<ColumnCode>& keys = codes.Keys[static_cast<std::size_t>(page)];
+    if (entry < 0 || static_cast<std::size_t>(entry) >= keys.size())
+        return;
+    const ColumnCode& key = keys[static_cast<std::size_t>(entry)];
+    if (key.FormatIndex < 0) {
+        ShowErrorBox(ports_.prompts, ports_.texts.text(84));
+        return;
+    }
+    WaitBoxShown wait(ports_.waitBox, ports_.texts.text(78));
+    KeyPacketRequest request;
+    request.FormatIndex = key.FormatIndex;
+    request.Params = key.Params;
+    std::vector<std::uint8_t> packet;
+    // A packet that cannot be built is not sent either.
+    if (!ports_.builders.buildKeyPacket(request, packet) || packet.empty() ||
+        packet.size() > kMaxTestPacketSize) {
+        wait.hide();
+        Inform(ports_.prompts, QString::fromLatin1(kCannotTransmit));
+        return;
+    }
+    ports_.device.sendBytes(packet);
+}
+
+bool TransferActionsLogic::actLearnedUpdate() const {
+    return ports_.device.isOpen() && context_.codeSet->PageCount > 0;
+}
+
+void TransferActionsLogic::actLearnedExecute() {
+    if (!ports_.device.isOpen())
+        return;
+    if (!learning_) {
+        learning_ = true;
+        ports_.device.setLearnMode(true);
+        ports_.device.setLearnedHandler(
+            [this](const DurationList& durations, int carrierHz) { learnedSignal(durations, carrierHz); });
+        return;
+    }
+    StopLearning();
+    if (ports_.device.matchedIndex() == kExitReportProduct)
+        ports_.device.sendExit();
+    else
+        host_.showExitWait();
+}
+
+void TransferActionsLogic::StopLearning() {
+    learning_ = false;
+    ports_.device.setLearnedHandler({});
+    ports_.device.setLearnMode(false);
+}
+
+} // namespace app

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/DevicePort.h"
+#include "app/ImageBuilderPort.h"
+#include "app/Prompts.h"
+#include "app/TextPort.h"
+#include "app/TransferDialogPort.h"
+#include "app/UiStatePort.h"
+#include "app/WaitBoxPort.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// The main window's actions that reach the remote: programming it with the
+// code set, reading it back, sending one key as a test, the learning mode
+// (no visible control) and the automatic read when a remote arrives.
+namespace app {
+
+// What the actions ask of the main window.
+class TransferActionsHost {
+public:
+    virtual ~TransferActionsHost() = default;
+    // Status bar panel 2: the activity or the page name.
+    virtual void setActivityText(const QString& text) = 0;
+    // The read-only page tabs show what the remote now holds.
+    virtual void refreshDeviceTabsRead() = 0;
+    // Opens the remote model selector.
+    virtual void openModelSelector() = 0;
+    // The status bar's device icon.
+    virtual void refreshDeviceState() = 0;
+    // The wait-for-exit window, shown until the remote has left learning.
+    virtual void showExitWait() = 0;
+};
+
+class TransferActionsLogic : public QObject {
+    Q_OBJECT
+public:
+    struct Ports {
+        TextPort& texts;
+        PromptPort& prompts;
+        DevicePort& device;
+        WaitBoxPort& waitBox;
+        ImageBuilderPort& builders;
+        TransferDialogPort& transferDialog;
+        UiStatePort& uiState;
+    };
+    // The action tags of "Read" and "Program".
+    static constexpr int kRead = 4;
+    static constexpr int kProgram = 5;
+    // The product whose remote leaves learning on the exit report.
+    static constexpr int kExitReportProduct = 6;
+    // The text of a test packet that is not sent.
+    static constexpr const char* kCannotTransmit = "Sorry! Cannt Transmitte.";
+
+    TransferActionsLogic(AppContext context, Ports ports, TransferActionsHost& host,
+                         QObject* parent = nullptr);
+
+    // "Read" and "Program" (the action's tag): refused while learning mode is on.
+    void actReadExecute(int tag);
+    void StartTransfer(int kind);
+    // The checks and the image before a write; true when the image is ready.
+    // The wait box is hidden again on every way out.
+    bool PrepareProgramImage();
+    // Shows the transfer dialog with the device changes detached, then opens
+    // the model selector when the read asked for it.
+    void RunTransferDialog(bool isWrite);
+
+    // Sends the code of key-table entry `entry` of page `page` once.
+    void TransmitKey(int page, int entry);
+
+    // Learning mode.
+    bool learningOn() const { return learning_; }
+    bool actLearnedUpdate() const;
+    void actLearnedExecute();
+    void StopLearning();
+
+    // Set while a read's data could not name a model that loads; the selector
+    // opens after the dialog.
+    bool NeedModelSelect() const { return needModelSelect_; }
+    void setNeedModelSelect(bool on) { needModelSelect_ = on; }
+
+private:
+    void Program();
+    void Read();
+    void learnedSignal(const DurationList&, int) {}
+
+    AppContext context_;
+    Ports ports_;
+    TransferActionsHost& host_;
+    bool learning_ = false;
+    bool needModelSelect_ = false;
+};
+
+} // namespace app
