@@ -1,7 +1,10 @@
 #include "app/TransferActionsLogic.h"
 
 #include "app/ProgramPreparation.h"
+#include "app/ReadBackIdentification.h"
 #include "image/SingleKeyPacket.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -115,6 +118,9 @@ void TransferActionsLogic::RunTransferDialog(bool isWrite) {
         } reattach{ports_.device, ports_.device.setChangeHandler({})};
         accepted = ports_.transferDialog.run(isWrite, context_.codeSet->IsUsb);
     }
+    // The device object may have been replaced meanwhile; its first detection
+    // is not a new arrival.
+    deviceSeen_ = ports_.device.isOpen();
     if (accepted && isWrite)
         host_.refreshDeviceTabsRead();
     if (needModelSelect_) {
@@ -156,6 +162,64 @@ void TransferActionsLogic::TransmitKey(int page, int entry) {
         return;
     }
     ports_.device.sendBytes(packet);
+}
+
+void TransferActionsLogic::ApplyReadBack(std::span<const std::uint8_t> data, int secondAreaOffset) {
+    CodeSet& codes = *context_.codeSet;
+    const ReadBackHeadInfo head = ports_.decoder.head(data, codes.IsUsb);
+    bool selected = true;
+    if (head.Complete) {
+        switch (ChooseReadBackModel(codes.IsUsb, context_.options->AutoIdentify, head.NotCheckPassed,
+                                    host_.modelExists(head.ModelId))) {
+        case ReadBackModel::Keep:
+            selected = host_.selectRemoteModel(head.ModelId, false, false);
+            break;
+        case ReadBackModel::Load:
+            selected = host_.selectRemoteModel(head.ModelId, true, true);
+            break;
+        case ReadBackModel::AskUser:
+            if (AskYesNo(ports_.prompts, QString::fromLatin1(kUnidentifiedModel), ports_.texts.text(44)))
+                host_.openModelSelector();
+            selected = host_.selectRemoteModel(head.ModelId, false, false);
+            break;
+        }
+    }
+    // Data too short for a head, or a key area that does not check out, are
+    // damaged: what the head named stays.
+    const bool damaged = !head.Complete ||
+                         (head.Decodable &&
+                          ports_.decoder.decode(data, static_cast<std::size_t>(std::max(secondAreaOffset, 0)),
+                                                codes) == ReadBackResult::Damaged);
+    if (damaged)
+        Inform(ports_.prompts, ports_.texts.text(56), QStringLiteral("Infomation"));
+    if (!selected)
+        needModelSelect_ = true;
+    host_.showReadResult();
+}
+
+void TransferActionsLogic::UsbDeviceChanged(bool connected) {
+    host_.refreshDeviceState();
+    const bool arrival = connected && !deviceSeen_;
+    deviceSeen_ = connected;
+    if (!arrival)
+        return;
+    if (learning_)
+        StopLearning();
+    if (autoReadPending_ || !autoReadArmed_ || !context_.codeSet->IsUsb ||
+        !ports_.uiState.mainWindowActive() || ports_.uiState.modalDialogOpen())
+        return;
+    autoReadPending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { AutoRead(); }, Qt::QueuedConnection);
+}
+
+void TransferActionsLogic::AutoRead() {
+    autoReadPending_ = false;
+    // A dialog that opened since the arrival keeps the remote to itself.
+    if (ports_.uiState.modalDialogOpen())
+        return;
+    StartTransfer(kRead);
+    autoReadArmed_ = true;
 }
 
 bool TransferActionsLogic::actLearnedUpdate() const {

@@ -4,6 +4,7 @@
 #include "app/DevicePort.h"
 #include "app/ImageBuilderPort.h"
 #include "app/Prompts.h"
+#include "app/ReadBackDecoderPort.h"
 #include "app/TextPort.h"
 #include "app/TransferDialogPort.h"
 #include "app/UiStatePort.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 // The main window's actions that reach the remote: programming it with the
 // code set, reading it back, sending one key as a test, the learning mode
@@ -34,6 +36,14 @@ public:
     virtual void refreshDeviceState() = 0;
     // The wait-for-exit window, shown until the remote has left learning.
     virtual void showExitWait() = 0;
+    // The model list has a model of this id.
+    virtual bool modelExists(std::int32_t id) = 0;
+    // Shows the model from page 0 on, loading model `id` first with `load`;
+    // false when no model could be loaded.
+    virtual bool selectRemoteModel(std::int32_t id, bool load, bool fallback) = 0;
+    // After a read: the page name in the status bar, both rows of page tabs
+    // and the key table shown anew.
+    virtual void showReadResult() = 0;
 };
 
 class TransferActionsLogic : public QObject {
@@ -47,6 +57,7 @@ public:
         ImageBuilderPort& builders;
         TransferDialogPort& transferDialog;
         UiStatePort& uiState;
+        ReadBackDecoderPort& decoder;
     };
     // The action tags of "Read" and "Program".
     static constexpr int kRead = 4;
@@ -55,6 +66,10 @@ public:
     static constexpr int kExitReportProduct = 6;
     // The text of a test packet that is not sent.
     static constexpr const char* kCannotTransmit = "Sorry! Cannt Transmitte.";
+    // The question when a read-back model is not identified.
+    static constexpr const char* kUnidentifiedModel =
+        "This remote control model can't be identified automatically, please select remote control "
+        "model set by hand";
 
     TransferActionsLogic(AppContext context, Ports ports, TransferActionsHost& host,
                          QObject* parent = nullptr);
@@ -78,6 +93,17 @@ public:
     void actLearnedExecute();
     void StopLearning();
 
+    // The data of a finished read (called while the transfer dialog is open):
+    // the model is identified from the head and the pages are decoded.
+    void ApplyReadBack(std::span<const std::uint8_t> data, int secondAreaOffset);
+
+    // The device arrived or left (the device object's change handler).
+    void UsbDeviceChanged(bool connected);
+    // The automatic read a remote's arrival asked for.
+    void AutoRead();
+    bool AutoReadArmed() const { return autoReadArmed_; }
+    void setAutoReadArmed(bool armed) { autoReadArmed_ = armed; }
+
     // Set while a read's data could not name a model that loads; the selector
     // opens after the dialog.
     bool NeedModelSelect() const { return needModelSelect_; }
@@ -93,6 +119,11 @@ private:
     TransferActionsHost& host_;
     bool learning_ = false;
     bool needModelSelect_ = false;
+    bool autoReadArmed_ = false;
+    // An automatic read is asked for and has not started yet.
+    bool autoReadPending_ = false;
+    // The device was last seen present: a further "connected" is no arrival.
+    bool deviceSeen_ = false;
 };
 
 } // namespace app

@@ -54,7 +54,8 @@ struct Bench {
         if (!logic_)
             logic_ = std::make_unique<TransferActionsLogic>(
                 context_,
-                TransferActionsLogic::Ports{texts_, prompts_, device_, waitBox_, builders_, dialog_, ui_},
+                TransferActionsLogic::Ports{texts_, prompts_, device_, waitBox_, builders_, dialog_, ui_,
+                                            decoder_},
                 host_);
         return *logic_;
     }
@@ -75,6 +76,7 @@ struct Bench {
     WatchedBuilders builders_;
     apptest::FakeTransferDialog dialog_;
     apptest::FakeUiState ui_;
+    apptest::FakeReadBackDecoder decoder_;
     apptest::RecordingTransferHost host_;
     std::unique_ptr<TransferActionsLogic> logic_;
 };
