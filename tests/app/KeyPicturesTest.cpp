@@ -159,7 +159,7 @@ TEST(KeyPictureList, FileReplacesTheBuiltInPictures) {
 }
 
 TEST(DefaultKeyPictures, GeneratedFileReadsBackAsDrawn) {
-    const auto numbering = tools::ReadKeyNumberList(QUZ_SOURCE_DIR "/tools/common/keynumbers.txt");
+    const auto numbering = tools::ReadKeyNumberList(testsupport::SourcePath("tools/common/keynumbers.txt"));
     ASSERT_TRUE(numbering);
     const auto drawn = tools::DrawDefaultKeyPictures(*numbering);
     ASSERT_EQ(drawn.size(), 44u); // the mark and D00..D42

@@ -2,6 +2,7 @@
 // (named ...Logic, ...Model and ...Port, and the settings, command-line, context
 // and prompt units) include no widget header, directly or through the headers
 // of src/app they include.
+#include "support/TestPaths.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral(QUZ_SOURCE_DIR);
+const QString kSource = testsupport::SourceQPath(QString()).chopped(1);
 
 QStringList IncludesOf(const QString& path) {
     QFile file(path);

@@ -104,7 +104,7 @@ TEST(LanguageTexts, EveryNumberTheProgramUsesHasATextInLanguageOne) {
     ASSERT_NE(texts.Text(15, 1), MessageTextFile::MissingFileText);
     // LangText(n), and text(n) of the windows' text port.
     static const QRegularExpression call(QStringLiteral(R"(\b(?:LangText|text)\s*\(\s*(\d+)\s*[,)])"));
-    QDirIterator it(QStringLiteral(QUZ_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+    QDirIterator it(testsupport::SourceQPath(QStringLiteral("src")), {"*.cpp", "*.h"}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());

@@ -8,6 +8,7 @@
 #include "support/DefaultCodeSets.h"
 #include "support/FakeMessageService.h"
 #include "support/ScopedProtocolTable.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -288,8 +289,8 @@ TEST(ClassicGoldenImageTest, FourPagesOfModel0A0AGiveTheGoldenImage) {
     ASSERT_EQ(MakeClassicImage(info).Status, ClassicImageStatus::Built);
     const Image image(info);
     EXPECT_LE(static_cast<int>(image.Data.size()) - 1, kClassicImageLastIndex);
-    const Bytes golden =
-        imagetest::ReadHexFile(QStringLiteral(QUZ_SOURCE_DIR "/tests/image/data/classic-four-pages.hex"));
+    const Bytes golden = imagetest::ReadHexFile(
+        testsupport::SourceQPath(QStringLiteral("tests/image/data/classic-four-pages.hex")));
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(Hex(info.ImageData), Hex(golden));
 }

@@ -6,6 +6,7 @@
 #include "support/CodeSets.h"
 #include "support/DefaultCodeSets.h"
 #include "support/ScopedProtocolTable.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -276,8 +277,8 @@ TEST_F(DownloadImageTest, TwoPagesWithShiftAndMacrosGiveTheGoldenImage) {
     const Image image(info);
     EXPECT_TRUE(Check47(image.SlotBlock()));
     EXPECT_TRUE(Check16(image.Head()));
-    const Bytes golden =
-        imagetest::ReadHexFile(QStringLiteral(QUZ_SOURCE_DIR "/tests/image/data/two-pages-shift-macros.hex"));
+    const Bytes golden = imagetest::ReadHexFile(
+        testsupport::SourceQPath(QStringLiteral("tests/image/data/two-pages-shift-macros.hex")));
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(Hex(info.ImageData), Hex(golden));
 }

@@ -2,6 +2,7 @@
 
 #include "ircode/Durations.h"
 #include "support/LearnedSignal.h"
+#include "support/TestPaths.h"
 
 #include <stdexcept>
 
@@ -11,8 +12,8 @@ const protocolsource::SourceLibrary& DefaultLibrarySource() {
     static const protocolsource::SourceLibrary library = [] {
         protocolsource::SourceLibrary parsed;
         std::vector<std::string> errors;
-        if (!protocolsource::ParseProtocolSourceFile(QUZ_SOURCE_DIR "/tools/protocols/sys02.txt", parsed,
-                                                     errors))
+        if (!protocolsource::ParseProtocolSourceFile(testsupport::SourcePath("tools/protocols/sys02.txt"),
+                                                     parsed, errors))
             throw std::runtime_error("the protocol library source does not parse");
         return parsed;
     }();

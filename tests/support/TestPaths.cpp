@@ -13,4 +13,12 @@ QString BuiltAppDir() {
     return dir;
 }
 
+std::string SourcePath(const std::string& relative) {
+    return std::string(QUZ_SOURCE_DIR "/") + relative;
+}
+
+QString SourceQPath(const QString& relative) {
+    return QStringLiteral(QUZ_SOURCE_DIR "/") + relative;
+}
+
 } // namespace testsupport

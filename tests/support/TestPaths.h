@@ -2,10 +2,17 @@
 
 #include <QString>
 
+#include <string>
+
 namespace testsupport {
 
 // The folder the built program runs from, with the generated data files
 // (data/sys02.lib and the rest), ending in "/".
 QString BuiltAppDir();
+
+// A path under the project's source tree, given relative to its root
+// ("tools/protocols/sys02.txt").
+std::string SourcePath(const std::string& relative);
+QString SourceQPath(const QString& relative);
 
 } // namespace testsupport

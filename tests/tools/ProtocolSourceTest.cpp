@@ -34,7 +34,7 @@ SourceLibrary ParseSourceFile(const char* name) {
     SourceLibrary library;
     std::vector<std::string> errors;
     EXPECT_TRUE(protocolsource::ParseProtocolSourceFile(
-        QUZ_SOURCE_DIR "/tools/protocols/" + std::string(name), library, errors));
+        testsupport::SourcePath("tools/protocols/" + std::string(name)), library, errors));
     for (const std::string& error : errors)
         ADD_FAILURE() << error;
     return library;

@@ -1,4 +1,5 @@
 #include "ProtocolSource.h"
+#include "support/TestPaths.h"
 
 #include "ircode/Durations.h"
 #include "ircode/ProtocolEngine.h"
@@ -17,7 +18,7 @@ TEST(WorkedExampleTest, EveryExampleEncodesToItsHandWrittenDurations) {
         protocolsource::SourceLibrary library;
         std::vector<std::string> errors;
         ASSERT_TRUE(protocolsource::ParseProtocolSourceFile(
-            QUZ_SOURCE_DIR "/tools/protocols/" + std::string(name), library, errors));
+            testsupport::SourcePath("tools/protocols/" + std::string(name)), library, errors));
 
         int checked = 0;
         for (std::size_t i = 0; i < library.Formats.size(); ++i) {

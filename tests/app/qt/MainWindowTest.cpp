@@ -187,9 +187,10 @@ void MainWindowTest::typedCodeFillsThePage() {
 void MainWindowTest::clickOnAButtonSelectsItsKey() {
     testsupport::ScopedDefaultLibrary library;
     QVERIFY(library.Loaded());
-    const auto numbering = tools::ReadKeyNumberList(QUZ_SOURCE_DIR "/tools/common/keynumbers.txt");
+    const auto numbering = tools::ReadKeyNumberList(testsupport::SourcePath("tools/common/keynumbers.txt"));
     QVERIFY(numbering);
-    const auto sources = tools::ReadModelSources(QUZ_SOURCE_DIR "/tools/models/models.txt", *numbering);
+    const auto sources =
+        tools::ReadModelSources(testsupport::SourcePath("tools/models/models.txt"), *numbering);
     QVERIFY(sources);
     const auto source = std::find_if(sources->begin(), sources->end(),
                                      [](const tools::ModelSource& m) { return m.record.ModelId == 0x0A0B; });

@@ -46,9 +46,11 @@ private slots:
     void initTestCase() {
         models_ = LoadModelsFromFile(testsupport::BuiltAppDir() + QStringLiteral("data/model.mod"));
         QVERIFY(!models_.empty());
-        const auto numbering = tools::ReadKeyNumberList(QUZ_SOURCE_DIR "/tools/common/keynumbers.txt");
+        const auto numbering =
+            tools::ReadKeyNumberList(testsupport::SourcePath("tools/common/keynumbers.txt"));
         QVERIFY(numbering);
-        auto sources = tools::ReadModelSources(QUZ_SOURCE_DIR "/tools/models/models.txt", *numbering);
+        auto sources =
+            tools::ReadModelSources(testsupport::SourcePath("tools/models/models.txt"), *numbering);
         QVERIFY(sources);
         sources_ = std::move(*sources);
         QCOMPARE(sources_.size(), models_.size());
