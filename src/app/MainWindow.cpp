@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/ProgramImages.h"
+#include "app/TransferDialog.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/RemotePictureView.h"
 
@@ -68,21 +69,27 @@ QAction* NamedAction(const QString& name, const QString& text, QObject* parent) 
 } // namespace
 
 MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWindowLogic::ModelSource models,
-                       QWidget* parent)
+                       Transfers transfers, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      logic_(context, ports, *this, std::move(models)), picturePanel_(new QFrame(this)),
-      picture_(new RemotePictureView(picturePanel_)), editTabs_(new DeviceTabStrip(this)),
-      readTabs_(new DeviceTabStrip(this)), keyTable_(new QTableView(this)), codeListPlace_(new QFrame(this)),
-      history_(new QListWidget(this)) {
+      uiState_(this), logic_(context, ports, {transfers.builders, transferPort_, uiState_, transfers.decoder},
+                             *this, std::move(models)),
+      transferDialog_(new TransferDialog(
+          context, {ports.texts, ports.device, transfers.transfers, transfers.history, logic_},
+          transfers.dialogTimings, this)),
+      picturePanel_(new QFrame(this)), picture_(new RemotePictureView(picturePanel_)),
+      editTabs_(new DeviceTabStrip(this)), readTabs_(new DeviceTabStrip(this)),
+      keyTable_(new QTableView(this)), codeListPlace_(new QFrame(this)), history_(new QListWidget(this)) {
     setObjectName(QStringLiteral("frmCat"));
     setWindowTitle(QStringLiteral("Telvora"));
 
     actWrite_ = NamedAction(QStringLiteral("actWrite"), QStringLiteral("Program"), this);
     actWrite_->setToolTip(QStringLiteral("Programming"));
     actWrite_->setShortcut(QKeySequence(Qt::Key_F9));
+    actWrite_->setData(TransferActionsLogic::kProgram);
     actRead_ = NamedAction(QStringLiteral("actRead"), QStringLiteral("Read"), this);
     actRead_->setToolTip(QStringLiteral("Read Infomation"));
+    actRead_->setData(TransferActionsLogic::kRead);
     actSelect_ = NamedAction(QStringLiteral("actSelect"), QStringLiteral("Select..."), this);
     actSelect_->setShortcut(QKeySequence(Qt::Key_F5));
     actCodeSearch_ = NamedAction(QStringLiteral("ToolButton2"), QStringLiteral("Code Search"), this);
@@ -160,6 +167,15 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    transferPort_.attach(transferDialog_);
+    logic_.setTransferRunningQuery([this] { return transferDialog_->logic().threadRunning(); });
+    for (QAction* transfer : {actWrite_, actRead_})
+        connect(transfer, &QAction::triggered, this,
+                [this, transfer] { logic_.actReadExecute(transfer->data().toInt()); });
+    connect(actLearned_, &QAction::triggered, this, [this] {
+        logic_.transfers().actLearnedExecute();
+        actLearned_->setChecked(logic_.transfers().learningOn());
+    });
     connect(actSelect_, &QAction::triggered, &logic_, &MainWindowLogic::actSelectExecute);
     connect(actCodeSearch_, &QAction::triggered, &logic_, &MainWindowLogic::ToolButton2Click);
     connect(actMoveUp_, &QAction::triggered, this, [this] { logic_.actMoveUpExecute(selectedRow()); });
@@ -175,6 +191,11 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     resize(kDesignedWidth, kDesignedHeight);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+MainWindow::~MainWindow() {
+    // The dialog goes before the logic it hands read-back data to.
+    delete transferDialog_;
 }
 
 QWidget* MainWindow::buildPagePanel(const QString& name, const QString& heading, QAction* action,
@@ -226,7 +247,7 @@ void MainWindow::buildKeyTable() {
     keyTable_->setEnabled(false);
     connect(keyTable_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == KeyTableModel::Transmit)
-            emit transmitRequested(index.row());
+            logic_.TransmitKey(index.row());
     });
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "app/HistoryPort.h"
 #include "app/MainWindowLogic.h"
+#include "app/ProgramTransferDialog.h"
+#include "app/TransferDialogLogic.h"
+#include "app/TransferPort.h"
+#include "app/WidgetUiState.h"
 
 #include <QMainWindow>
 
@@ -17,6 +22,8 @@ class RemotePictureView;
 
 namespace app {
 
+class TransferDialog;
+
 // The main window's view: the remote picture on the left; on the right the
 // edit row of page tabs, the row of what the remote holds, the key table, and
 // below it the place of the code database browser beside the history list; the
@@ -24,17 +31,25 @@ namespace app {
 class MainWindow : public QMainWindow, private MainWindowView {
     Q_OBJECT
 public:
+    // What programming and reading the remote need beside the window's ports:
+    // the window makes its transfer dialog over `transfers` and `history`.
+    struct Transfers {
+        ImageBuilderPort& builders;
+        ReadBackDecoderPort& decoder;
+        TransferPort& transfers;
+        HistoryPort& history;
+        TransferDialogTimings dialogTimings = {};
+    };
+
     MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWindowLogic::ModelSource models,
-               QWidget* parent = nullptr);
+               Transfers transfers, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     MainWindowLogic& logic() { return logic_; }
+    TransferDialog& transferDialog() { return *transferDialog_; }
 
     // Moves the browser's panel into its place in the window (once).
     void DockCodeList(QWidget* panel);
-
-signals:
-    // The button of a key table row was pressed: send that key once.
-    void transmitRequested(int row);
 
 private:
     void buildMenus();
@@ -68,7 +83,10 @@ private:
 
     DeviceTabStrip* tabsOf(PageTabRow row) const;
 
+    WidgetUiState uiState_;
+    ProgramTransferDialog transferPort_;
     MainWindowLogic logic_;
+    TransferDialog* transferDialog_;
     QFrame* picturePanel_;
     RemotePictureView* picture_;
     DeviceTabStrip* editTabs_;

@@ -1,5 +1,6 @@
 #include "app/MainWindowLogic.h"
 
+#include "app/ExitWaitLogic.h"
 #include "app/MainWindowRequests.h"
 #include "app/ModelSelectorLogic.h"
 #include "app/PageCodes.h"
@@ -33,10 +34,14 @@ std::vector<KeySpot> SpotsOf(const CodeSet& codes, int page) {
 
 } // namespace
 
-MainWindowLogic::MainWindowLogic(AppContext context, Ports ports, MainWindowView& view, ModelSource models,
-                                 QObject* parent)
+MainWindowLogic::MainWindowLogic(AppContext context, Ports ports, TransferPorts transferPorts,
+                                 MainWindowView& view, ModelSource models, QObject* parent)
     : QObject(parent), context_(context), ports_(ports), view_(view), models_(std::move(models)),
-      keys_(*context.codeSet) {
+      keys_(*context.codeSet),
+      transfers_(context,
+                 {ports.texts, ports.prompts, ports.device, ports.waitBox, transferPorts.builders,
+                  transferPorts.transferDialog, transferPorts.uiState, transferPorts.decoder},
+                 *this) {
     // "No.", "Key Name", "Custom Key Name", "Has Coded", "Learned Status", the
     // hidden key index, "Mac", "Transmit"
     keys_.setHeadings({ports_.texts.text(36), ports_.texts.text(37), ports_.texts.text(38),
@@ -397,17 +402,52 @@ void MainWindowLogic::menuSetDesModelClick() {
     if (!ports_.dialogs.run(choose))
         return;
     // A remote plugged in while the model changes starts no read.
-    autoReadArmed_ = false;
+    transfers_.setAutoReadArmed(false);
     SelectRemoteModel(choose.chosenModelId, true, false);
-    autoReadArmed_ = true;
+    transfers_.setAutoReadArmed(true);
 }
 
-void MainWindowLogic::UsbDeviceChanged(bool) {
-    RefreshDeviceState();
+void MainWindowLogic::TransmitKey(int row) {
+    const std::vector<KeyTableRow>& rows = keys_.rows();
+    if (row < 0 || std::size_t(row) >= rows.size())
+        return;
+    // The entry of the table that holds the row's code: the current page's,
+    // or page 0's for a macro key.
+    const KeyTableRow& key = rows[std::size_t(row)];
+    transfers_.TransmitKey(key.SourcePage, key.Entry);
+}
+
+void MainWindowLogic::UsbDeviceChanged(bool connected) {
+    transfers_.UsbDeviceChanged(connected);
 }
 
 void MainWindowLogic::RefreshDeviceState() {
     view_.setDeviceConnected(ports_.device.isOpen());
+}
+
+void MainWindowLogic::applyReadBack(const std::vector<std::uint8_t>& data, int secondAreaOffset) {
+    transfers_.ApplyReadBack(data, secondAreaOffset);
+}
+
+void MainWindowLogic::setActivityText(const QString& text) {
+    view_.setStatusText(2, text);
+}
+
+void MainWindowLogic::showExitWait() {
+    ExitWaitRequest wait;
+    ports_.dialogs.run(wait);
+}
+
+bool MainWindowLogic::modelExists(std::int32_t id) {
+    const std::vector<RemoteModel> models = models_();
+    return std::any_of(models.begin(), models.end(), [id](const RemoteModel& m) { return m.ModelId == id; });
+}
+
+void MainWindowLogic::showReadResult() {
+    view_.setStatusText(2, pageName(curPage_));
+    RefreshDeviceTabs();
+    RefreshDeviceTabsRead();
+    RefreshKeyGrid();
 }
 
 } // namespace app

@@ -4,12 +4,18 @@
 #include "app/CodeBrowserPort.h"
 #include "app/DevicePort.h"
 #include "app/DialogPort.h"
+#include "app/ImageBuilderPort.h"
 #include "app/KeyMoves.h"
 #include "app/KeyPictures.h"
 #include "app/KeyTableModel.h"
 #include "app/KeyTableRows.h"
 #include "app/Prompts.h"
+#include "app/ReadBackDecoderPort.h"
+#include "app/ReadBackPort.h"
 #include "app/TextPort.h"
+#include "app/TransferActionsLogic.h"
+#include "app/TransferDialogPort.h"
+#include "app/UiStatePort.h"
 #include "app/WaitBoxPort.h"
 #include "data/HotMapFile.h"
 #include "data/KeyNames.h"
@@ -83,7 +89,9 @@ public:
     virtual void setDeviceConnected(bool connected) = 0;
 };
 
-class MainWindowLogic : public QObject {
+// The main window is the host of the actions that reach the remote and the
+// receiver of what a read brought back.
+class MainWindowLogic : public QObject, public ReadBackReceiver, private TransferActionsHost {
     Q_OBJECT
 public:
     struct Ports {
@@ -93,6 +101,13 @@ public:
         WaitBoxPort& waitBox;
         DialogPort& dialogs;
     };
+    // What programming, reading and the test key need beside those.
+    struct TransferPorts {
+        ImageBuilderPort& builders;
+        TransferDialogPort& transferDialog;
+        UiStatePort& uiState;
+        ReadBackDecoderPort& decoder;
+    };
     // The remote models of "data\model.mod", read anew at every load.
     using ModelSource = std::function<std::vector<RemoteModel>()>;
 
@@ -100,11 +115,14 @@ public:
     static constexpr int kWideWidth = 1174; // for models of more than four pages
 
     // Takes the device's change events until it is destroyed.
-    MainWindowLogic(AppContext context, Ports ports, MainWindowView& view, ModelSource models,
-                    QObject* parent = nullptr);
+    MainWindowLogic(AppContext context, Ports ports, TransferPorts transferPorts, MainWindowView& view,
+                    ModelSource models, QObject* parent = nullptr);
     ~MainWindowLogic() override;
 
     KeyTableModel& keys() { return keys_; }
+    // Program, read, the test key, learning mode and the automatic read; it
+    // also holds NeedModelSelect and AutoReadArmed.
+    TransferActionsLogic& transfers() { return transfers_; }
 
     // The browser comes later than the window; nullptr until it exists.
     void setCodeBrowser(CodeBrowserPort* browser) { browser_ = browser; }
@@ -119,12 +137,8 @@ public:
 
     // State.
     int CurPage() const { return curPage_; }
-    bool NeedModelSelect() const { return needModelSelect_; }
-    void setNeedModelSelect(bool on) { needModelSelect_ = on; }
     const QString& HistoryFilter() const { return historyFilter_; }
     void setHistoryFilter(const QString& filter) { historyFilter_ = filter; }
-    bool AutoReadArmed() const { return autoReadArmed_; }
-    void setAutoReadArmed(bool armed) { autoReadArmed_ = armed; }
 
     // Loads model `id` of the running mode's family (or, with `fallback`, the
     // first model of the family) into the code set; the pages keep their codes.
@@ -183,10 +197,19 @@ public:
     // "Remote Control Model Set" and a double click on the picture.
     void menuSetDesModelClick();
 
+    // "Program" (tag 5) and "Read" (tag 4).
+    void actReadExecute(int tag) { transfers_.actReadExecute(tag); }
+    // The "Transmit" button of key-table row `row` of the current page: sends
+    // that row's key once.
+    void TransmitKey(int row);
+
     // The device arrived or left.
     void UsbDeviceChanged(bool connected);
     // Shows whether the device is open.
     void RefreshDeviceState();
+
+    // ReadBackReceiver: the data of a finished read.
+    void applyReadBack(const std::vector<std::uint8_t>& data, int secondAreaOffset) override;
 
 private:
     bool pageInRange(int page) const;
@@ -201,6 +224,18 @@ private:
     int moveRow(int row, int direction);
     int rowOfSpot(const HotSpot& spot, bool shiftLayer) const;
 
+    // TransferActionsHost
+    void setActivityText(const QString& text) override;
+    void refreshDeviceTabsRead() override { RefreshDeviceTabsRead(); }
+    void openModelSelector() override { menuSetDesModelClick(); }
+    void refreshDeviceState() override { RefreshDeviceState(); }
+    void showExitWait() override;
+    bool modelExists(std::int32_t id) override;
+    bool selectRemoteModel(std::int32_t id, bool load, bool fallback) override {
+        return SelectRemoteModel(id, load, fallback);
+    }
+    void showReadResult() override;
+
     AppContext context_;
     Ports ports_;
     MainWindowView& view_;
@@ -212,11 +247,10 @@ private:
     DevicePort::ChangeHandler previousDeviceHandler_;
     QString pictureHint_;
     std::array<std::vector<SendToPageItem>, 2> sendToPageItems_; // My Database menu, Factory menu
+    TransferActionsLogic transfers_;
 
     int curPage_ = 0;
-    bool needModelSelect_ = false;
     QString historyFilter_;
-    bool autoReadArmed_ = false;
 };
 
 } // namespace app

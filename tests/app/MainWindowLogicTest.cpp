@@ -2,10 +2,12 @@
 // fakes and a recording view: loading models, switching pages and codes typed
 // into the page tabs.
 #include "app/MainWindowLogic.h"
+#include "app/ExitWaitLogic.h"
 #include "app/MainWindowRequests.h"
 #include "app/ModelSelectorLogic.h"
 #include "app/Settings.h"
 #include "app/support/FakePorts.h"
+#include "app/support/FakeTransferActions.h"
 
 #include "data/CodeLibrary.h"
 #include "data/HotMapFile.h"
@@ -50,7 +52,7 @@ public:
     void setMacColumnVisible(bool visible) override { macColumn = visible; }
     void setPageTabs(PageTabRow row, const QStringList& titles) override {
         if (logic != nullptr)
-            armedAtTabs.push_back(logic->AutoReadArmed());
+            armedAtTabs.push_back(logic->transfers().AutoReadArmed());
         tabs[row] = titles;
         texts[row].clear();
     }
@@ -121,7 +123,8 @@ protected:
         options_.UsbMode = usbMode;
         logic_.reset(); // gives the device handler back before the next takes it
         logic_ = std::make_unique<MainWindowLogic>(
-            context_, MainWindowLogic::Ports{texts_, prompts_, device_, waitBox_, dialogs_}, view_,
+            context_, MainWindowLogic::Ports{texts_, prompts_, device_, waitBox_, dialogs_},
+            MainWindowLogic::TransferPorts{builders_, transferDialog_, uiState_, decoder_}, view_,
             [this] { return library_.Models(); });
         view_.logic = logic_.get();
         return *logic_;
@@ -144,6 +147,10 @@ protected:
     apptest::FakeDevice device_;
     apptest::FakeWaitBox waitBox_;
     apptest::FakeDialogs dialogs_;
+    apptest::FakeImageBuilders builders_;
+    apptest::FakeTransferDialog transferDialog_;
+    apptest::FakeUiState uiState_;
+    apptest::FakeReadBackDecoder decoder_;
     RecordingView view_;
     std::unique_ptr<MainWindowLogic> logic_;
 };
@@ -556,21 +563,21 @@ TEST_F(MainWindowLogicTest, ModelSelectorLoadsTheChosenModelWithAutomaticReadOff
         request.chosenModelId = 0x0A0E;
         return true;
     });
-    logic.setAutoReadArmed(true);
+    logic.transfers().setAutoReadArmed(true);
     view_.armedAtTabs.clear();
     logic.menuSetDesModelClick();
     EXPECT_EQ(codes_.ModelId, 0x0A0E);
     EXPECT_EQ(view_.armedAtTabs, (std::vector<bool>{false, false})); // both rows made while disarmed
     EXPECT_EQ(logic.CurPage(), 0);
-    EXPECT_TRUE(logic.AutoReadArmed());
+    EXPECT_TRUE(logic.transfers().AutoReadArmed());
     EXPECT_EQ(dialogs_.count<app::ModelSelectRequest>(), 1);
 
     // Cancel changes nothing.
     dialogs_.answer<app::ModelSelectRequest>([](app::ModelSelectRequest&) { return false; });
-    logic.setAutoReadArmed(false);
+    logic.transfers().setAutoReadArmed(false);
     logic.menuSetDesModelClick();
     EXPECT_EQ(codes_.ModelId, 0x0A0E);
-    EXPECT_FALSE(logic.AutoReadArmed());
+    EXPECT_FALSE(logic.transfers().AutoReadArmed());
 }
 
 TEST_F(MainWindowLogicTest, PictureClicksSelectTheKeyAndOpenTheMacroEditor) {
@@ -626,3 +633,109 @@ TEST_F(MainWindowLogicTest, PictureClicksSelectTheKeyAndOpenTheMacroEditor) {
 }
 
 } // namespace
+
+TEST_F(MainWindowLogicTest, ProgramAndReadRunTheDialogAndShowWhatTheRemoteHolds) {
+    MainWindowLogic& logic = makeLogic(true);
+    options_.AutoIdentify = true;
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
+    logic.ResetDevicePages();
+    ASSERT_TRUE(logic.SetPageFromCodeNumber(0, 0));
+    const QString code = view_.texts[PageTabRow::Edit][0].code;
+    ASSERT_FALSE(code.isEmpty());
+
+    // Program: the dialog runs for a family-1 write without the window's
+    // device handler; the read row then shows what was written.
+    bool handlerDuringDialog = true;
+    transferDialog_.during = [&] { handlerDuringDialog = device_.hasChangeHandler(); };
+    logic.actReadExecute(app::TransferActionsLogic::kProgram);
+    ASSERT_EQ(transferDialog_.runs.size(), 1u);
+    EXPECT_TRUE(transferDialog_.runs[0].isWrite);
+    EXPECT_TRUE(transferDialog_.runs[0].isUsbModel);
+    EXPECT_FALSE(handlerDuringDialog);
+    EXPECT_TRUE(device_.hasChangeHandler());
+    EXPECT_EQ(builders_.family1Builds, 1);
+    EXPECT_EQ(view_.status[2], FakeTexts::DefaultText(4));
+    EXPECT_EQ(view_.texts[PageTabRow::Read][0].code, code);
+
+    // Read: the head names another model, which loads; the status bar shows
+    // the current page again and both rows are shown anew.
+    decoder_.headAnswer = {true, 0x0A0E, true, true};
+    transferDialog_.during = [&] { logic.applyReadBack({1, 2, 3}, 0); };
+    logic.IRDeviceTab1PageChanged(1);
+    view_.texts.clear();
+    logic.actReadExecute(app::TransferActionsLogic::kRead);
+    ASSERT_EQ(transferDialog_.runs.size(), 2u);
+    EXPECT_FALSE(transferDialog_.runs[1].isWrite);
+    EXPECT_EQ(codes_.ModelId, 0x0A0E);
+    EXPECT_EQ(logic.CurPage(), 0);
+    EXPECT_EQ(view_.status[2], platform::FromCp936(codes_.PageNames[0]));
+    EXPECT_EQ(view_.texts[PageTabRow::Read].size(), std::size_t(codes_.PageCount));
+    EXPECT_EQ(decoder_.offsets, std::vector<std::size_t>{0});
+
+    // An unknown model: Yes opens the window's model selector.
+    decoder_.headAnswer = {true, 0x7777, true, true};
+    prompts_.answers = {platform::MessageAnswer::Yes};
+    logic.actReadExecute(app::TransferActionsLogic::kRead);
+    EXPECT_EQ(dialogs_.count<app::ModelSelectRequest>(), 1);
+    EXPECT_EQ(codes_.ModelId, 0x0A0E);
+}
+
+TEST_F(MainWindowLogicTest, TransmitSendsTheCodeOfTheRowsOwnEntry) {
+    MainWindowLogic& logic = makeLogic(true);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0D, true, false)); // macro keys after the visible keys
+    logic.ResetDevicePages();
+    device_.open = true;
+    const std::vector<app::KeyTableRow> page0 = logic.keys().rows();
+    ASSERT_FALSE(page0.empty());
+    codes_.Keys[0][std::size_t(page0[1].Entry)].FormatIndex = 3;
+    codes_.Keys[0][std::size_t(page0[1].Entry)].Params[0] = 0x21;
+
+    logic.TransmitKey(1);
+    ASSERT_EQ(builders_.packetRequests.size(), 1u);
+    EXPECT_EQ(builders_.packetRequests[0].FormatIndex, 3);
+    EXPECT_EQ(builders_.packetRequests[0].Params[0], 0x21);
+    EXPECT_EQ(device_.sent.size(), 1u);
+
+    // A macro row on page 1 holds page 0's entry, not page 1's entry of that number.
+    logic.IRDeviceTab1PageChanged(1);
+    const std::vector<app::KeyTableRow>& page1 = logic.keys().rows();
+    const auto macro = std::find_if(page1.begin(), page1.end(), [](const app::KeyTableRow& row) {
+        return row.Kind == app::KeyRowKind::Macro;
+    });
+    ASSERT_NE(macro, page1.end());
+    const auto entry = std::size_t(macro->Entry);
+    codes_.Keys[0][entry].FormatIndex = 5;
+    codes_.Keys[1].resize(std::max(codes_.Keys[1].size(), entry + 1));
+    codes_.Keys[1][entry].FormatIndex = 6;
+    logic.TransmitKey(int(macro - page1.begin()));
+    ASSERT_EQ(builders_.packetRequests.size(), 2u);
+    EXPECT_EQ(builders_.packetRequests[1].FormatIndex, 5);
+
+    // No row: nothing.
+    logic.TransmitKey(int(page1.size()));
+    logic.TransmitKey(-1);
+    EXPECT_EQ(builders_.packetRequests.size(), 2u);
+    EXPECT_TRUE(prompts_.shown.empty());
+}
+
+TEST_F(MainWindowLogicTest, ArrivalStartsOneQueuedReadAndLearningEndsWithTheExitWait) {
+    MainWindowLogic& logic = makeLogic(true);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0B, true, false));
+    logic.transfers().setAutoReadArmed(true);
+    device_.open = true;
+    device_.plug(true);
+    EXPECT_TRUE(transferDialog_.runs.empty()); // the window answers after the device returned
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(transferDialog_.runs.size(), 1u);
+    EXPECT_FALSE(transferDialog_.runs[0].isWrite);
+    EXPECT_EQ(view_.connected.back(), true);
+
+    // Learning on and off again on a device that does not take the exit report.
+    device_.matched = 2;
+    logic.transfers().actLearnedExecute();
+    EXPECT_TRUE(logic.transfers().learningOn());
+    logic.transfers().actLearnedExecute();
+    EXPECT_FALSE(logic.transfers().learningOn());
+    EXPECT_EQ(dialogs_.count<app::ExitWaitRequest>(), 1);
+}

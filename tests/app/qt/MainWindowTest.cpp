@@ -8,7 +8,10 @@
 #include "ModelSource.h"
 #include "RemotePicture.h"
 #include "app/KeyPictures.h"
+#include "app/TransferDialog.h"
 #include "app/support/FakePorts.h"
+#include "app/support/FakeTransferActions.h"
+#include "app/support/FakeTransfers.h"
 
 #include "data/CodeLibrary.h"
 #include "data/KeySpots.h"
@@ -33,7 +36,14 @@ class MainWindowTest : public QObject {
         apptest::FakeDevice device;
         apptest::FakeWaitBox waitBox;
         apptest::FakeDialogs dialogs;
+        apptest::FakeImageBuilders builders;
+        apptest::FakeReadBackDecoder decoder;
+        apptest::FakeTransfers transfers;
+        apptest::FakeHistory history;
         app::MainWindowLogic::Ports ports() { return {texts, prompts, device, waitBox, dialogs}; }
+        app::MainWindow::Transfers transferParts() {
+            return {builders, decoder, transfers, history, app::TransferDialogTimings{5, 10, 5, 2}};
+        }
     };
 
     // The rows the key table lists on page 0: a split model's first keys, else
@@ -59,7 +69,8 @@ class MainWindowTest : public QObject {
             return context;
         }
         explicit UsbModelWindow(const std::vector<RemoteModel>& models)
-            : window(context, fakes.ports(), [&models] { return models; }) {}
+            : window(
+                  context, fakes.ports(), [&models] { return models; }, fakes.transferParts()) {}
         bool open() {
             if (!window.logic().SelectRemoteModel(0x0A0B, true, false))
                 return false;
@@ -78,6 +89,7 @@ private slots:
     void everyDefaultModelShowsItsPictureMarksAndRows();
     void typedCodeFillsThePage();
     void clickOnAButtonSelectsItsKey();
+    void programActionAndTransmitButtonReachTheRemote();
 };
 
 void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
@@ -99,8 +111,9 @@ void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
     context.options = &options;
     Ports fakes;
     app::LanguageFileTexts texts; // the picture shows the real headings
-    app::MainWindow window(context, {texts, fakes.prompts, fakes.device, fakes.waitBox, fakes.dialogs},
-                           [&] { return library.Models(); });
+    app::MainWindow window(
+        context, {texts, fakes.prompts, fakes.device, fakes.waitBox, fakes.dialogs},
+        [&] { return library.Models(); }, fakes.transferParts());
     auto* picture = window.findChild<RemotePictureView*>(QStringLiteral("Image1"));
     auto* panel = window.findChild<QWidget*>(QStringLiteral("Panel2"));
     auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
@@ -222,6 +235,57 @@ void MainWindowTest::clickOnAButtonSelectsItsKey() {
         ++clicked;
     }
     QVERIFY(clicked > 20);
+}
+
+void MainWindowTest::programActionAndTransmitButtonReachTheRemote() {
+    testsupport::ScopedDefaultLibrary library;
+    QVERIFY(library.Loaded());
+    QTemporaryDir dir;
+    testsupport::ScopedAppPath app(dir.path());
+    UsbModelWindow usb(library.Models());
+    QVERIFY(usb.open());
+    app::MainWindow& window = usb.window;
+    QVERIFY(window.logic().SetPageFromCodeNumber(0, 0));
+    usb.fakes.device.open = true;
+
+    auto* program = window.findChild<QAction*>(QStringLiteral("actWrite"));
+    auto* read = window.findChild<QAction*>(QStringLiteral("actRead"));
+    QVERIFY(program && read);
+    QCOMPARE(program->shortcut(), QKeySequence(Qt::Key_F9));
+    QCOMPARE(program->toolTip(), QStringLiteral("Programming"));
+    QCOMPARE(read->toolTip(), QStringLiteral("Read Infomation"));
+
+    // The write ends as soon as the dialog has started it.
+    QTimer finish;
+    connect(&finish, &QTimer::timeout, [&] {
+        if (apptest::FakeTransferRun* run = usb.fakes.transfers.current())
+            emit run->finished(int(usb.codes.ImageData.size()), {}, 0);
+    });
+    finish.start(5);
+    program->trigger();
+    finish.stop();
+    QCOMPARE(usb.fakes.builders.family1Builds, 1);
+    QCOMPARE(usb.fakes.transfers.requests.size(), std::size_t(1));
+    QVERIFY(!usb.fakes.transfers.requests[0].readMode);
+    QCOMPARE(usb.fakes.transfers.requests[0].image, usb.codes.ImageData);
+    QCOMPARE(usb.fakes.history.recorded.size(), std::size_t(1));
+    QVERIFY(!window.transferDialog().isVisible());
+    auto* readTabs = window.findChild<DeviceTabStrip*>(QStringLiteral("IRDeviceTab2"));
+    QVERIFY(readTabs);
+    QCOMPARE(readTabs->infoText(0), QString::fromStdString("Code." + usb.codes.PageCode[0]));
+
+    // The "Transmit" button of the first row with a code sends one packet.
+    auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
+    QVERIFY(table);
+    const auto& rows = window.logic().keys().rows();
+    const auto coded = std::find_if(rows.begin(), rows.end(),
+                                    [&](const app::KeyTableRow& row) { return RowHasCode(usb.codes, row); });
+    QVERIFY(coded != rows.end());
+    emit table->clicked(table->model()->index(int(coded - rows.begin()), app::KeyTableModel::Name));
+    QVERIFY(usb.fakes.device.sent.empty());
+    emit table->clicked(table->model()->index(int(coded - rows.begin()), app::KeyTableModel::Transmit));
+    QCOMPARE(usb.fakes.device.sent.size(), std::size_t(1));
+    QCOMPARE(usb.fakes.device.sent[0], apptest::CountingBytes(usb.fakes.builders.packetSize));
 }
 
 QTEST_MAIN(MainWindowTest)
