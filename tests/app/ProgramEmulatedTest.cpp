@@ -1,0 +1,212 @@
+// Programming remotes of both families and sending a test key from the main
+// window's logic, with the program's image builders, transfers, history and the
+// transfer dialog's logic, against emulated remotes.
+#include "app/HistoryPort.h"
+#include "app/MainWindowLogic.h"
+#include "app/ProgramImageBuilders.h"
+#include "app/SharedDevice.h"
+#include "app/ThreadTransfers.h"
+#include "app/support/FakePorts.h"
+#include "app/support/FakeTransferActions.h"
+#include "app/support/HeadlessTransferDialog.h"
+
+#include "TransferFixtures.h"
+#include "device/DeviceManager.h"
+#include "device/EmulatedRemotes.h"
+#include "device/TransferReports.h"
+#include "platform/EmulatedHidBus.h"
+#include "support/DefaultCodeSets.h"
+#include "support/EventLoop.h"
+#include "support/FakeMessageService.h"
+#include "support/ScopedAppPath.h"
+#include "userdata/History.h"
+#include "userdata/HistoryRecorder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::MainWindowLogic;
+using app::TransferActionsLogic;
+using Bytes = std::vector<std::uint8_t>;
+
+app::AppContext ContextOf(CodeSet& codes, app::RunOptions& options) {
+    app::AppContext context;
+    context.codeSet = &codes;
+    context.options = &options;
+    return context;
+}
+
+// Keeps the answers the program's transfers rejected.
+class WatchedTransfers : public app::TransferPort {
+public:
+    explicit WatchedTransfers(app::TransferPort& inner) : inner_(inner) {}
+    std::unique_ptr<app::TransferRun> start(const app::TransferRequest& request) override {
+        std::unique_ptr<app::TransferRun> run = inner_.start(request);
+        QObject::connect(run.get(), &app::TransferRun::answerRejected,
+                         [this](const QByteArray& answer) { rejected.push_back(answer); });
+        return run;
+    }
+    std::vector<QByteArray> rejected;
+
+private:
+    app::TransferPort& inner_;
+};
+
+class ProgramEmulatedTest : public ::testing::Test {
+protected:
+    ProgramEmulatedTest() {
+        ReleaseSharedDeviceManager();
+        QDir(dir_.path()).mkpath(QStringLiteral("data"));
+    }
+    ~ProgramEmulatedTest() override {
+        window_.reset();
+        recorder_.waitForRecordings();
+        ReleaseSharedDeviceManager();
+    }
+
+    // The window with model `id` loaded, the first factory code on page 0 and
+    // the keys of the second as the user's own codes on page 1.
+    MainWindowLogic& openWindow(std::int32_t id, bool usbMode) {
+        options_.UsbMode = usbMode;
+        window_ = std::make_unique<MainWindowLogic>(
+            context_, MainWindowLogic::Ports{texts_, prompts_, device_, waitBox_, dialogs_},
+            MainWindowLogic::TransferPorts{builders_, dialog_, uiState_, decoder_}, view_,
+            [this] { return library_.Models(); });
+        dialog_.setReceiver(window_.get());
+        EXPECT_TRUE(window_->SelectRemoteModel(id, true, false));
+        window_->ResetDevicePages();
+        EXPECT_TRUE(window_->SetPageFromCodeNumber(0, 0));
+        EXPECT_TRUE(window_->SetPageFromCodeNumber(1, 1));
+        codes_.PageStatus[1] = 2;
+        codes_.PageCodeNumber[1] = -1;
+        EXPECT_GT(PageProgrammedKeyCount(codes_, 0), 0);
+        EXPECT_GT(PageProgrammedKeyCount(codes_, 1), 0);
+        return *window_;
+    }
+
+    int historyEntries(bool usb) {
+        recorder_.waitForRecordings();
+        return static_cast<int>(LoadHistoryList(QString(), usb).size());
+    }
+
+    testsupport::HangGuard guard_{90s, "programming emulated remotes from the main window"};
+    platform::ScopedHidBus bus_;
+    testsupport::ScopedDefaultLibrary library_;
+    QTemporaryDir dir_;
+    testsupport::ScopedAppPath appPath_{dir_.path()};
+    CodeSet codes_;
+    app::RunOptions options_;
+    app::AppContext context_ = ContextOf(codes_, options_);
+    apptest::FakeTexts texts_;
+    testsupport::FakeMessageService prompts_;
+    app::SharedDevice device_;
+    apptest::FakeWaitBox waitBox_;
+    apptest::FakeDialogs dialogs_;
+    app::ProgramImageBuilders builders_;
+    apptest::FakeUiState uiState_;
+    apptest::FakeReadBackDecoder decoder_;
+    app::ThreadTransfers threads_{[]() -> DeviceManager& { return SharedDeviceManager(); }, texts_, prompts_,
+                                  transfertest::FastTimings()};
+    WatchedTransfers transfers_{threads_};
+    HistoryRecorder recorder_;
+    app::RecorderHistory history_{recorder_};
+    apptest::HeadlessTransferDialog dialog_{
+        context_, {texts_, device_, transfers_, history_}, app::TransferDialogTimings{5, 10, 5, 2}, 30s};
+    apptest::QuietMainWindowView view_;
+    std::unique_ptr<MainWindowLogic> window_;
+};
+
+TEST_F(ProgramEmulatedTest, Family1RemoteHoldsTheBuiltImageWithItsOwnHeadWords) {
+    auto remote = std::make_shared<EmulatedFamily1Remote>(5, 0x0A0B, 0x5A17);
+    bus_->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002, remote);
+    MainWindowLogic& window = openWindow(0x0A0B, true);
+    ASSERT_TRUE(codes_.IsUsb);
+    const Bytes deviceHead = remote->head();
+    const int recorded = historyEntries(true);
+
+    window.actReadExecute(TransferActionsLogic::kProgram);
+    ASSERT_EQ(dialog_.view().closed, std::optional<bool>(true)) << prompts_.shown.size();
+    EXPECT_TRUE(prompts_.shown.empty());
+    EXPECT_FALSE(waitBox_.visible);
+    EXPECT_FALSE(builders_.holdsGenerator());
+    EXPECT_EQ(remote->completedWrites(), 1);
+
+    // The image's data block, its head taking the remote's model id, inverted
+    // id and serial.
+    const Bytes& image = codes_.ImageData;
+    ASSERT_GT(image.size(), 24u);
+    Bytes stored(image.begin() + 8, image.end());
+    const auto head = std::span<std::uint8_t, 16>(stored.data() + stored.size() - 16, 16);
+    PatchFamily1Head(head, std::span<const std::uint8_t, 16>(deviceHead.data(), 16));
+    EXPECT_EQ(remote->head(), Bytes(head.begin(), head.end()));
+    EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
+    EXPECT_EQ(historyEntries(true), recorded + 1);
+    EXPECT_EQ(historyEntries(false), 0);
+}
+
+TEST_F(ProgramEmulatedTest, Family0RemoteOnTheAdapterIsProgrammedDespiteALostEchoAndARestart) {
+    auto remote = std::make_shared<EmulatedFamily0Remote>(0x0A0A, 0x5A17);
+    platform::EmulatedHidDevice& adapter =
+        bus_->addDevice(QStringLiteral("USB Kal0"), 0x04D9, 0xE002, remote);
+    MainWindowLogic& window = openWindow(0x0A0A, false);
+    ASSERT_FALSE(codes_.IsUsb);
+    const Bytes deviceHead = remote->memory(16, 32);
+    const int recorded = historyEntries(false);
+    adapter.setFaults({.dropAnswers = 1});
+    remote->askRestartAtBlock(2);
+
+    window.actReadExecute(TransferActionsLogic::kProgram);
+    ASSERT_EQ(dialog_.view().closed, std::optional<bool>(true));
+    EXPECT_TRUE(prompts_.shown.empty());
+    EXPECT_FALSE(waitBox_.visible);
+    EXPECT_EQ(remote->completedWrites(), 1);
+
+    // Both faults happened on the way: one echo lost, one restart asked for.
+    const std::vector<platform::HidLogEntry> log = adapter.log();
+    EXPECT_EQ(std::count_if(
+                  log.begin(), log.end(),
+                  [](const platform::HidLogEntry& e) { return e.event == platform::HidEvent::AnswerLost; }),
+              1);
+    EXPECT_EQ(transfers_.rejected, std::vector<QByteArray>{QByteArray::fromHex("AA0000")});
+
+    // The image as built, with the remote's model id and identity in its head.
+    Bytes stored = codes_.ImageData;
+    ASSERT_GE(stored.size(), 36u);
+    PatchImage(stored, std::span<const std::uint8_t, 32>(deviceHead.data(), 32));
+    EXPECT_EQ(remote->memory(16, stored.size()), stored);
+    EXPECT_EQ(historyEntries(false), recorded + 1);
+    EXPECT_EQ(historyEntries(true), 0);
+}
+
+TEST_F(ProgramEmulatedTest, TestKeySendsItsPacketToTheRemote) {
+    auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+    platform::EmulatedHidDevice& device = bus_->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002, remote);
+    DeviceTimings quick;
+    quick.replyWaitMs = 50; // the remote does not answer a test key
+    RecreateSharedDeviceManager(1, quick);
+    MainWindowLogic& window = openWindow(0x0A0B, true);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return device_.isOpen(); }, 10s));
+    const std::vector<app::KeyTableRow>& rows = window.keys().rows();
+    const auto coded = std::find_if(rows.begin(), rows.end(),
+                                    [&](const app::KeyTableRow& row) { return RowHasCode(codes_, row); });
+    ASSERT_NE(coded, rows.end());
+    const std::size_t before = device.written().size();
+
+    window.TransmitKey(static_cast<int>(coded - rows.begin()));
+    EXPECT_TRUE(prompts_.shown.empty());
+    EXPECT_FALSE(waitBox_.visible);
+    const std::vector<platform::HidReport> written = device.written();
+    ASSERT_GT(written.size(), before);
+    const platform::HidReport& first = written[before];
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_EQ(Bytes(first.begin() + 1, first.begin() + 4), (Bytes{0xAA, 0xF1, 0xFF}));
+}
+
+} // namespace
