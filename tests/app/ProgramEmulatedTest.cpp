@@ -59,6 +59,29 @@ private:
     app::TransferPort& inner_;
 };
 
+// A remote on the programming adapter whose echo of the first data block
+// numbered `block` is lost on the way.
+class LosesOneEcho : public platform::DeviceProgram {
+public:
+    LosesOneEcho(std::shared_ptr<EmulatedFamily0Remote> remote, int block)
+        : remote_(std::move(remote)), block_(block) {}
+    void onReport(platform::EmulatedHidDevice& device, const platform::HidReport& report) override {
+        if (!dropped_ && IsDataBlock(report, block_)) {
+            dropped_ = true;
+            device.setFaults({.dropAnswers = 1});
+        }
+        remote_->onReport(device, report);
+    }
+    static bool IsDataBlock(const platform::HidReport& report, int block) {
+        return report.size() >= 4 && report[1] == 0xAA && (report[2] | report[3] << 8) == block;
+    }
+
+private:
+    std::shared_ptr<EmulatedFamily0Remote> remote_;
+    int block_;
+    bool dropped_ = false;
+};
+
 class ProgramEmulatedTest : public ::testing::Test {
 protected:
     ProgramEmulatedTest() {
@@ -153,13 +176,12 @@ TEST_F(ProgramEmulatedTest, Family1RemoteHoldsTheBuiltImageWithItsOwnHeadWords) 
 
 TEST_F(ProgramEmulatedTest, Family0RemoteOnTheAdapterIsProgrammedDespiteALostEchoAndARestart) {
     auto remote = std::make_shared<EmulatedFamily0Remote>(0x0A0A, 0x5A17);
-    platform::EmulatedHidDevice& adapter =
-        bus_->addDevice(QStringLiteral("USB Kal0"), 0x04D9, 0xE002, remote);
+    platform::EmulatedHidDevice& adapter = bus_->addDevice(QStringLiteral("USB Kal0"), 0x04D9, 0xE002,
+                                                           std::make_shared<LosesOneEcho>(remote, 3));
     MainWindowLogic& window = openWindow(0x0A0A, false);
     ASSERT_FALSE(codes_.IsUsb);
     const Bytes deviceHead = remote->memory(16, 32);
     const int recorded = historyEntries(false);
-    adapter.setFaults({.dropAnswers = 1});
     remote->askRestartAtBlock(2);
 
     window.actReadExecute(TransferActionsLogic::kProgram);
@@ -170,10 +192,12 @@ TEST_F(ProgramEmulatedTest, Family0RemoteOnTheAdapterIsProgrammedDespiteALostEch
 
     // Both faults happened on the way: one echo lost, one restart asked for.
     const std::vector<platform::HidLogEntry> log = adapter.log();
-    EXPECT_EQ(std::count_if(
-                  log.begin(), log.end(),
-                  [](const platform::HidLogEntry& e) { return e.event == platform::HidEvent::AnswerLost; }),
-              1);
+    std::vector<platform::HidReport> lost;
+    for (const platform::HidLogEntry& entry : log)
+        if (entry.event == platform::HidEvent::AnswerLost)
+            lost.push_back(entry.report);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_TRUE(LosesOneEcho::IsDataBlock(lost[0], 3));
     EXPECT_EQ(transfers_.rejected, std::vector<QByteArray>{QByteArray::fromHex("AA0000")});
 
     // The image as built, with the remote's model id and identity in its head.
