@@ -101,18 +101,17 @@ bool PackSlots(std::span<FormatImageData> data, std::span<const std::int32_t> fo
                 format.Cursor + n > format.Codes.size())
                 return false;
             Put16(out, table + 2 * c, static_cast<std::uint32_t>(out.size()));
-            out.push_back(static_cast<std::uint8_t>(number + 1));
-            out.push_back(static_cast<std::uint8_t>(n));
-            const std::size_t record = out.size();
+            // The record of a macro step on a shift layer holds the step's delay
+            // where a key has its format number, and 0 for its length; its code
+            // bytes stay.
+            const int code = keyCodeMap[c].Code;
+            const bool macroStep = info.HasMac && s >= info.PageCount && code >= kFirstMacroStepCode &&
+                                   code <= kLastMacroStepCode;
+            out.push_back(macroStep ? key.DelayUnits : static_cast<std::uint8_t>(number + 1));
+            out.push_back(macroStep ? 0 : static_cast<std::uint8_t>(n));
             out.insert(out.end(), format.Codes.begin() + static_cast<std::ptrdiff_t>(format.Cursor),
                        format.Codes.begin() + static_cast<std::ptrdiff_t>(format.Cursor + n));
             format.Cursor += n;
-            const int code = keyCodeMap[c].Code;
-            if (info.HasMac && s >= info.PageCount && code >= kFirstMacroStepCode &&
-                code <= kLastMacroStepCode && n >= 2) {
-                out[record] = key.DelayUnits;
-                out[record + 1] = 0;
-            }
         }
         block[kSlotKeyCountsAt + static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(coded);
     }
@@ -149,8 +148,10 @@ ImageKeySource CollectImageKeys(const CodeSet& info) {
                 continue; // beyond the model's layers
             ImageKey& key = source.Slots[slot][entry];
             key.DelayUnits = static_cast<std::uint8_t>(std::clamp(keys[i].Delay / kDelayUnitMs, 0, 255));
-            const bool macro = i < info.KeyList.size() && info.KeyList[i].PageAssign == kPageAssignMacro;
-            const bool macroSet = i < info.Keys[0].size() && info.Keys[0][i].MacroSet;
+            // On either layer `entry` is the key's place in the key list.
+            const bool macro =
+                entry < info.KeyList.size() && info.KeyList[entry].PageAssign == kPageAssignMacro;
+            const bool macroSet = entry < info.Keys[0].size() && info.Keys[0][entry].MacroSet;
             if (info.HasMac && macro && !macroSet)
                 continue;
             if (keys[i].FormatIndex >= 0) {

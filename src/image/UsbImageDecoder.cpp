@@ -332,15 +332,14 @@ private:
                 continue;
             const std::optional<std::uint32_t> format = ValueAt(area_, *record, 1);
             const std::optional<std::uint32_t> length = ValueAt(area_, *record + 1, 1);
-            if (!format || *format == 0)
+            if (!format)
                 continue;
             const bool macroStep = c >= FirstMacroStepCode && c <= LastMacroStepCode;
             if (info_.HasMac && shift && macroStep) {
-                keys[entry].Delay = static_cast<std::int16_t>(*format * DelayUnitMs);
-                keys[t].Delay = keys[entry].Delay;
+                PutMacroStepDelay(keys[t], keys[entry], *format);
                 continue;
             }
-            if (!length || *length == 0)
+            if (*format == 0 || !length || *length == 0)
                 continue;
             if (!Fits(area_, *record + 2, *length))
                 continue;
@@ -348,6 +347,22 @@ private:
                 macroStep)
                 info_.Keys[0].at(t).MacroSet = true;
         }
+    }
+
+    // A macro step's record on the shift layer holds the step's delay in place
+    // of a format number (0 for a step under 50 ms); the step and its shift
+    // entry take the delay. The shift entry is the same step again, so it takes
+    // the code decoded on the normal layer: programming what was read then
+    // writes the delay once more.
+    static void PutMacroStepDelay(ColumnCode& step, ColumnCode& shiftEntry, std::uint32_t delayUnits) {
+        step.Delay = static_cast<std::int16_t>(delayUnits * DelayUnitMs);
+        shiftEntry.Delay = step.Delay;
+        if (step.FormatIndex < 0)
+            return;
+        shiftEntry.FormatIndex = step.FormatIndex;
+        shiftEntry.Pid = step.Pid;
+        shiftEntry.ProtocolName = step.ProtocolName;
+        shiftEntry.Params = step.Params;
     }
 
     // True when the key got a code.

@@ -30,8 +30,9 @@ std::vector<std::vector<std::uint8_t>> SplitChipTables(std::span<const std::uint
 bool Pid0119Params(std::span<const std::uint8_t> code, std::int64_t& first, std::int64_t& second);
 
 // Decodes the slots of the pages whose code number is -1 and whose slots hold
-// coded keys into the code set's keys; macro keys of a shift slot give their
-// step delays. `protocolNumbers` are those stored after the text, `slotBlock`
+// coded keys into the code set's keys; the macro steps of a shift slot give
+// their delays to the step and to its shift entry, which takes the step's code.
+// `protocolNumbers` are those stored after the text, `slotBlock`
 // the image's slot block. False when a key's durations decode to nothing; the
 // other keys are filled anyway.
 bool DecodeUsbImage(std::span<const std::uint16_t> protocolNumbers, std::span<const std::uint8_t> area,

@@ -195,11 +195,16 @@ TEST_F(DownloadImageTest, CodeSetsBeyondTheImageAreRefusedAndLeaveTheImage) {
     macroUnset.HasMac = true;
     macroUnset.KeyList[0].PageAssign = 0xFE;
     Code(macroUnset, 0, 0, 0, 1);
+    CodeSet macroUnsetShift = Pages(1, 1, true);
+    macroUnsetShift.HasMac = true;
+    macroUnsetShift.KeyList[0].PageAssign = 0xFE;
+    Code(macroUnsetShift, 0, 1, 0, 1);
     Case cases[] = {
         {"nine pages", ninePages, ImageResult::BeyondLimits},
         {"no code", noCode, ImageResult::NoCodes},
         {"format outside the table", badFormat, ImageResult::FormatFailed},
         {"macro key not set", macroUnset, ImageResult::NoCodes},
+        {"shift entry of a macro key not set", macroUnsetShift, ImageResult::NoCodes},
     };
     for (Case& c : cases) {
         c.Info.ImageData = before;
@@ -236,7 +241,7 @@ TEST_F(DownloadImageTest, LongTextIsCutToItsLengthByteAtACharacterBoundary) {
 }
 
 // Two pages with a shift layer; keys with codes 20 to 23 are macro keys whose
-// step delays replace the first code bytes in the shift slots.
+// step delays stand in the shift slots' records in place of the format number.
 CodeSet TwoPagesWithShiftAndMacros() {
     CodeSet info = testsupport::CodeSetWithKeys(4, true);
     info.ModelId = 0x0A0D;

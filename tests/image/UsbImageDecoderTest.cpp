@@ -3,11 +3,13 @@
 #include "ImageFixtures.h"
 #include "image/ChipFormatTable.h"
 #include "image/DownloadImage.h"
+#include "image/ReadBackDecoding.h"
 #include "support/CodeSets.h"
 #include "support/ScopedProtocolTable.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -259,13 +261,13 @@ TEST_F(UsbDecodeTest, MacroKeysOfTheShiftSlotGiveTheirStepDelays) {
     CodeDataWork work;
     ASSERT_EQ(MakeDownloadImage(written, work), ImageResult::Built);
     // The shift slot's record of code 21 starts with the step delay in units of 50 ms.
-    Bytes& image = written.ImageData;
+    const Bytes& image = written.ImageData;
     const auto word = [&](std::size_t at) {
         return static_cast<std::size_t>(image[8 + at] | image[9 + at] << 8);
     };
     const std::size_t record = word(word(1 + 2 * 1) + 1 + 2 * 20);
-    image[8 + record] = 4;
-    image[9 + record] = 0;
+    EXPECT_EQ(image[8 + record], 4);
+    EXPECT_EQ(image[9 + record], 0);
     CodeSet read = MacroModel();
     ASSERT_TRUE(Decode(written, read));
     EXPECT_EQ(read.Keys[0][0].Params[0], 0x41);
@@ -273,8 +275,70 @@ TEST_F(UsbDecodeTest, MacroKeysOfTheShiftSlotGiveTheirStepDelays) {
     EXPECT_TRUE(read.Keys[0][1].MacroSet);
     EXPECT_EQ(read.Keys[0][5].Delay, 200);
     EXPECT_EQ(read.Keys[0][1].Delay, 200);
-    EXPECT_EQ(read.Keys[0][5].FormatIndex, -1);
+    // The shift entry is the step again: the record's own code bytes are not read.
+    EXPECT_EQ(read.Keys[0][5].FormatIndex, 0);
+    EXPECT_EQ(read.Keys[0][5].Params[0], 0x42);
     EXPECT_EQ(read.Keys[0][2].Delay, 500);
+}
+
+// Macro keys 21 and 22 of a three-page model as the macro key editor stores
+// them: step s on page s, the same record at the key and at its shift entry.
+TEST_F(UsbDecodeTest, MacroStepsAndTheirDelaysComeBackFromTheReadBackData) {
+    struct Step {
+        int Page;
+        std::size_t Key;        // 1: macro key 21, 2: macro key 22
+        std::int64_t Value;     // -1: a step without code
+        std::int16_t Delay;     // as written
+        std::int16_t ReadDelay; // in whole units of 50 ms, at most 255 of them
+    };
+    const Step steps[] = {
+        {0, 1, 0x51, 0, 0},     {1, 1, 0x52, 50, 50},       {2, 1, 0x53, 12750, 12750},
+        {0, 2, 0x61, 120, 100}, {1, 2, 0x62, 20000, 12750}, {2, 2, -1, 500, 500},
+    };
+    CodeSet written = MacroModel();
+    written.IsUsb = true;
+    written.ModelId = 0x0A0D;
+    written.PageCount = 3;
+    for (int p = 0; p < 3; ++p) {
+        ResetPageKeys(written, p, true);
+        written.PageStatus[static_cast<std::size_t>(p)] = 1;
+        imagetest::Code(written, p, 0, 0, 0x40 + p); // key code 1
+    }
+    for (const Step& step : steps) {
+        for (const std::size_t entry : {step.Key, step.Key + 4}) {
+            ColumnCode& key = written.Keys[static_cast<std::size_t>(step.Page)][entry];
+            if (step.Value >= 0)
+                imagetest::Code(written, step.Page, static_cast<int>(entry), 0, step.Value);
+            key.Delay = step.Delay;
+        }
+    }
+    written.Keys[0][1].MacroSet = written.Keys[0][2].MacroSet = true;
+    CodeDataWork work;
+    ASSERT_EQ(MakeDownloadImage(written, work), ImageResult::Built);
+
+    std::size_t secondArea = 0;
+    const Bytes data = imagetest::UsbReadBack(written.ImageData, secondArea);
+    CodeSet read = MacroModel();
+    read.IsUsb = true;
+    read.PageCount = 3;
+    for (int p = 0; p < 3; ++p)
+        ResetPageKeys(read, p, true);
+    ASSERT_EQ(DecodeReadBack(data, secondArea, read), ReadBackStatus::Decoded);
+
+    EXPECT_TRUE(read.Keys[0][1].MacroSet);
+    EXPECT_TRUE(read.Keys[0][2].MacroSet);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(read.Keys[static_cast<std::size_t>(p)][0].Params[0], 0x40 + p) << "page " << p;
+    for (const Step& step : steps)
+        for (const std::size_t entry : {step.Key, step.Key + 4}) {
+            const ColumnCode& key = read.Keys[static_cast<std::size_t>(step.Page)][entry];
+            const std::string where = "page " + std::to_string(step.Page) + " entry " + std::to_string(entry);
+            EXPECT_EQ(key.FormatIndex, step.Value >= 0 ? 0 : -1) << where;
+            if (step.Value >= 0) {
+                EXPECT_EQ(key.Params[0], step.Value) << where;
+            }
+            EXPECT_EQ(key.Delay, step.ReadDelay) << where;
+        }
 }
 
 TEST_F(UsbDecodeTest, APageWithCodesOnlyOnItsShiftLayerIsResetToo) {
