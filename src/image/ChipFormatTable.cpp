@@ -1,5 +1,6 @@
 #include "image/ChipFormatTable.h"
 
+#include "image/LinkedPart.h"
 #include "ircode/Digits.h"
 #include "ircode/Durations.h"
 #include "ircode/PulseGenerator.h"
@@ -244,25 +245,21 @@ private:
         const FormatPart* part = node.PartRecord();
         if (part == nullptr)
             return false;
-        const FormatPart* content = part;
-        const auto link = FollowedLink(part->SameAsPart(), part->InverseOfPart());
-        if (link) {
-            const FormatNode* target = FindPartNode(link->Id, nodes_);
-            content = target != nullptr ? target->PartRecord() : nullptr;
-            if (content == nullptr)
-                return false;
-        }
+        const PartContent resolved = ContentOfPart(*part, nodes_);
+        const FormatPart* content = resolved.Record;
+        if (content == nullptr)
+            return false;
         OpRecord op;
         op.IsData = content->IsData() != 0;
         op.Text = content->TimingOrDigits();
         op.Flag = op.IsData ? content->Kind() == FormatPart::OptionalParameterKind
                             : op.Text.find('|') != std::string::npos;
         op.Repeat = repeat;
-        op.InSameFrame = !op.IsData && !link && inSameAsCopy;
+        op.InSameFrame = !op.IsData && !resolved.Linked && inSameAsCopy;
         op.PartId = LowByte(content->Id());
         if (op.IsData) {
             op.Digits = content->DigitCount().value_or(0);
-            if (link && part->HasDigitRange()) // the width of the range, as the code data takes it
+            if (resolved.Linked && part->HasDigitRange()) // the width of the range, as the code data takes it
                 ExtractBitField(part->DigitRange(), op.Digits, static_cast<int>(symbols_.size()), 0,
                                 op.Digits);
             if (op.Digits < 1 || op.Digits > MaxDigits)

@@ -2,6 +2,7 @@
 
 #include "data/ProtocolLibrary.h"
 #include "image/AlternatingCode.h"
+#include "image/LinkedPart.h"
 #include "ircode/Digits.h"
 #include "ircode/Durations.h"
 #include "ircode/Formula.h"
@@ -66,14 +67,9 @@ private:
             const FormatPart* part = frame.Nodes(p)->PartRecord();
             if (part == nullptr)
                 return false;
-            const FormatPart* source = part;
-            if (!part->IsUnlinked()) {
-                const auto link = FollowedLink(part->SameAsPart(), part->InverseOfPart());
-                const FormatNode* node = FindPartNode(link->Id, nodes_);
-                if (node == nullptr || node->PartRecord() == nullptr)
-                    return false;
-                source = node->PartRecord();
-            }
+            const FormatPart* source = ContentOfPart(*part, nodes_).Record;
+            if (source == nullptr)
+                return false;
             if (source->IsData() != 0) {
                 const std::optional<int> digits = source->DigitCount();
                 if (!digits)

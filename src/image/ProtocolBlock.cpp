@@ -3,6 +3,7 @@
 #include "data/ProtocolLibrary.h"
 #include "image/AlternatingCode.h"
 #include "image/ChipFormatTable.h"
+#include "image/LinkedPart.h"
 #include "ircode/Digits.h"
 #include "ircode/Durations.h"
 #include "ircode/TextFields.h"
@@ -182,14 +183,10 @@ private:
         const FormatPart* part = node.PartRecord();
         if (part == nullptr)
             return false;
-        const FormatPart* content = part;
-        const auto link = FollowedLink(part->SameAsPart(), part->InverseOfPart());
-        if (link) {
-            const FormatNode* target = FindFormatPart(link->Id, format_);
-            content = target != nullptr ? target->PartRecord() : nullptr;
-            if (content == nullptr)
-                return false;
-        }
+        const PartContent resolved = ContentOfPart(*part, format_);
+        const FormatPart* content = resolved.Record;
+        if (content == nullptr)
+            return false;
         op.IsData = content->IsData() != 0;
         if (!op.IsData) {
             op.Text = content->TimingOrDigits();
@@ -200,9 +197,9 @@ private:
             return false;
         op.Digits = *digits;
         op.Value = content->Value();
-        if (link && part->HasDigitRange())
+        if (resolved.Linked && part->HasDigitRange())
             op.Value = ExtractBitField(part->DigitRange(), *digits, layout_.SymbolCount, op.Value, op.Digits);
-        if (link)
+        if (resolved.Linked)
             op.Value = InvertBits64(op.Digits * layout_.Bits, part->InverseOfPart() >= 0, op.Value);
         op.Source = SourceOf(*content);
         op.Position = position;
