@@ -5,6 +5,9 @@
 
 #include "data/ProtocolLibrary.h"
 #include "data/RemoteModels.h"
+#include "image/ClassicImage.h"
+#include "image/DownloadImage.h"
+#include "image/ReadBackDecoding.h"
 #include "ircode/Formula.h"
 #include "ircode/ProtocolEngine.h"
 #include "platform/FileBytes.h"
@@ -147,6 +150,124 @@ void SeedUserDatabase() {
     Seed("user_database", QStringLiteral("MyDatabase.dat"), BuildMyDatabaseImage(items, 45001.0));
 }
 
+// Read-back data: the target's remote with codes of a few protocols on every
+// page, its image made by the family's builder, then handed over as a remote
+// holding it hands it over (device/MemoryTransfer.h); memory the image does not
+// fill reads as FF.
+
+bool BuildImage(CodeSet& info) {
+    if (!info.IsUsb)
+        return MakeClassicImage(info).Status == ClassicImageStatus::Built;
+    CodeDataWork work;
+    return MakeDownloadImage(info, work) == ImageResult::Built;
+}
+
+// The first formats of the protocol table that the family's builder takes.
+std::vector<int> BuildableFormats(bool usb, std::size_t wanted) {
+    std::vector<int> formats;
+    for (int f = 0; f < static_cast<int>(ProtocolTable.size()) && formats.size() < wanted; ++f) {
+        CodeSet info = fuzz::ReadBackRemote(usb, false);
+        info.Keys[0][0].FormatIndex = f;
+        if (BuildImage(info))
+            formats.push_back(f);
+    }
+    return formats;
+}
+
+// The remote with six coded keys a page (and two on each shift layer), cycling
+// through the formats; the image is built into it.
+CodeSet RemoteWithCodes(bool usb, bool shift, const std::vector<int>& formats) {
+    CodeSet info = fuzz::ReadBackRemote(usb, shift);
+    info.ModelId = usb ? 0x0A0B : 0x0A0A;
+    std::size_t next = 0;
+    for (int p = 0; p < info.PageCount; ++p) {
+        info.PageStatus[static_cast<std::size_t>(p)] = 1;
+        std::vector<ColumnCode>& keys = info.Keys[static_cast<std::size_t>(p)];
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const bool layerKey = k < 6 || (k >= static_cast<std::size_t>(info.KeyCount) &&
+                                            k < static_cast<std::size_t>(info.KeyCount) + 2);
+            if (!layerKey)
+                continue;
+            keys[k].FormatIndex = formats[next++ % formats.size()];
+            keys[k].Params = {static_cast<std::int64_t>(k + 1), p + 1, 1, 0, 0, 0, 0, 0};
+        }
+    }
+    fuzz::Require(BuildImage(info), "a read-back seed image builds");
+    return info;
+}
+
+// `count` image bytes from `at`.
+void AppendImage(const platform::Bytes& image, std::size_t at, std::size_t count, platform::Bytes& out) {
+    for (std::size_t i = at; i < at + count; ++i)
+        out.push_back(i < image.size() ? image[i] : 0xFF);
+}
+
+std::size_t WordAt(const platform::Bytes& bytes, std::size_t at) {
+    return bytes.at(at) | std::size_t{bytes.at(at + 1)} << 8;
+}
+
+// The seed's key code area starts at the end of its data so far: its offset
+// in the data (after the three bytes of family and offset) goes to bytes 1-2.
+void StartKeyArea(platform::Bytes& seed) {
+    const std::size_t offset = seed.size() - 3;
+    seed[1] = static_cast<std::uint8_t>(offset);
+    seed[2] = static_cast<std::uint8_t>(offset >> 8);
+}
+
+// A family-0 read: memory 8 to 15, the head, the identity word, the text and
+// protocol numbers, then the key code area, each read in whole words.
+platform::Bytes ClassicReadBackSeed(const platform::Bytes& image) {
+    platform::Bytes data = {0, 0, 0};
+    data.insert(data.end(), 8, 0xFF);
+    AppendImage(image, 0, kClassicHeadSize, data);
+    data.insert(data.end(), 4, 0xFF);
+    const std::size_t textWords = (image.at(kHeadTextLengthAt) + 2 * image.at(kHeadProtocolCountAt) + 3) / 4;
+    AppendImage(image, WordAt(image, kHeadTextAt), 4 * textWords, data);
+    StartKeyArea(data);
+    const std::size_t areaWords = (WordAt(image, kHeadCodeEndAt) - kClassicHeadSize + 3) / 4;
+    AppendImage(image, kClassicHeadSize, 4 * areaWords, data);
+    return data;
+}
+
+// A family-1 read: the head, the data block from the slot block to the head,
+// then (unless left out) the data block up to the slot block.
+platform::Bytes UsbReadBackSeed(const CodeSet& info, bool withKeyArea) {
+    const platform::Bytes block(info.ImageData.begin() + kImagePrefixSize, info.ImageData.end());
+    const platform::Bytes head(block.end() - kImageTrailerSize, block.end());
+    platform::Bytes data = {static_cast<std::uint8_t>(info.HasShift ? 3 : 1), 0, 0};
+    data.insert(data.end(), head.begin(), head.end());
+    const std::size_t from = WordAt(head, 2);
+    AppendImage(block, from, WordAt(head, 4) - from + 1, data);
+    if (withKeyArea) {
+        StartKeyArea(data);
+        AppendImage(block, 0, from, data);
+    }
+    return data;
+}
+
+// Writes a read-back seed once the target's remote decodes it as expected.
+void SeedReadBackData(const char* name, const platform::Bytes& seed, ReadBackStatus expected) {
+    CodeSet info = fuzz::ReadBackRemote((seed[0] & 1) != 0, (seed[0] & 2) != 0);
+    const std::span<const std::uint8_t> data = std::span(seed).subspan(3);
+    fuzz::Require(DecodeReadBack(data, seed[1] | std::size_t{seed[2]} << 8, info) == expected,
+                  "a read-back seed decodes");
+    Seed("read_back", QLatin1String(name), seed);
+}
+
+void SeedReadBack() {
+    fuzz::LoadDefaultProtocolTable();
+    const std::vector<int> classic = BuildableFormats(false, 6);
+    const std::vector<int> usb = BuildableFormats(true, 6);
+    fuzz::Require(!classic.empty() && !usb.empty(), "some formats build into images");
+    SeedReadBackData("family0", ClassicReadBackSeed(RemoteWithCodes(false, false, classic).ImageData),
+                     ReadBackStatus::Decoded);
+    const CodeSet plain = RemoteWithCodes(true, false, usb);
+    SeedReadBackData("family1", UsbReadBackSeed(plain, true), ReadBackStatus::Decoded);
+    SeedReadBackData("family1-head-only", UsbReadBackSeed(plain, false), ReadBackStatus::HeadOnly);
+    SeedReadBackData("family1-shift", UsbReadBackSeed(RemoteWithCodes(true, true, usb), true),
+                     ReadBackStatus::Decoded);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -161,5 +282,6 @@ int main(int argc, char** argv) {
     SeedModels();
     SeedTexts();
     SeedUserDatabase();
+    SeedReadBack();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace fuzz {
 
@@ -59,6 +60,21 @@ void LoadDefaultProtocolTable() {
         return true;
     }();
     (void)loaded;
+}
+
+CodeSet ReadBackRemote(bool usb, bool shift) {
+    CodeSet info;
+    info.IsUsb = usb;
+    info.HasShift = shift;
+    info.PageCount = 4;
+    info.KeyCount = 43;
+    info.VisibleKeyCount = 43;
+    for (int i = 0; i < info.KeyCount; ++i)
+        info.KeyList.push_back({static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(i + 1),
+                                "K" + std::to_string(i), true, 0xFF});
+    for (int p = 0; p < info.PageCount; ++p)
+        ResetPageKeys(info, p, true);
+    return info;
 }
 
 std::uint8_t FieldReader::u8() {

@@ -3,6 +3,7 @@
 // What the fuzz targets share: a failed round trip aborts (so libFuzzer keeps the
 // input), temporary files for readers that take a path, and the default data set.
 
+#include "data/CodeSet.h"
 #include "platform/BinaryIO.h"
 
 #include <QString>
@@ -36,6 +37,10 @@ void SilenceMessages();
 
 // Loads the default protocol library into the protocol table, once.
 void LoadDefaultProtocolTable();
+
+// The remote the read-back target decodes into: four pages of 43 keys with key
+// codes 1 to 43, no code on any key.
+CodeSet ReadBackRemote(bool usb, bool shift);
 
 // Reads fields from the front of the input; past the end every field is 0.
 class FieldReader {
