@@ -41,17 +41,23 @@ QString HandOverAddress(const QString& name) {
 }
 
 bool SendHandOver(const QString& address, std::string_view text, int timeoutMs) {
+    return TrySendHandOver(address, text, timeoutMs) == HandOverOutcome::Delivered;
+}
+
+HandOverOutcome TrySendHandOver(const QString& address, std::string_view text, int timeoutMs) {
     Message message{};
     PutShortStr(message.data(), kTextCapacity, text);
     QLocalSocket socket;
     socket.connectToServer(address);
     if (!socket.waitForConnected(timeoutMs))
-        return false;
+        return HandOverOutcome::NotReached;
     socket.write(reinterpret_cast<const char*>(message.data()), kHandOverSize);
     if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+        return HandOverOutcome::Unconfirmed;
     char answer = 0;
-    return socket.waitForReadyRead(timeoutMs) && socket.getChar(&answer) && answer == kHandled;
+    const bool confirmed =
+        socket.waitForReadyRead(timeoutMs) && socket.getChar(&answer) && answer == kHandled;
+    return confirmed ? HandOverOutcome::Delivered : HandOverOutcome::Unconfirmed;
 }
 
 HandOverReceiver::HandOverReceiver(Handler handler) : handler_(std::move(handler)) {}

@@ -36,6 +36,12 @@ QString HandOverAddress(const QString& name);
 // in time.
 bool SendHandOver(const QString& address, std::string_view text, int timeoutMs = kHandOverTimeoutMs);
 
+// How a hand-over went: nobody listened (worth trying again later), the text
+// was written but not confirmed in time, or it arrived.
+enum class HandOverOutcome { NotReached, Unconfirmed, Delivered };
+HandOverOutcome TrySendHandOver(const QString& address, std::string_view text,
+                                int timeoutMs = kHandOverTimeoutMs);
+
 // Accepts hand-overs on the thread that created it, through its event loop.
 class HandOverReceiver {
 public:

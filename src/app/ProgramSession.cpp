@@ -1,0 +1,210 @@
+#include "app/ProgramSession.h"
+
+#include "app/DialogRunner.h"
+#include "app/ExitWaitWindow.h"
+#include "app/HistoryPort.h"
+#include "app/KeyPictures.h"
+#include "app/MainWindow.h"
+#include "app/ModelSelector.h"
+#include "app/ProgramImageBuilders.h"
+#include "app/ProgramReadBackDecoder.h"
+#include "app/Prompts.h"
+#include "app/Settings.h"
+#include "app/SharedDevice.h"
+#include "app/SharedWaitBox.h"
+#include "app/StartupData.h"
+#include "app/TextPort.h"
+#include "app/ThreadTransfers.h"
+#include "app/TransferDialog.h"
+#include "app/WidgetUiState.h"
+#include "data/AppGlobals.h"
+#include "data/CodeLibrary.h"
+#include "data/LanguageTexts.h"
+#include "data/RemoteModels.h"
+#include "device/DeviceManager.h"
+#include "userdata/ExchangeFile.h"
+#include "userdata/HistoryRecorder.h"
+#include "widgets/WaitBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace app {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSession, "quztool.session")
+
+// Closing the main window stops a transfer that is still running and closes
+// the transfer dialog.
+class CloseWatch final : public QObject {
+public:
+    explicit CloseWatch(TransferDialog& dialog) : dialog_(dialog) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && dialog_.isVisible())
+            dialog_.logic().Cancel();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TransferDialog& dialog_;
+};
+
+std::vector<RemoteModel> ProgramModels() {
+    std::vector<RemoteModel> models;
+    LoadModels(models);
+    return models;
+}
+
+bool IsExchangeFile(const QFileInfo& file) {
+    return file.isFile() && file.suffix().compare(QStringLiteral("quz"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// Members in the order they are made; they go in reverse.
+struct ProgramSession::Parts {
+    Parts(CommandLine line, SessionTimings t)
+        : commandLine(std::move(line)), timings(t),
+          transfers([]() -> DeviceManager& { return SharedDeviceManager(); }, texts, prompts,
+                    timings.transfers) {}
+
+    CommandLine commandLine;
+    SessionTimings timings;
+    LanguageFileTexts texts;
+    InstalledPrompts prompts;
+    SharedDevice device;
+    SharedWaitBox waitBox;
+    DialogRunner dialogs;
+    HistoryRecorder recorder;
+    RecorderHistory history{recorder};
+    ThreadTransfers transfers;
+    ProgramImageBuilders builders;
+    ProgramReadBackDecoder decoder;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<WaitBox> waitBoxWindow;
+    std::unique_ptr<WidgetUiState> uiState;
+    std::unique_ptr<CloseWatch> closeWatch;
+};
+
+std::unique_ptr<ProgramSession> ProgramSession::Start(const QString& programFolder, CommandLine commandLine,
+                                                      SessionTimings timings) {
+    AppPath = QDir(programFolder).absolutePath() + u'/';
+    IgnoreChars.clear();
+    CurLanguage = static_cast<std::uint8_t>(StartLanguage(ConfigSettings().language(), LanguageCount()));
+    if (const QString fatal = LoadStartupData(); !fatal.isEmpty()) {
+        platform::Messages().show(fatal, QString::fromLatin1(kFileErrorCaption), platform::MessageButtons::Ok,
+                                  platform::MessageIcon::Error);
+        return nullptr;
+    }
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kTitle));
+    std::unique_ptr<ProgramSession> session(new ProgramSession(std::move(commandLine), timings));
+    session->createWindows();
+    return session;
+}
+
+ProgramSession::ProgramSession(CommandLine commandLine, SessionTimings timings)
+    : parts_(std::make_unique<Parts>(std::move(commandLine), timings)) {}
+
+ProgramSession::~ProgramSession() {
+    Parts& p = *parts_;
+    if (p.mainWindow && p.mainWindow->transferDialog().isVisible())
+        p.mainWindow->transferDialog().logic().Cancel();
+    p.closeWatch.reset();
+    p.uiState.reset();
+    SetProgramWaitBox(nullptr);
+    p.waitBoxWindow.reset();
+    p.mainWindow.reset(); // gives the device's change handler back
+    // A history being written is finished, so it is not found cut short next time.
+    p.recorder.waitForRecordings();
+    ReleaseSharedDeviceManager();
+}
+
+void ProgramSession::createWindows() {
+    Parts& p = *parts_;
+    p.dialogs.serve<ModelSelectRequest>(RunModelSelector);
+    p.dialogs.serve<ExitWaitRequest>([&device = p.device](ExitWaitRequest& request, QWidget* parent) {
+        return ShowExitWait(request, parent, device);
+    });
+    // The main window makes the transfer dialog, whose read-back data it takes.
+    p.mainWindow = std::make_unique<MainWindow>(
+        AppContext{}, MainWindowLogic::Ports{p.texts, p.prompts, p.device, p.waitBox, p.dialogs},
+        ProgramModels,
+        MainWindow::Transfers{p.builders, p.decoder, p.transfers, p.history, p.timings.dialog});
+    applySettings();
+    LocalizeForm(p.mainWindow.get());
+
+    p.waitBoxWindow = std::make_unique<WaitBox>(p.mainWindow.get());
+    SetProgramWaitBox(p.waitBoxWindow.get());
+
+    p.uiState = std::make_unique<WidgetUiState>(p.mainWindow.get());
+    p.closeWatch = std::make_unique<CloseWatch>(p.mainWindow->transferDialog());
+    p.mainWindow->installEventFilter(p.closeWatch.get());
+
+    LoadProgramKeyPictures();
+    p.mainWindow->logic().setKeyPictures(&ProgramKeyPictures());
+}
+
+void ProgramSession::applySettings() {
+    const ConfigSettings config;
+    IgnoreChars = config.ignoreChars();
+    CurrentRunOptions.IgnoreKey = config.flag(ConfigFlag::IgnoreKey);
+    CurrentRunOptions.AutoIdentify = config.flag(ConfigFlag::AutoIdentify);
+    if (!IgnoreChars.empty())
+        BuildSearchNames(IgnoreChars, RemoteDb);
+}
+
+void ProgramSession::ShowFirst() {
+    Parts& p = *parts_;
+    MainWindowLogic& logic = p.mainWindow->logic();
+    CurrentRunOptions.UsbMode = p.commandLine.usbMode;
+    logic.SelectRemoteModel(ConfigSettings().lastModel(CurrentRunOptions.UsbMode), true, true);
+    logic.ResetDevicePages();
+    p.mainWindow->show();
+    if (!p.commandLine.exchangeFile.isEmpty())
+        OpenExchangeFile(p.commandLine.exchangeFile);
+    else if (p.device.isOpen()) // the remote is read at once
+        QMetaObject::invokeMethod(
+            &logic.transfers(), [&logic] { logic.transfers().AutoRead(); }, Qt::QueuedConnection);
+    else // the next arrival of a remote reads it
+        logic.transfers().setAutoReadArmed(true);
+}
+
+void ProgramSession::ReceiveHandOver(const QString& path) {
+    MainWindow& window = *parts_->mainWindow;
+    qCInfo(lcSession, "hand-over received: \"%s\"", qUtf8Printable(path));
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (parts_->uiState->modalDialogOpen() || path.isEmpty())
+        return;
+    OpenExchangeFile(path);
+}
+
+void ProgramSession::OpenExchangeFile(const QString& path) {
+    if (!IsExchangeFile(QFileInfo(path)))
+        return;
+    MainWindowLogic& logic = parts_->mainWindow->logic();
+    if (OpenQuzFile(path, CurrentCodeSet) != QuzResult::Ok) {
+        ShowErrorBox(parts_->prompts, QString::fromLatin1(kInvalidFile) + path);
+        return;
+    }
+    qCInfo(lcSession, "exchange file loaded: \"%s\"", qUtf8Printable(path));
+    CurrentCodeSet.HistoryIndex = -1;
+    logic.RefreshDeviceTabs();
+    logic.RefreshKeyGrid();
+}
+
+MainWindow& ProgramSession::mainWindow() {
+    return *parts_->mainWindow;
+}
+
+TransferDialog& ProgramSession::transferDialog() {
+    return parts_->mainWindow->transferDialog();
+}
+
+} // namespace app

@@ -1,0 +1,77 @@
+// quztoolLite: the program that sets up universal remotes. One instance runs
+// per user: a later start hands the ".quz" file of its command line (or
+// nothing, to bring the window up) to the running one and ends.
+
+#include "app/CommandLine.h"
+#include "app/MessageBoxService.h"
+#include "app/ProgramSession.h"
+#include "app/SplashWindow.h"
+#include "platform/InstanceGuard.h"
+#include "platform/MessageService.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "quztool.startup")
+
+// How long a second start tries to reach the first one.
+constexpr int kHandOverPatienceMs = 2500;
+
+// The path as the hand-over carries it; one that does not fit is not cut into
+// another name, the running program is only brought up.
+std::string HandOverText(const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    return bytes.size() < static_cast<qsizetype>(platform::kHandOverSize) ? bytes.toStdString()
+                                                                          : std::string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
+    QApplication application(argc, argv);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    app::SplashWindow splash(programFolder);
+    splash.showNow();
+    const app::CommandLine commandLine = app::ReadCommandLine(QApplication::arguments().mid(1));
+
+    platform::InstanceGuard guard(QStringLiteral("main"));
+    const platform::InstanceGuard::Role role = guard.claim();
+    if (role == platform::InstanceGuard::Role::Unguarded)
+        qCWarning(lcStartup) << "no private runtime folder: a second start is not noticed";
+    if (role == platform::InstanceGuard::Role::Second) {
+        splash.close();
+        if (!guard.handOver(HandOverText(commandLine.exchangeFile), kHandOverPatienceMs))
+            qCWarning(lcStartup) << "the running program did not answer";
+        return 0;
+    }
+
+    // QUZ_MESSAGES_TO_STDERR set: messages are written to standard error as
+    // "[caption] text" instead of shown, for checks of the whole program.
+    app::MessageBoxService boxes;
+    if (qEnvironmentVariableIsEmpty("QUZ_MESSAGES_TO_STDERR"))
+        platform::SetMessageService(&boxes);
+
+    auto session = app::ProgramSession::Start(programFolder, commandLine);
+    if (!session) { // its message was shown over the splash
+        platform::SetMessageService(nullptr);
+        return 1;
+    }
+    splash.close();
+    guard.setHandler([&session](const std::string& text) {
+        session->ReceiveHandOver(QFile::decodeName(QByteArray::fromStdString(text)));
+    });
+    session->ShowFirst();
+    qCInfo(lcStartup) << "first window after" << clock.elapsed() << "ms";
+
+    const int result = QApplication::exec();
+    guard.setHandler(nullptr);
+    session.reset();
+    platform::SetMessageService(nullptr);
+    return result;
+}

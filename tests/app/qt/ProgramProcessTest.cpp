@@ -1,0 +1,176 @@
+// The built program quztoolLite as a process, on the offscreen platform with a
+// runtime folder of the test and its messages written to standard error: a
+// second start hands its ".quz" file to the first and ends, a damaged data file
+// the program needs ends it with its message, a missing user library does not.
+#include "app/support/ProgramFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kStartLimitMs = 30000; // a sanitizer build on a busy machine
+constexpr const char* kFirstWindow = "first window after";
+
+// A started program and everything it wrote to standard error so far.
+class Program {
+public:
+    Program(const QString& program, const QString& runtimeFolder, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+        env.insert(QStringLiteral("QUZ_MESSAGES_TO_STDERR"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quztool.*=true"));
+        process_.setProcessEnvironment(env);
+        process_.setReadChannel(QProcess::StandardError);
+        process_.start(program, arguments);
+    }
+    ~Program() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    // Waits until standard error holds `text`; false when the time ran out or the program ended first.
+    bool waitFor(const QString& text, int limitMs = kStartLimitMs) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            errors_ += QString::fromUtf8(process_.readAllStandardError());
+            if (errors_.contains(text))
+                return true;
+            if (clock.elapsed() > limitMs || process_.state() == QProcess::NotRunning)
+                return false;
+            process_.waitForReadyRead(100);
+        }
+    }
+    bool finish(int limitMs) {
+        const bool ended = process_.waitForFinished(limitMs);
+        errors_ += QString::fromUtf8(process_.readAllStandardError());
+        return ended;
+    }
+
+    QProcess& process() { return process_; }
+    const QString& errors() const { return errors_; }
+
+private:
+    QProcess process_;
+    QString errors_;
+};
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ExchangeFileText(const char* brand) {
+    return QByteArray("[QUZ]\r\nPageCounts=1\r\nDescription=test\r\n[PAGE0]\r\nButtonsCounts=0\r\nDevice="
+                      "TV\r\nBrand=") +
+           brand + "\r\nModel=M1\r\nCode=\r\n";
+}
+
+QString Loaded(const QString& path) {
+    return QStringLiteral("exchange file loaded: \"%1\"").arg(path);
+}
+
+} // namespace
+
+class ProgramProcessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void secondStartHandsOverItsFileAndEnds();
+    void damagedDataFileEndsTheProgramWithItsMessage_data();
+    void damagedDataFileEndsTheProgramWithItsMessage();
+};
+
+void ProgramProcessTest::secondStartHandsOverItsFileAndEnds() {
+    apptest::ProgramFolder folder(true);
+    QVERIFY(folder.ok());
+    QTemporaryDir runtime, files;
+    QVERIFY(runtime.isValid() && files.isValid());
+    const QString first = files.filePath(QStringLiteral("First.quz"));
+    const QString mixed = files.filePath(QStringLiteral("Mixed Case.QuZ"));
+    const QString broken = files.filePath(QStringLiteral("broken.quz"));
+    QVERIFY(WriteFile(first, ExchangeFileText("First")));
+    QVERIFY(WriteFile(mixed, ExchangeFileText("Handed")));
+    QVERIFY(WriteFile(broken, "not an exchange file"));
+
+    Program running(folder.program(), runtime.path(), {first});
+    QVERIFY2(running.waitFor(QLatin1String(kFirstWindow)), qPrintable(running.errors()));
+    QVERIFY(running.errors().contains(Loaded(first)));
+
+    // Each later start: its argument, and what the running program then writes.
+    const struct {
+        QString argument;
+        QString shown;
+    } starts[] = {
+        {mixed, Loaded(mixed)},
+        {QStringLiteral("USB"), QStringLiteral("hand-over received: \"\"")},
+        {broken, QStringLiteral("[Error] Invalid file:") + broken},
+    };
+    for (const auto& start : starts) {
+        QElapsedTimer clock;
+        clock.start();
+        Program second(folder.program(), runtime.path(), {start.argument});
+        QVERIFY2(second.finish(3000), qPrintable(start.argument));
+        QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process().exitCode(), 0);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(start.argument));
+        QVERIFY2(running.waitFor(start.shown, 5000), qPrintable(running.errors()));
+    }
+    // Only the two good files were loaded, and the second start opened no window.
+    QCOMPARE(running.errors().count(QStringLiteral("exchange file loaded:")), 2);
+    QCOMPARE(running.errors().count(QLatin1String(kFirstWindow)), 1);
+}
+
+void ProgramProcessTest::damagedDataFileEndsTheProgramWithItsMessage_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("remove"); // else cut to a few bytes
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sys02.lib cut") << "sys02.lib" << false << "^\\[File Error\\] Error founded:sys02\\.lib$";
+    QTest::newRow("keysData.rif cut")
+        << "keysData.rif" << false << "^\\[File Error\\] Error founded:keysData\\.rif$";
+    QTest::newRow("remote.db missing")
+        << "remote.db" << true << "^\\[File Error\\] Error founded:remote\\.db:\\d+$";
+    QTest::newRow("remote.db cut") << "remote.db" << false
+                                   << "^\\[File Error\\] Error founded:remote\\.db:\\d+$";
+    QTest::newRow("user library missing") << "MyProtocol.lib" << true << QString();
+}
+
+void ProgramProcessTest::damagedDataFileEndsTheProgramWithItsMessage() {
+    QFETCH(QString, file);
+    QFETCH(bool, remove);
+    QFETCH(QString, message);
+    apptest::ProgramFolder folder(true);
+    QVERIFY(folder.ok());
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    if (remove) {
+        QVERIFY(QFile::remove(folder.dataFile(file)));
+    } else {
+        QFile data(folder.dataFile(file));
+        QVERIFY(data.open(QIODevice::ReadWrite) && data.resize(5));
+    }
+
+    Program program(folder.program(), runtime.path(), {});
+    if (message.isEmpty()) { // the program starts as usual
+        QVERIFY2(program.waitFor(QLatin1String(kFirstWindow)), qPrintable(program.errors()));
+        return;
+    }
+    QVERIFY2(program.finish(kStartLimitMs), qPrintable(program.errors()));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QVERIFY(program.process().exitCode() != 0);
+    const QRegularExpression expected(message, QRegularExpression::MultilineOption);
+    QVERIFY2(expected.match(program.errors()).hasMatch(), qPrintable(program.errors()));
+    QVERIFY(!program.errors().contains(QLatin1String(kFirstWindow)));
+}
+
+QTEST_GUILESS_MAIN(ProgramProcessTest)
+#include "ProgramProcessTest.moc"
