@@ -1,0 +1,174 @@
+// The road a user takes to copy a factory code into a remote and see it come
+// back, in the program's own windows on a copy of the generated data set and a
+// family-1 remote on the emulated bus: choose the model, type the code on page
+// 0, program, clear the page, read the remote back. With QUZ_SCREENSHOT_DIR
+// set, the main window before and after the read is saved there as
+// main-window-before-read.png and main-window-after-read.png.
+#include "app/MainWindow.h"
+#include "app/ProgramSession.h"
+#include "app/TransferDialog.h"
+#include "app/support/ProgramFolder.h"
+#include "data/CodeLibrary.h"
+#include "data/CodeSet.h"
+#include "device/EmulatedRemotes.h"
+#include "platform/EmulatedHidBus.h"
+#include "support/EventLoop.h"
+#include "support/FakeMessageService.h"
+#include "support/WidgetPictures.h"
+#include "widgets/DeviceTabStrip.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits a test can afford that a loaded machine still meets.
+app::SessionTimings ShortTimings() {
+    app::SessionTimings timings;
+    timings.dialog = app::TransferDialogTimings{5, 10, 5, 2};
+    TransferTimings& t = timings.transfers;
+    t.answerMs = 150;
+    t.family1ReadMs = 150;
+    t.badAnswerPauseMs = t.goneReadPauseMs = t.goneWritePauseMs = t.failedWritePauseMs = 5;
+    t.endOfReadGapMs = 1;
+    t.headToDataMs = t.headAttemptMs = t.retryMs = t.devicePollMs = 5;
+    t.notIdentifiedMs = 5;
+    return timings;
+}
+
+// Runs `act` while `handle` is called on every modal window that comes up,
+// until `act` returns.
+void WithModalHandler(const std::function<void(QWidget&)>& handle, const std::function<void()>& act) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            handle(*modal);
+    });
+    poll.start(10);
+    act();
+}
+
+// The keys of a page as format and values, for comparing two states.
+std::vector<std::pair<std::int32_t, std::array<std::int64_t, kColumnCodeParamCount>>>
+Codes(const CodeSet& codes, int page) {
+    std::vector<std::pair<std::int32_t, std::array<std::int64_t, kColumnCodeParamCount>>> keys;
+    for (const ColumnCode& key : codes.Keys[static_cast<std::size_t>(page)])
+        keys.emplace_back(key.FormatIndex, key.FormatIndex >= 0 ? key.Params : decltype(key.Params){});
+    return keys;
+}
+
+} // namespace
+
+class ReadBackRoadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typedCodeProgrammedClearedAndReadBack();
+};
+
+void ReadBackRoadTest::typedCodeProgrammedClearedAndReadBack() {
+    QVERIFY(testsupport::UseScreenshotFont());
+    testsupport::HangGuard guard(120s, "the road from a typed code to the remote and back");
+    apptest::ProgramFolder folder;
+    QVERIFY(folder.ok());
+    platform::ScopedHidBus bus;
+    auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+    bus->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002, remote);
+    testsupport::FakeMessageService messages;
+    app::CommandLine line;
+    line.usbMode = true;
+    auto session = app::ProgramSession::Start(folder.path(), line, ShortTimings());
+    QVERIFY(session);
+    app::MainWindow& window = session->mainWindow();
+    app::TransferDialog& dialog = session->transferDialog();
+    const auto cancel = dialog.findChild<QPushButton*>(QStringLiteral("Button1"));
+    QVERIFY(cancel);
+
+    // The remote is there at the start and read at once; it holds nothing yet,
+    // so the user cancels that read.
+    bool cancelled = false;
+    WithModalHandler(
+        [&](QWidget& modal) {
+            if (&modal == &dialog && !cancelled) {
+                cancelled = true;
+                cancel->click();
+            }
+        },
+        [&] {
+            session->ShowFirst();
+            QVERIFY(testsupport::ServeEventsUntil([&] { return cancelled && !dialog.isVisible(); }, 10s));
+        });
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The model selector: the family-1 default model.
+    auto* choose = window.findChild<QAction*>(QStringLiteral("menuSetDesModel"));
+    QVERIFY(choose);
+    bool chosen = false;
+    WithModalHandler(
+        [&](QWidget& modal) {
+            auto* grid = modal.findChild<QTableView*>(QStringLiteral("tsGrid1"));
+            auto* ok = modal.findChild<QPushButton*>(QStringLiteral("Button1"));
+            if (modal.objectName() != QStringLiteral("frmModelEdit") || !grid || !ok)
+                return;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                if (grid->model()->index(row, 0).data().toString().contains(QStringLiteral("URC-6"))) {
+                    grid->selectRow(row);
+                    grid->setCurrentIndex(grid->model()->index(row, 0));
+                    chosen = true;
+                    ok->click();
+                    return;
+                }
+        },
+        [&] { choose->trigger(); });
+    QVERIFY(chosen);
+    QCOMPARE(CurrentCodeSet.ModelId, 0x0A0B);
+    QVERIFY(CurrentCodeSet.IsUsb);
+
+    // A factory code typed into page 0.
+    auto* tabs = window.findChild<DeviceTabStrip*>(QStringLiteral("IRDeviceTab1"));
+    auto* readTabs = window.findChild<DeviceTabStrip*>(QStringLiteral("IRDeviceTab2"));
+    QVERIFY(tabs && readTabs);
+    tabs->setTabActive(0);
+    const QString code =
+        QStringLiteral("9%1").arg(EncodeCodeNumber(CodeNumberList.at(0)), 4, 10, QChar(u'0'));
+    QTest::keyClicks(tabs->codeEdit(0), code);
+    QVERIFY(PageProgrammedKeyCount(CurrentCodeSet, 0) > 0);
+    const auto typed = Codes(CurrentCodeSet, 0);
+
+    // Programmed: the dialog closes by itself after the write.
+    auto* program = window.findChild<QAction*>(QStringLiteral("actWrite"));
+    auto* read = window.findChild<QAction*>(QStringLiteral("actRead"));
+    QVERIFY(program && read);
+    program->trigger();
+    QVERIFY(testsupport::ServeEventsUntil([&] { return !dialog.isVisible(); }, 20s));
+    QCOMPARE(remote->completedWrites(), 1);
+    QCOMPARE(readTabs->infoText(0), "Code." + code);
+
+    // Cleared: the page holds nothing.
+    tabs->codeEdit(0)->clear();
+    QCOMPARE(PageProgrammedKeyCount(CurrentCodeSet, 0), 0);
+    QVERIFY(testsupport::KeepPicture(window, QStringLiteral("main-window-before-read.png")));
+
+    // Read back: the same codes on page 0, in the code set and on its tab.
+    read->trigger();
+    QVERIFY(testsupport::ServeEventsUntil([&] { return !dialog.isVisible(); }, 20s));
+    QCOMPARE(CurrentCodeSet.ModelId, 0x0A0B);
+    QVERIFY(Codes(CurrentCodeSet, 0) == typed);
+    QCOMPARE(tabs->codeEdit(0)->text(), code);
+    QCOMPARE(readTabs->infoText(0), "Code." + code);
+    QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : qPrintable(messages.shown[0].text));
+    QVERIFY(testsupport::KeepPicture(window, QStringLiteral("main-window-after-read.png")));
+}
+
+QTEST_MAIN(ReadBackRoadTest)
+#include "ReadBackRoadTest.moc"
