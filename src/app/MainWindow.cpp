@@ -271,6 +271,8 @@ void MainWindow::buildMenus() {
     macroMenu_ = tool->addMenu(QStringLiteral("Mac Keys Setting"));
     macroMenu_->setObjectName(QStringLiteral("macSetting"));
     macroMenu_->menuAction()->setVisible(false);
+    connect(macroMenu_, &QMenu::triggered, this,
+            [this](QAction* item) { logic_.MacKeyMenuClick(item->data().toInt()); });
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));

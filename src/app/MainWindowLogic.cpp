@@ -396,6 +396,17 @@ void MainWindowLogic::Image1Click(const HotSpot* spot, bool shiftLayer) {
     view_.selectKeyRow(rowOfSpot(*spot, shiftLayer));
 }
 
+void MainWindowLogic::MacKeyMenuClick(int key) {
+    EditMacroKeyRequest edit;
+    edit.key = key;
+    if (!ports_.dialogs.run(edit))
+        return;
+    std::vector<ColumnCode>& page0 = context_.codeSet->Keys[0];
+    if (key >= 0 && std::size_t(key) < page0.size())
+        page0[std::size_t(key)].MacroSet = true;
+    RefreshKeyGrid();
+}
+
 void MainWindowLogic::menuSetDesModelClick() {
     ModelSelectRequest choose;
     choose.currentModelId = context_.codeSet->ModelId & 0xFFFF;

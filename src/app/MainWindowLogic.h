@@ -196,6 +196,9 @@ public:
     void Image1Click(const HotSpot* spot, bool shiftLayer);
     // "Remote Control Model Set" and a double click on the picture.
     void menuSetDesModelClick();
+    // A sub-item of "Mac Keys Setting": the editor for that macro key; after
+    // Ok the key is set up to be programmed.
+    void MacKeyMenuClick(int key);
 
     // "Program" (tag 5) and "Read" (tag 4).
     void actReadExecute(int tag) { transfers_.actReadExecute(tag); }

@@ -4,6 +4,7 @@
 #include "app/ExitWaitWindow.h"
 #include "app/HistoryPort.h"
 #include "app/KeyPictures.h"
+#include "app/MacroKeyEditor.h"
 #include "app/MainWindow.h"
 #include "app/ModelSelector.h"
 #include "app/ProgramImageBuilders.h"
@@ -126,6 +127,9 @@ ProgramSession::~ProgramSession() {
 void ProgramSession::createWindows() {
     Parts& p = *parts_;
     p.dialogs.serve<ModelSelectRequest>(RunModelSelector);
+    p.dialogs.serve<EditMacroKeyRequest>([](EditMacroKeyRequest& request, QWidget* parent) {
+        return RunMacroKeyEditor(request, parent, CurrentCodeSet);
+    });
     p.dialogs.serve<ExitWaitRequest>([&device = p.device](ExitWaitRequest& request, QWidget* parent) {
         return ShowExitWait(request, parent, device);
     });

@@ -580,6 +580,35 @@ TEST_F(MainWindowLogicTest, ModelSelectorLoadsTheChosenModelWithAutomaticReadOff
     EXPECT_FALSE(logic.transfers().AutoReadArmed());
 }
 
+TEST_F(MainWindowLogicTest, MacroMenuItemsSetTheKeyUpOnlyAfterOk) {
+    MainWindowLogic& logic = makeLogic(true);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0D, true, false));
+    logic.ResetDevicePages();
+    ASSERT_EQ(view_.macroKeys.size(), 4U);
+    const int key = view_.macroKeys[1].key;
+    ASSERT_LT(std::size_t(key), codes_.Keys[0].size());
+    ColumnCode& entry = codes_.Keys[0][std::size_t(key)];
+
+    int asked = -1;
+    dialogs_.answer<app::EditMacroKeyRequest>([&](app::EditMacroKeyRequest& request) {
+        asked = request.key;
+        return false;
+    });
+    logic.MacKeyMenuClick(key);
+    EXPECT_EQ(asked, key);
+    EXPECT_FALSE(entry.MacroSet); // Cancel
+
+    // Ok sets the key up even while its first step has no code.
+    dialogs_.answer<app::EditMacroKeyRequest>([](app::EditMacroKeyRequest&) { return true; });
+    view_.marks.clear();
+    logic.MacKeyMenuClick(key);
+    EXPECT_TRUE(entry.MacroSet);
+    // The picture's marks redrawn: the second macro key is ticked.
+    const app::PictureKeyMark mark{codes_.VisibleKeyCount + 2, false, true};
+    EXPECT_NE(std::find(view_.marks.begin(), view_.marks.end(), mark), view_.marks.end());
+    EXPECT_EQ(dialogs_.count<app::EditMacroKeyRequest>(), 2);
+}
+
 TEST_F(MainWindowLogicTest, PictureClicksSelectTheKeyAndOpenTheMacroEditor) {
     MainWindowLogic& logic = makeLogic(true);
     ASSERT_TRUE(logic.SelectRemoteModel(0x0A0D, true, false)); // macro keys M1..M4 after the visible keys

@@ -1,12 +1,17 @@
-// Paints the settings dialog, the about box and the model selector in a
+// Paints the settings dialog, the about box, the model selector and the
+// macro key editor in a
 // typical state, with Chinese texts among them. With QUZ_SCREENSHOT_DIR set,
 // the pictures are written there (docs/images holds the ones the developer
 // notes show).
 #include "app/AboutBox.h"
+#include "app/MacroKeyEditor.h"
 #include "app/ModelSelector.h"
 #include "app/SettingsDialog.h"
 #include "app/support/FakePorts.h"
 
+#include "data/RemoteModels.h"
+#include "platform/TextCodec.h"
+#include "support/CodeSets.h"
 #include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
 #include "support/TestPaths.h"
@@ -67,6 +72,37 @@ private slots:
         app::ModelSelector selector(context);
         QVERIFY(selector.logic().models().rowCount() > 0);
         keep(selector, "model-selector.png");
+    }
+
+    void macroKeyEditor() {
+        CodeSet codes = testsupport::CodeSetWithKeys(6, true);
+        const char* names[] = {"POWER", "VOL+", "VOL-", "MUTE", "MENU"};
+        for (std::size_t k = 0; k < 5; ++k)
+            codes.KeyList[k].Name = names[k];
+        codes.KeyList[5].Name = "M1";
+        codes.KeyList[5].PageAssign = kPageAssignMacro;
+        codes.PageCount = 3;
+        codes.PageNames = {"TV", "DVD", platform::ToCp936(QStringLiteral("卫星"))};
+        for (std::size_t p = 0; p < 3; ++p) {
+            codes.Keys[p].resize(12);
+            for (std::size_t k = 0; k + p < 5; ++k) {
+                codes.Keys[p][k].FormatIndex = 0;
+                codes.Keys[p][k].Caption = names[k];
+            }
+        }
+        codes.Keys[0][6].FormatIndex = 0;
+        codes.Keys[0][6].Caption = platform::ToCp936(QStringLiteral("静音"));
+        const auto step = [&](std::size_t page, const char* caption, std::int16_t pause) {
+            ColumnCode& entry = codes.Keys[page][5];
+            entry.FormatIndex = 0;
+            entry.Caption = caption;
+            entry.Delay = pause;
+        };
+        step(0, "TV\\POWER", 500);
+        step(1, "DVD\\POWER", 1000);
+        step(2, "", 500);
+        app::MacroKeyEditor editor(codes, 5);
+        keep(editor, "macro-key-editor.png");
     }
 };
 
