@@ -11,6 +11,11 @@ constexpr std::int64_t SnapReach = 900000;
 
 } // namespace
 
+int WaveScrollMaximum(int zoom) {
+    return static_cast<int>(
+        platform::RoundHalfEvenToInt64(50000000.0 / WaveZoomTable[static_cast<std::size_t>(zoom)] * 80));
+}
+
 int WaveViewport::TimeToX(std::int64_t time) const {
     return static_cast<int>(platform::RoundHalfEvenToInt64(static_cast<double>(time) * Scale())) - Position +
            WaveOriginX;

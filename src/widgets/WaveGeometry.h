@@ -18,6 +18,13 @@ inline constexpr int MaxWaveZoom = 35;
 inline constexpr int WaveDivisionPixels = 50;
 // Where time 0 lies with no scrolling.
 inline constexpr int WaveOriginX = 4;
+// The row of the marks, and the distance of the row of the spaces from the bottom.
+inline constexpr int WaveHighLevelY = 37;
+inline constexpr int WaveLowLevelMargin = 30;
+
+// The largest scroll position at a zoom index: the scroll range always covers
+// 8 seconds of signal.
+int WaveScrollMaximum(int zoom);
 
 // Scroll position and zoom of a view.
 struct WaveViewport {

@@ -10,8 +10,8 @@ namespace {
 
 // Rows of the view, from the top and from the bottom (the latter subtracted
 // from the height).
-constexpr int HighLevelY = 37;
-constexpr int LowLevelMargin = 30;
+constexpr int HighLevelY = WaveHighLevelY;
+constexpr int LowLevelMargin = WaveLowLevelMargin;
 constexpr int RulerTop = 16;
 constexpr int RulerBaseMargin = 20;
 constexpr int RulerTextMargin = 15;

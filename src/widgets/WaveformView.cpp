@@ -1,9 +1,23 @@
 #include "widgets/WaveformView.h"
 
+#include "ircode/FormatTree.h"
+#include "platform/TextCodec.h"
+#include "widgets/WaveScrollBar.h"
+
+#include <QApplication>
+#include <QDrag>
 #include <QFontMetrics>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QWheelEvent>
+
+#include <exception>
 
 namespace {
 
@@ -32,6 +46,35 @@ void PaintLockIcon(QPainter& painter, bool locked) {
         painter.drawPolygon(arrow);
     }
     painter.restore();
+}
+
+// The data of a view dragged into another; the views find each other through
+// the drag's source.
+const QString WaveDataMimeType = QStringLiteral("application/x-quz-wave-data");
+
+Qt::CursorShape CursorShapeOf(WavePointer pointer) {
+    switch (pointer) {
+    case WavePointer::HandPoint:
+        return Qt::PointingHandCursor;
+    case WavePointer::HSplit:
+        return Qt::SplitHCursor;
+    case WavePointer::Default:
+        break;
+    }
+    return Qt::ArrowCursor;
+}
+
+WaveViewPrompts DefaultPrompts(QWidget* owner) {
+    WaveViewPrompts prompts;
+    prompts.AskText = [owner](const QString& caption, const QString& prompt,
+                              const QString& text) -> std::optional<QString> {
+        bool ok = false;
+        const QString entered = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, text, &ok);
+        return ok ? std::optional<QString>(entered) : std::nullopt;
+    };
+    prompts.ShowError = [owner](const QString& message) { QMessageBox::warning(owner, QString(), message); };
+    prompts.Beep = [] { QApplication::beep(); };
+    return prompts;
 }
 
 } // namespace
@@ -79,6 +122,9 @@ void PaintWavePicture(QPainter& painter, const WavePicture& picture, const Color
 WaveformView::WaveformView(QWidget* parent) : QWidget(parent), scheme_(GetCurrentColorScheme()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(FontOf(WaveFont::View));
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    prompts_ = DefaultPrompts(this);
 }
 
 QFont WaveformView::FontOf(WaveFont font) {
@@ -153,4 +199,231 @@ void WaveformView::paintEvent(QPaintEvent*) {
 
 void WaveformView::resizeEvent(QResizeEvent*) {
     Rebuild();
+}
+
+void WaveformView::SetScrollBar(WaveScrollBar* scrollBar) {
+    scrollBar_ = scrollBar;
+    if (scrollBar != nullptr)
+        scrollBar->AddView(this);
+}
+
+void WaveformView::SetDragMoveData(bool allow) {
+    dragMoveData_ = allow;
+    setAcceptDrops(allow);
+}
+
+void WaveformView::Beep() const {
+    if (prompts_.Beep)
+        prompts_.Beep();
+}
+
+void WaveformView::ReportEditError() const {
+    if (prompts_.ShowError)
+        prompts_.ShowError(QStringLiteral("输入数据错误！"));
+}
+
+void WaveformView::ZoomTo(int index) {
+    ZoomAt(index, gesture_.LastMouseX());
+    if (scrollBar_)
+        scrollBar_->SetZoomKeepPos(index, model_.Viewport.Position);
+    Redraw();
+}
+
+bool WaveformView::StepZoomBy(int delta) {
+    const std::optional<int> zoom = StepZoom(scrollBar_->ZoomIndex(), delta);
+    if (!zoom) {
+        Beep();
+        return false;
+    }
+    ZoomTo(*zoom);
+    return true;
+}
+
+void WaveformView::keyPressEvent(QKeyEvent* event) {
+    std::optional<WaveScrollState> scroll;
+    if (scrollBar_)
+        scroll = WaveScrollState{scrollBar_->ZoomIndex(), scrollBar_->value()};
+    const WaveKeyCommand command = KeyCommand(event->key(), model_, width(), scroll);
+    using Kind = WaveKeyCommand::Kind;
+    switch (command.Action) {
+    case Kind::NotHandled:
+        QWidget::keyPressEvent(event);
+        return;
+    case Kind::Beep:
+        Beep();
+        break;
+    case Kind::ClearData:
+        model_.Clear();
+        Redraw();
+        break;
+    case Kind::Zoom:
+        ZoomTo(command.Value);
+        break;
+    case Kind::ScrollTo:
+        scrollBar_->setValue(command.Value);
+        break;
+    case Kind::Nothing:
+        break;
+    }
+    event->accept();
+}
+
+void WaveformView::wheelEvent(QWheelEvent* event) {
+    const int turn = event->angleDelta().y();
+    if (!scrollBar_ || turn == 0) {
+        event->ignore();
+        return;
+    }
+    // Turning the wheel towards the user zooms out.
+    if (StepZoomBy(turn < 0 ? 1 : -1))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void WaveformView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const QPoint at = event->position().toPoint();
+    const bool left = event->button() == Qt::LeftButton;
+    gesture_.Press(model_, at.x(), at.y(), left);
+    if (left)
+        Redraw();
+}
+
+void WaveformView::ApplyDragStep(const WaveDragStep& step) {
+    using Kind = WaveDragStep::Kind;
+    switch (step.Action) {
+    case Kind::ScrollTo:
+        setCursor(Qt::PointingHandCursor);
+        if (scrollBar_)
+            scrollBar_->setValue(step.Value);
+        break;
+    case Kind::StartDataDrag:
+        StartDataDrag();
+        break;
+    case Kind::MoveCursors:
+        setCursor(Qt::SplitHCursor);
+        if (scrollBar_)
+            scrollBar_->SetCursorsAB(model_.CursorA, model_.CursorB);
+        break;
+    case Kind::Nothing:
+        break;
+    }
+}
+
+void WaveformView::StartDataDrag() {
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(WaveDataMimeType, QByteArray());
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+    // The drag took the button's release.
+    gesture_.Release();
+    setCursor(Qt::ArrowCursor);
+}
+
+void WaveformView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (event->buttons() & Qt::LeftButton) {
+        ApplyDragStep(gesture_.DragTo(model_, at.x(), at.y(), height(),
+                                      event->modifiers() & Qt::ControlModifier, dragMoveData_));
+    } else {
+        const WaveHover hover = gesture_.HoverAt(model_, at.x(), at.y());
+        setCursor(CursorShapeOf(hover.Pointer));
+        if (hover.Hint)
+            setToolTip(*hover.Hint);
+    }
+    TrackHoveredLevel(model_, at.x(), at.y(), height());
+    Redraw();
+}
+
+void WaveformView::mouseReleaseEvent(QMouseEvent*) {
+    setCursor(Qt::ArrowCursor);
+    gesture_.Release();
+    Redraw();
+}
+
+void WaveformView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double-click counts as a press as well.
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        EditPart(gesture_.PressX(), gesture_.PressY());
+    emit DoubleClicked();
+}
+
+void WaveformView::EditPart(int x, int y) {
+    FormatPart* part = PartUnderLabel(model_, x, y);
+    if (part == nullptr)
+        return;
+    switch (PartActionOf(*part)) {
+    case WavePartAction::EditValue: {
+        if (!prompts_.AskText)
+            return;
+        const std::optional<QString> text = prompts_.AskText(
+            QStringLiteral("请输入16进制数据"), platform::FromCp936(part->Name()), FieldValueText(*part));
+        if (!text)
+            return;
+        const std::optional<std::int64_t> value = ParseFieldValue(*text);
+        if (!value) {
+            ReportEditError();
+            return;
+        }
+        part->SetValue(*value);
+        try {
+            Rebuild();
+            emit ParamsChanged();
+        } catch (const std::exception&) {
+            ReportEditError();
+        }
+        break;
+    }
+    case WavePartAction::NextAlternative:
+        NextAlternative(model_, *part);
+        Rebuild();
+        break;
+    case WavePartAction::None:
+        break;
+    }
+}
+
+bool WaveformView::AcceptsDropFrom(const WaveformView& source) const {
+    return dragMoveData_ && AcceptsDrop(model_, tag_, source.model_, source.tag_);
+}
+
+bool WaveformView::DropFrom(WaveformView& source) {
+    if (!AcceptsDropFrom(source))
+        return false;
+    MoveData(model_, source.model_);
+    Redraw();
+    source.Redraw();
+    return true;
+}
+
+namespace {
+
+WaveformView* DraggedView(const QDropEvent* event) {
+    return event->mimeData()->hasFormat(WaveDataMimeType) ? qobject_cast<WaveformView*>(event->source())
+                                                          : nullptr;
+}
+
+} // namespace
+
+void WaveformView::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void WaveformView::dragMoveEvent(QDragMoveEvent* event) {
+    const WaveformView* source = DraggedView(event);
+    if (source != nullptr && AcceptsDropFrom(*source))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void WaveformView::dropEvent(QDropEvent* event) {
+    WaveformView* source = DraggedView(event);
+    if (source != nullptr && DropFrom(*source))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
