@@ -134,6 +134,12 @@ MacroKeyEditor::MacroKeyEditor(CodeSet& codes, int macroKey, QWidget* parent)
     });
 }
 
+MacroKeyEditor::~MacroKeyEditor() {
+    // A pause still being edited is committed while the table goes; this
+    // editor is half gone by then.
+    disconnect(steps_, nullptr, this, nullptr);
+}
+
 void MacroKeyEditor::showKeyList() {
     keyList_->clear();
     for (const MacroKeyEditorLogic::KeyItem& item : logic_.keyList())
@@ -146,11 +152,16 @@ void MacroKeyEditor::showSteps() {
     const std::vector<QStringList> rows = logic_.stepRows();
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < rows[std::size_t(r)].size(); ++c) {
-            auto* cell = new QTableWidgetItem(rows[std::size_t(r)][c]);
-            if (c != MacroKeyEditorLogic::PauseColumn)
+            const QString& text = rows[std::size_t(r)][c];
+            auto* cell = new QTableWidgetItem;
+            if (c != MacroKeyEditorLogic::PauseColumn) {
+                cell->setText(text);
                 cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
-            else
+            } else {
+                // A number, so the cell is edited with a spin box.
+                cell->setData(Qt::EditRole, text.toInt());
                 cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
             steps_->setItem(r, c, cell);
         }
     const int step = logic_.currentStep();
@@ -180,7 +191,8 @@ void MacroKeyEditor::pauseEdited(int row, int column) {
     logic_.EditPause(row, cell->text());
     // A text that is not a pause goes back to what the step holds.
     showing_ = true;
-    cell->setText(logic_.stepRows()[std::size_t(row)][MacroKeyEditorLogic::PauseColumn]);
+    cell->setData(Qt::EditRole,
+                  logic_.stepRows()[std::size_t(row)][MacroKeyEditorLogic::PauseColumn].toInt());
     showing_ = false;
 }
 

@@ -20,6 +20,7 @@ namespace app {
 class MacroKeyEditor : public QDialog {
 public:
     MacroKeyEditor(CodeSet& codes, int macroKey, QWidget* parent = nullptr);
+    ~MacroKeyEditor() override;
 
     MacroKeyEditorLogic& logic() { return logic_; }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -20,6 +21,7 @@ class MacroKeyEditorTest : public QObject {
 private slots:
     void doubleClickAndOkStoreTheSteps();
     void escapeStoresNothing();
+    void closingWhileAPauseIsEdited();
     void requestOpensOnlyForMacroKeys();
 };
 
@@ -86,7 +88,13 @@ void MacroKeyEditorTest::doubleClickAndOkStoreTheSteps() {
     QCOMPARE(steps->item(1, 1)->text(), QStringLiteral("TV\\power"));
 
     // A typed pause is kept; a text that is no number goes back.
-    steps->item(1, 2)->setText(QStringLiteral("750"));
+    steps->setCurrentCell(1, 2);
+    steps->editItem(steps->item(1, 2));
+    auto* spin = steps->findChild<QSpinBox*>();
+    QVERIFY(spin);
+    spin->setValue(750);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QTRY_COMPARE(steps->item(1, 2)->text(), QStringLiteral("750")); // the delegate commits queued
     steps->item(0, 2)->setText(QStringLiteral("slow"));
     QCOMPARE(steps->item(0, 2)->text(), QStringLiteral("500"));
 
@@ -110,6 +118,22 @@ void MacroKeyEditorTest::escapeStoresNothing() {
     QCOMPARE(editor.result(), int(QDialog::Rejected));
     QCOMPARE(codes.Keys[0][kMacro].FormatIndex, -1);
     QVERIFY(codes.Keys[0][kMacro].Caption.empty());
+}
+
+void MacroKeyEditorTest::closingWhileAPauseIsEdited() {
+    CodeSet codes = TwoPages();
+    {
+        app::MacroKeyEditor editor(codes, kMacro);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto* steps = editor.findChild<QTableWidget*>("tsGrid1");
+        steps->setCurrentCell(0, 2);
+        steps->editItem(steps->item(0, 2));
+        auto* spin = steps->findChild<QSpinBox*>();
+        QVERIFY(spin);
+        spin->setValue(900);
+    } // the open editor commits while the dialog goes
+    QCOMPARE(codes.Keys[0][kMacro].FormatIndex, -1);
 }
 
 void MacroKeyEditorTest::requestOpensOnlyForMacroKeys() {
