@@ -40,11 +40,10 @@ InstanceGuard::~InstanceGuard() {
 }
 
 InstanceGuard::Role InstanceGuard::claim() {
-    const QString folder = PrivateRuntimeFolder();
-    if (folder.isEmpty())
+    if (PrivateRuntimeFolder().isEmpty())
         return role_ = Role::Unguarded;
-    const QByteArray lockPath =
-        QFile::encodeName(folder + QStringLiteral("/quztool-") + name_ + QStringLiteral(".lock"));
+    // The lock file lies beside the hand-over socket, in the same private folder.
+    const QByteArray lockPath = QFile::encodeName(HandOverAddress(name_) + QStringLiteral(".lock"));
     lockFd_ = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0)
         return role_ = Role::Unguarded;
