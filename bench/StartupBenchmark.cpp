@@ -2,8 +2,8 @@
 // settings and data files loaded, the windows made and the main window shown
 // with the default model (offscreen, on an emulated bus without devices). Each
 // run starts from a fresh copy of the program folder's data files.
-#include "app/MainWindow.h"
-#include "app/ProgramSession.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/session/ProgramSession.h"
 #include "platform/EmulatedHidBus.h"
 #include "support/TestPaths.h"
 

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "KeyPictureWriter.h"
-#include "app/KeyPictures.h"
+#include "app/shared/KeyPictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto records = app::ParseKeyPictureFile(fuzz::Input(data, size));

@@ -4,6 +4,7 @@
 // of src/app they include.
 #include "support/TestPaths.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -75,15 +76,16 @@ TEST(LogicUnits, IncludeNoWidgetHeader) {
     ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget")));
     int checked = 0;
     for (const QString& folder : {QStringLiteral("/src/app"), QStringLiteral("/tests/app/support")}) {
-        const QDir dir(kSource + folder);
-        for (const QString& name :
-             dir.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files)) {
-            if (!IsLogicUnit(name))
+        // The rooms of src/app are its sub folders.
+        QDirIterator it(kSource + folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!IsLogicUnit(it.fileName()))
                 continue;
             ++checked;
             QSet<QString> seen;
-            EXPECT_EQ(WidgetInclude(dir.filePath(name), widgets, seen), QString())
-                << qPrintable(folder + u'/' + name);
+            EXPECT_EQ(WidgetInclude(path, widgets, seen), QString()) << qPrintable(path);
         }
     }
     EXPECT_GE(checked, 10);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KeyNumberList.h"
-#include "app/KeyPictureFile.h"
+#include "app/shared/KeyPictureFile.h"
 
 #include <QImage>
 

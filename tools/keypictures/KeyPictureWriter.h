@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeyPictureFile.h"
+#include "app/shared/KeyPictureFile.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/AboutBox.h"
+#include "app/dialogs/AboutBox.h"
 
 #include "data/LanguageTexts.h"
 #include "platform/FileBytes.h"

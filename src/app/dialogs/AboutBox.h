@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AboutBoxLogic.h"
+#include "app/dialogs/AboutBoxLogic.h"
 
 #include <QDialog>
 

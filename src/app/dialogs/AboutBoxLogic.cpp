@@ -1,6 +1,6 @@
-#include "app/AboutBoxLogic.h"
+#include "app/dialogs/AboutBoxLogic.h"
 
-#include "app/Settings.h"
+#include "app/shared/Settings.h"
 #include "data/AppGlobals.h"
 
 #include <QFileInfo>

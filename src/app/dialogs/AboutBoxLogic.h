@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/DialogPort.h"
-#include "app/ShellPort.h"
-#include "app/TextPort.h"
+#include "app/shared/AppContext.h"
+#include "app/shared/DialogPort.h"
+#include "app/shared/ShellPort.h"
+#include "app/shared/TextPort.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "app/BrandInput.h"
+#include "app/dialogs/BrandInput.h"
 
-#include "app/DialogButtons.h"
+#include "app/shared/DialogButtons.h"
 #include "data/LanguageTexts.h"
 
 #include <QFormLayout>

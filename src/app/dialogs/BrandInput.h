@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BrandInputLogic.h"
+#include "app/dialogs/BrandInputLogic.h"
 
 #include <QDialog>
 

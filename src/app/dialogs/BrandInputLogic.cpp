@@ -1,4 +1,4 @@
-#include "app/BrandInputLogic.h"
+#include "app/dialogs/BrandInputLogic.h"
 
 namespace app {
 

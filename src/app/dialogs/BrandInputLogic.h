@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/DialogPort.h"
-#include "app/Prompts.h"
-#include "app/TextPort.h"
+#include "app/shared/DialogPort.h"
+#include "app/shared/Prompts.h"
+#include "app/shared/TextPort.h"
 
 #include <QString>
 

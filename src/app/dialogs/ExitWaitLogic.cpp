@@ -1,4 +1,4 @@
-#include "app/ExitWaitLogic.h"
+#include "app/dialogs/ExitWaitLogic.h"
 
 namespace app {
 

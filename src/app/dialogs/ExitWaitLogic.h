@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DevicePort.h"
-#include "app/DialogPort.h"
+#include "app/shared/DevicePort.h"
+#include "app/shared/DialogPort.h"
 
 #include <QElapsedTimer>
 #include <QObject>

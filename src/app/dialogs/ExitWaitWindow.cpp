@@ -1,4 +1,4 @@
-#include "app/ExitWaitWindow.h"
+#include "app/dialogs/ExitWaitWindow.h"
 
 #include "data/LanguageTexts.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ExitWaitLogic.h"
+#include "app/dialogs/ExitWaitLogic.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "app/MacroKeyEditor.h"
+#include "app/dialogs/MacroKeyEditor.h"
 
-#include "app/DialogButtons.h"
+#include "app/shared/DialogButtons.h"
 #include "data/LanguageTexts.h"
 
 #include <QHBoxLayout>

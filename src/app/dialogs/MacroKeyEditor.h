@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MacroKeyEditorLogic.h"
-#include "app/MainWindowRequests.h"
+#include "app/dialogs/MacroKeyEditorLogic.h"
+#include "app/dialogs/MainWindowRequests.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "app/MacroKeyEditorLogic.h"
+#include "app/dialogs/MacroKeyEditorLogic.h"
 
 #include "data/RemoteModels.h"
 #include "platform/TextCodec.h"

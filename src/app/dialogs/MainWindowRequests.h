@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DialogPort.h"
+#include "app/shared/DialogPort.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "app/ModelSelector.h"
+#include "app/dialogs/ModelSelector.h"
 
-#include "app/DialogButtons.h"
+#include "app/shared/DialogButtons.h"
 #include "data/LanguageTexts.h"
 #include "widgets/RemotePictureView.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ModelSelectorLogic.h"
+#include "app/dialogs/ModelSelectorLogic.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "app/ModelSelectorLogic.h"
+#include "app/dialogs/ModelSelectorLogic.h"
 
 #include "platform/TextCodec.h"
 

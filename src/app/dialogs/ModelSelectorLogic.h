@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/DialogPort.h"
-#include "app/TextTableModel.h"
+#include "app/shared/AppContext.h"
+#include "app/shared/DialogPort.h"
+#include "app/shared/TextTableModel.h"
 #include "data/RemoteModels.h"
 
 #include <cstdint>

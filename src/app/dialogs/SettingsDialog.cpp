@@ -1,6 +1,6 @@
-#include "app/SettingsDialog.h"
+#include "app/dialogs/SettingsDialog.h"
 
-#include "app/DialogButtons.h"
+#include "app/shared/DialogButtons.h"
 #include "data/LanguageTexts.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsDialogLogic.h"
+#include "app/dialogs/SettingsDialogLogic.h"
 
 #include <QDialog>
 

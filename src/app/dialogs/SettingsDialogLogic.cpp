@@ -1,4 +1,4 @@
-#include "app/SettingsDialogLogic.h"
+#include "app/dialogs/SettingsDialogLogic.h"
 
 #include "data/AppGlobals.h"
 #include "platform/TextCodec.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/DialogPort.h"
-#include "app/Prompts.h"
-#include "app/Settings.h"
-#include "app/TextPort.h"
+#include "app/shared/DialogPort.h"
+#include "app/shared/Prompts.h"
+#include "app/shared/Settings.h"
+#include "app/shared/TextPort.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeyMoves.h"
+#include "app/mainwindow/KeyMoves.h"
 
 #include <QString>
 

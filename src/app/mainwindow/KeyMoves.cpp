@@ -1,4 +1,4 @@
-#include "app/KeyMoves.h"
+#include "app/mainwindow/KeyMoves.h"
 
 #include "data/KeyNames.h"
 #include "platform/TextCodec.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeyTableRows.h"
+#include "app/mainwindow/KeyTableRows.h"
 #include "data/CodeSet.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/KeyTableModel.h"
+#include "app/mainwindow/KeyTableModel.h"
 
 #include "platform/TextCodec.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/KeyPictures.h"
-#include "app/KeyTableRows.h"
+#include "app/mainwindow/KeyTableRows.h"
+#include "app/shared/KeyPictures.h"
 #include "data/CodeSet.h"
 
 #include <QAbstractTableModel>

@@ -1,4 +1,4 @@
-#include "app/KeyTableRows.h"
+#include "app/mainwindow/KeyTableRows.h"
 
 #include "data/KeySpots.h"
 #include "data/RemoteModels.h"

@@ -1,7 +1,7 @@
-#include "app/MainWindow.h"
+#include "app/mainwindow/MainWindow.h"
 
-#include "app/ProgramImages.h"
-#include "app/TransferDialog.h"
+#include "app/shared/ProgramImages.h"
+#include "app/transfer/TransferDialog.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/RemotePictureView.h"
 

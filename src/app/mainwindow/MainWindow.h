@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/HistoryPort.h"
-#include "app/MainWindowLogic.h"
-#include "app/ProgramTransferDialog.h"
-#include "app/TransferDialogLogic.h"
-#include "app/TransferPort.h"
-#include "app/WidgetUiState.h"
+#include "app/mainwindow/MainWindowLogic.h"
+#include "app/shared/WidgetUiState.h"
+#include "app/transfer/HistoryPort.h"
+#include "app/transfer/ProgramTransferDialog.h"
+#include "app/transfer/TransferDialogLogic.h"
+#include "app/transfer/TransferPort.h"
 
 #include <QMainWindow>
 

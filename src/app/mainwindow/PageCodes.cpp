@@ -1,4 +1,4 @@
-#include "app/PageCodes.h"
+#include "app/mainwindow/PageCodes.h"
 
 #include "data/ModelLoading.h"
 #include "platform/TextCodec.h"

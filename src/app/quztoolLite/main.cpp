@@ -2,10 +2,10 @@
 // per user: a later start hands the ".quz" file of its command line (or
 // nothing, to bring the window up) to the running one and ends.
 
-#include "app/CommandLine.h"
-#include "app/MessageBoxService.h"
-#include "app/ProgramSession.h"
-#include "app/SplashWindow.h"
+#include "app/session/CommandLine.h"
+#include "app/session/ProgramSession.h"
+#include "app/session/SplashWindow.h"
+#include "app/shared/MessageBoxService.h"
 #include "platform/InstanceGuard.h"
 #include "platform/MessageService.h"
 

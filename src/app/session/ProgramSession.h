@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CommandLine.h"
-#include "app/TransferDialogLogic.h"
+#include "app/session/CommandLine.h"
+#include "app/transfer/TransferDialogLogic.h"
 #include "device/MemoryTransfer.h"
 
 #include <QString>

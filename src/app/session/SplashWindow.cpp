@@ -1,4 +1,4 @@
-#include "app/SplashWindow.h"
+#include "app/session/SplashWindow.h"
 
 #include "platform/AppPaths.h"
 #include "platform/FileBytes.h"

@@ -1,4 +1,4 @@
-#include "app/StartupData.h"
+#include "app/session/StartupData.h"
 
 #include "data/AppGlobals.h"
 #include "data/CodeLibrary.h"

@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "app/shared/AppContext.h"
 
 namespace app {
 

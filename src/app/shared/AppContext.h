@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeyPictures.h"
+#include "app/shared/KeyPictures.h"
 #include "data/CodeLibrary.h"
 #include "data/CodeSet.h"
 #include "data/ProtocolLibrary.h"

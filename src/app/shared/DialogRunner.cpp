@@ -1,4 +1,4 @@
-#include "app/DialogRunner.h"
+#include "app/shared/DialogRunner.h"
 
 #include <QApplication>
 #include <QWidget>

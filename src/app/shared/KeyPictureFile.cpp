@@ -1,4 +1,4 @@
-#include "app/KeyPictureFile.h"
+#include "app/shared/KeyPictureFile.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/KeyPictures.h"
+#include "app/shared/KeyPictures.h"
 
 #include "data/AppGlobals.h"
 #include "platform/FileBytes.h"

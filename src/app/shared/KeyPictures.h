@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeyPictureFile.h"
+#include "app/shared/KeyPictureFile.h"
 #include "data/KeyNames.h"
 
 #include <QImage>

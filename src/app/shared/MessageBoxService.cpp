@@ -1,4 +1,4 @@
-#include "app/MessageBoxService.h"
+#include "app/shared/MessageBoxService.h"
 
 #include <QApplication>
 #include <QInputDialog>

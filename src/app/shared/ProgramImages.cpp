@@ -1,4 +1,4 @@
-#include "app/ProgramImages.h"
+#include "app/shared/ProgramImages.h"
 
 #include <iterator>
 

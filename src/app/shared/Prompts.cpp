@@ -1,4 +1,4 @@
-#include "app/Prompts.h"
+#include "app/shared/Prompts.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/SharedDevice.h"
+#include "app/shared/SharedDevice.h"
 
 #include "device/DeviceManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DevicePort.h"
+#include "app/shared/DevicePort.h"
 
 namespace app {
 

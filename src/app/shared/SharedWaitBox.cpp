@@ -1,4 +1,4 @@
-#include "app/SharedWaitBox.h"
+#include "app/shared/SharedWaitBox.h"
 
 #include "widgets/WaitBox.h"
 

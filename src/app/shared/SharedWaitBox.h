@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WaitBoxPort.h"
+#include "app/shared/WaitBoxPort.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/ShellPort.h"
+#include "app/shared/ShellPort.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/TextPort.h"
+#include "app/shared/TextPort.h"
 
 #include "data/LanguageTexts.h"
 

@@ -1,4 +1,4 @@
-#include "app/TextTableModel.h"
+#include "app/shared/TextTableModel.h"
 
 namespace app {
 

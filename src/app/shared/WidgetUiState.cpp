@@ -1,4 +1,4 @@
-#include "app/WidgetUiState.h"
+#include "app/shared/WidgetUiState.h"
 
 #include <QApplication>
 

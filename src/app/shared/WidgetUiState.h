@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UiStatePort.h"
+#include "app/shared/UiStatePort.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/HistoryPort.h"
+#include "app/transfer/HistoryPort.h"
 
 #include "userdata/HistoryRecorder.h"
 

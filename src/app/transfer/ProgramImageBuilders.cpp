@@ -1,4 +1,4 @@
-#include "app/ProgramImageBuilders.h"
+#include "app/transfer/ProgramImageBuilders.h"
 
 #include "image/ClassicImage.h"
 #include "image/DownloadImage.h"

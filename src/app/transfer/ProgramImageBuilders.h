@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ImageBuilderPort.h"
+#include "app/transfer/ImageBuilderPort.h"
 
 #include <memory>
 

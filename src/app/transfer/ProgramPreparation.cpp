@@ -1,4 +1,4 @@
-#include "app/ProgramPreparation.h"
+#include "app/transfer/ProgramPreparation.h"
 
 #include "data/RemoteModels.h"
 #include "image/ClassicImage.h"

@@ -1,4 +1,4 @@
-#include "app/ProgramReadBackDecoder.h"
+#include "app/transfer/ProgramReadBackDecoder.h"
 
 #include "image/ReadBackDecoding.h"
 

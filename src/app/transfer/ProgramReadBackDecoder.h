@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ReadBackDecoderPort.h"
+#include "app/transfer/ReadBackDecoderPort.h"
 
 // The read-back decoding of the running program: the image decoders of both
 // families behind the main window's decoder port.

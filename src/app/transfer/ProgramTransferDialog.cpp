@@ -1,6 +1,6 @@
-#include "app/ProgramTransferDialog.h"
+#include "app/transfer/ProgramTransferDialog.h"
 
-#include "app/TransferDialog.h"
+#include "app/transfer/TransferDialog.h"
 
 namespace app {
 

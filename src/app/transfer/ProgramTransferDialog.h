@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TransferDialogPort.h"
+#include "app/transfer/TransferDialogPort.h"
 
 #include <QPointer>
 

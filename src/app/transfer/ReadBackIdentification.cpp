@@ -1,4 +1,4 @@
-#include "app/ReadBackIdentification.h"
+#include "app/transfer/ReadBackIdentification.h"
 
 namespace app {
 

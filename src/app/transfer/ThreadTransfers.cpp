@@ -1,4 +1,4 @@
-#include "app/ThreadTransfers.h"
+#include "app/transfer/ThreadTransfers.h"
 
 #include "device/TransferThread.h"
 #include "platform/WindowMessages.h"
@@ -13,8 +13,8 @@ namespace msg = platform::messages::transferdialog;
 // target goes, so no message reaches a half-destroyed run.
 class ThreadRun final : public TransferRun, private ProgressDisplay {
 public:
-    ThreadRun(const TransferRequest& request, DeviceManager& device, const TextPort& texts, PromptPort& prompts,
-              const TransferTimings& timings)
+    ThreadRun(const TransferRequest& request, DeviceManager& device, const TextPort& texts,
+              PromptPort& prompts, const TransferTimings& timings)
         : messages_(*this, texts, prompts),
           thread_(Job(request), device, this, messages_.targetRef(), timings) {
         thread_.start();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Prompts.h"
-#include "app/TextPort.h"
-#include "app/TransferPort.h"
+#include "app/shared/Prompts.h"
+#include "app/shared/TextPort.h"
+#include "app/transfer/TransferPort.h"
 #include "device/MemoryTransfer.h"
 #include "platform/MessageTarget.h"
 

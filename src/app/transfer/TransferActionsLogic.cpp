@@ -1,7 +1,7 @@
-#include "app/TransferActionsLogic.h"
+#include "app/transfer/TransferActionsLogic.h"
 
-#include "app/ProgramPreparation.h"
-#include "app/ReadBackIdentification.h"
+#include "app/transfer/ProgramPreparation.h"
+#include "app/transfer/ReadBackIdentification.h"
 #include "image/SingleKeyPacket.h"
 
 #include <algorithm>

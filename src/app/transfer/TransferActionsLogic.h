@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/DevicePort.h"
-#include "app/ImageBuilderPort.h"
-#include "app/Prompts.h"
-#include "app/ReadBackDecoderPort.h"
-#include "app/TextPort.h"
-#include "app/TransferDialogPort.h"
-#include "app/UiStatePort.h"
-#include "app/WaitBoxPort.h"
+#include "app/shared/AppContext.h"
+#include "app/shared/DevicePort.h"
+#include "app/shared/Prompts.h"
+#include "app/shared/TextPort.h"
+#include "app/shared/UiStatePort.h"
+#include "app/shared/WaitBoxPort.h"
+#include "app/transfer/ImageBuilderPort.h"
+#include "app/transfer/ReadBackDecoderPort.h"
+#include "app/transfer/TransferDialogPort.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "app/TransferDialog.h"
+#include "app/transfer/TransferDialog.h"
 
-#include "app/TransferPictures.h"
+#include "app/transfer/TransferPictures.h"
 #include "data/LanguageTexts.h"
 
 #include <QFrame>

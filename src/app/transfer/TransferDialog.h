@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TransferDialogLogic.h"
+#include "app/transfer/TransferDialogLogic.h"
 
 #include <QDialog>
 

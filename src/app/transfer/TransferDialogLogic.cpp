@@ -1,4 +1,4 @@
-#include "app/TransferDialogLogic.h"
+#include "app/transfer/TransferDialogLogic.h"
 
 #include <algorithm>
 

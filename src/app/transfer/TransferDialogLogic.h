@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/DevicePort.h"
-#include "app/HistoryPort.h"
-#include "app/ReadBackPort.h"
-#include "app/TextPort.h"
-#include "app/TransferPort.h"
+#include "app/shared/AppContext.h"
+#include "app/shared/DevicePort.h"
+#include "app/shared/TextPort.h"
+#include "app/transfer/HistoryPort.h"
+#include "app/transfer/ReadBackPort.h"
+#include "app/transfer/TransferPort.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/TransferPictures.h"
+#include "app/transfer/TransferPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,2 +1,2 @@
 // The transfer signals are generated for this unit.
-#include "app/TransferPort.h"
+#include "app/transfer/TransferPort.h"

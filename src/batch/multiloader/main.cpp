@@ -2,7 +2,7 @@
 // devices at once. The window asks the controlling program for the image every
 // 500 ms until it arrives (see batch/BatchHandOver.h).
 
-#include "app/MessageBoxService.h"
+#include "app/shared/MessageBoxService.h"
 #include "batch/BatchDeviceManager.h"
 #include "batch/BatchWindow.h"
 #include "batch/SlotTransferThread.h"

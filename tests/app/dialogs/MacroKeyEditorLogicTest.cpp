@@ -1,6 +1,6 @@
 // The macro key editor's logic on a small code set: four keys, the last a
 // macro key, with or without a shift layer.
-#include "app/MacroKeyEditorLogic.h"
+#include "app/dialogs/MacroKeyEditorLogic.h"
 
 #include "data/RemoteModels.h"
 #include "platform/TextCodec.h"

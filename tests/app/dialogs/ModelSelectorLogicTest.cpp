@@ -1,6 +1,6 @@
 // The model selector's logic: rows of the program's mode, preselection by id,
 // the details of the current model, and when the window closes.
-#include "app/ModelSelectorLogic.h"
+#include "app/dialogs/ModelSelectorLogic.h"
 
 #include "platform/Jpeg.h"
 #include "platform/TextCodec.h"

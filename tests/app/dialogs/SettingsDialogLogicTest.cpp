@@ -1,6 +1,6 @@
 // The settings dialog's logic against config.ini and data\print.ini in a
 // program folder of the test's own.
-#include "app/SettingsDialogLogic.h"
+#include "app/dialogs/SettingsDialogLogic.h"
 #include "app/support/FakePorts.h"
 
 #include "platform/IniFile.h"

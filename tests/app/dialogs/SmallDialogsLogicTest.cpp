@@ -1,8 +1,8 @@
 // The logic of the brand input dialog, the about box and the wait-for-exit
 // window, with the ports' fakes.
-#include "app/AboutBoxLogic.h"
-#include "app/BrandInputLogic.h"
-#include "app/ExitWaitLogic.h"
+#include "app/dialogs/AboutBoxLogic.h"
+#include "app/dialogs/BrandInputLogic.h"
+#include "app/dialogs/ExitWaitLogic.h"
 #include "app/support/FakePorts.h"
 
 #include "support/EventLoop.h"

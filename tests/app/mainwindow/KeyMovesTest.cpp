@@ -1,6 +1,6 @@
 // Moving codes between key-table rows: only the codes move, and only between
 // neighbours of the same layer; the enabling rules follow the same rows.
-#include "app/KeyMoves.h"
+#include "app/mainwindow/KeyMoves.h"
 
 #include "support/CodeSets.h"
 

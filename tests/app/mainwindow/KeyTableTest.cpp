@@ -1,7 +1,7 @@
 // The rows of the main window's key table and the marks of the model picture,
 // worked out from small code sets, and the table model over them.
-#include "app/KeyTableModel.h"
-#include "app/KeyTableRows.h"
+#include "app/mainwindow/KeyTableModel.h"
+#include "app/mainwindow/KeyTableRows.h"
 
 #include "support/CodeSets.h"
 

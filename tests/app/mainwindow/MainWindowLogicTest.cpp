@@ -1,11 +1,11 @@
 // The main window's logic on the default data set, driven through the port
 // fakes and a recording view: loading models, switching pages and codes typed
 // into the page tabs.
-#include "app/MainWindowLogic.h"
-#include "app/ExitWaitLogic.h"
-#include "app/MainWindowRequests.h"
-#include "app/ModelSelectorLogic.h"
-#include "app/Settings.h"
+#include "app/mainwindow/MainWindowLogic.h"
+#include "app/dialogs/ExitWaitLogic.h"
+#include "app/dialogs/MainWindowRequests.h"
+#include "app/dialogs/ModelSelectorLogic.h"
+#include "app/shared/Settings.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransferActions.h"
 

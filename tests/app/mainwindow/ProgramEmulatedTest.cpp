@@ -1,14 +1,14 @@
 // Programming remotes of both families and sending a test key from the main
 // window's logic, with the program's image builders, transfers, history and the
 // transfer dialog's logic, against emulated remotes.
-#include "app/HistoryPort.h"
-#include "app/MainWindowLogic.h"
-#include "app/ProgramImageBuilders.h"
-#include "app/SharedDevice.h"
-#include "app/ThreadTransfers.h"
+#include "app/mainwindow/MainWindowLogic.h"
+#include "app/shared/SharedDevice.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransferActions.h"
 #include "app/support/HeadlessTransferDialog.h"
+#include "app/transfer/HistoryPort.h"
+#include "app/transfer/ProgramImageBuilders.h"
+#include "app/transfer/ThreadTransfers.h"
 
 #include "TransferFixtures.h"
 #include "device/DeviceManager.h"

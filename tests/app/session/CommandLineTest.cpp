@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/session/CommandLine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The key picture file: records read within the file whatever its count and
 // lengths say, pictures with their transparency as alpha, the program's list
 // with its built-in pictures, and the generated default file read back.
-#include "app/KeyPictures.h"
+#include "app/shared/KeyPictures.h"
 
 #include "DefaultKeyPictures.h"
 #include "KeyPictureWriter.h"

@@ -1,6 +1,6 @@
-#include "app/Prompts.h"
-#include "app/ShellPort.h"
-#include "app/TextPort.h"
+#include "app/shared/Prompts.h"
+#include "app/shared/ShellPort.h"
+#include "app/shared/TextPort.h"
 
 #include "data/LanguageTexts.h"
 #include "support/FakeMessageService.h"

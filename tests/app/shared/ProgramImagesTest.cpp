@@ -1,6 +1,6 @@
 // Every small image of the program is built in, 32 x 32, with a see-through
 // background around a drawing.
-#include "app/ProgramImages.h"
+#include "app/shared/ProgramImages.h"
 
 #include <QImage>
 

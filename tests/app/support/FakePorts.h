@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/DevicePort.h"
-#include "app/DialogPort.h"
-#include "app/ImageBuilderPort.h"
-#include "app/PrintBridgePort.h"
-#include "app/ShellPort.h"
-#include "app/TextPort.h"
-#include "app/UiStatePort.h"
-#include "app/WaitBoxPort.h"
+#include "app/mainwindow/PrintBridgePort.h"
+#include "app/shared/DevicePort.h"
+#include "app/shared/DialogPort.h"
+#include "app/shared/ShellPort.h"
+#include "app/shared/TextPort.h"
+#include "app/shared/UiStatePort.h"
+#include "app/shared/WaitBoxPort.h"
+#include "app/transfer/ImageBuilderPort.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/DevicePort.h"
-#include "app/TransferActionsLogic.h"
-#include "app/TransferDialogPort.h"
+#include "app/shared/DevicePort.h"
+#include "app/transfer/TransferActionsLogic.h"
+#include "app/transfer/TransferDialogPort.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/HistoryPort.h"
-#include "app/ReadBackPort.h"
-#include "app/TransferDialogLogic.h"
-#include "app/TransferPort.h"
+#include "app/transfer/HistoryPort.h"
+#include "app/transfer/ReadBackPort.h"
+#include "app/transfer/TransferDialogLogic.h"
+#include "app/transfer/TransferPort.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/MainWindowLogic.h"
-#include "app/ReadBackPort.h"
-#include "app/TransferDialogLogic.h"
-#include "app/TransferDialogPort.h"
+#include "app/mainwindow/MainWindowLogic.h"
+#include "app/shared/AppContext.h"
 #include "app/support/FakeTransfers.h"
+#include "app/transfer/ReadBackPort.h"
+#include "app/transfer/TransferDialogLogic.h"
+#include "app/transfer/TransferDialogPort.h"
 
 #include <chrono>
 #include <map>

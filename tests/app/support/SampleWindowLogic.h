@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/DevicePort.h"
-#include "app/Prompts.h"
-#include "app/TextPort.h"
-#include "app/WaitBoxPort.h"
+#include "app/shared/AppContext.h"
+#include "app/shared/DevicePort.h"
+#include "app/shared/Prompts.h"
+#include "app/shared/TextPort.h"
+#include "app/shared/WaitBoxPort.h"
 #include "app/support/SampleKeyModel.h"
 
 #include <QObject>

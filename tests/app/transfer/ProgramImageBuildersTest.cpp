@@ -1,8 +1,8 @@
 // The program's image builders on the default data set: both families' images
 // of a default model fit their remote, the test packet has its head, and the
 // family-1 work copy and pulse generator are gone after every build.
-#include "app/ProgramImageBuilders.h"
-#include "app/ProgramPreparation.h"
+#include "app/transfer/ProgramImageBuilders.h"
+#include "app/transfer/ProgramPreparation.h"
 
 #include "support/DefaultCodeSets.h"
 #include "support/FakeMessageService.h"

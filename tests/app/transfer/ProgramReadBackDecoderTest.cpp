@@ -1,8 +1,8 @@
 // The program's read-back decoding on images of the default models built by
 // the program's builders: the head as the window sees it, and each outcome of
 // decoding the pages.
-#include "app/ProgramReadBackDecoder.h"
-#include "app/ProgramImageBuilders.h"
+#include "app/transfer/ProgramReadBackDecoder.h"
+#include "app/transfer/ProgramImageBuilders.h"
 
 #include "ImageFixtures.h"
 #include "ReadBackCodeSets.h"

@@ -1,10 +1,10 @@
 // Reading a remote back from the main window: which model the data are shown
 // with, when the pages are decoded, what a damaged read says, and the
 // automatic read when a remote arrives.
-#include "app/ReadBackIdentification.h"
-#include "app/TransferActionsLogic.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransferActions.h"
+#include "app/transfer/ReadBackIdentification.h"
+#include "app/transfer/TransferActionsLogic.h"
 
 #include "support/CodeSets.h"
 #include "support/FakeMessageService.h"

@@ -3,15 +3,15 @@
 // dialog's logic and the program's transfers, against remotes on the emulated
 // bus: the model named by the remote's head and every page come back; data cut
 // short never show a wrong page; a remote's arrival reads it once.
-#include "app/ProgramImageBuilders.h"
-#include "app/ProgramReadBackDecoder.h"
-#include "app/SharedDevice.h"
-#include "app/ThreadTransfers.h"
-#include "app/TransferActionsLogic.h"
+#include "app/shared/SharedDevice.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransferActions.h"
 #include "app/support/FakeTransfers.h"
 #include "app/support/HeadlessTransferDialog.h"
+#include "app/transfer/ProgramImageBuilders.h"
+#include "app/transfer/ProgramReadBackDecoder.h"
+#include "app/transfer/ThreadTransfers.h"
+#include "app/transfer/TransferActionsLogic.h"
 
 #include "ReadBackCodeSets.h"
 #include "TransferFixtures.h"

@@ -1,4 +1,4 @@
-#include "app/ThreadTransfers.h"
+#include "app/transfer/ThreadTransfers.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransfers.h"
 

@@ -1,9 +1,9 @@
 // Programming a remote, the one-key test and the learning mode of the main
 // window, with fake builders, device, dialog and window.
-#include "app/TransferActionsLogic.h"
-#include "app/ProgramPreparation.h"
+#include "app/transfer/TransferActionsLogic.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransferActions.h"
+#include "app/transfer/ProgramPreparation.h"
 
 #include "support/CodeSets.h"
 #include "support/FakeMessageService.h"

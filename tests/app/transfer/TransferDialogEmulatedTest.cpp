@@ -1,10 +1,10 @@
 // The transfer dialog's logic with the program's transfers and device object,
 // against remotes on the emulated bus.
-#include "app/SharedDevice.h"
-#include "app/ThreadTransfers.h"
-#include "app/TransferDialogLogic.h"
+#include "app/shared/SharedDevice.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransfers.h"
+#include "app/transfer/ThreadTransfers.h"
+#include "app/transfer/TransferDialogLogic.h"
 
 #include "TransferFixtures.h"
 #include "device/DeviceManager.h"

@@ -3,10 +3,10 @@
 // typical state, with Chinese texts among them. With QUZ_SCREENSHOT_DIR set,
 // the pictures are written there (docs/images holds the ones the developer
 // notes show).
-#include "app/AboutBox.h"
-#include "app/MacroKeyEditor.h"
-#include "app/ModelSelector.h"
-#include "app/SettingsDialog.h"
+#include "app/dialogs/AboutBox.h"
+#include "app/dialogs/MacroKeyEditor.h"
+#include "app/dialogs/ModelSelector.h"
+#include "app/dialogs/SettingsDialog.h"
 #include "app/support/FakePorts.h"
 
 #include "data/RemoteModels.h"

@@ -2,7 +2,7 @@
 // and their keys, a double click puts a key into the current step, a pause is
 // typed into the table, Ok stores the steps and Escape stores nothing; the
 // served request opens the editor only for a macro key.
-#include "app/MacroKeyEditor.h"
+#include "app/dialogs/MacroKeyEditor.h"
 
 #include "data/RemoteModels.h"
 #include "support/CodeSets.h"

@@ -1,7 +1,7 @@
 // The model selector's view over the default models, never shown: rows follow
 // the mode, a click on a row shows its details, a double click and Ok close
 // with the model, Escape without one, and an empty list does not close.
-#include "app/ModelSelector.h"
+#include "app/dialogs/ModelSelector.h"
 
 #include "platform/Jpeg.h"
 #include "support/ScopedAppPath.h"

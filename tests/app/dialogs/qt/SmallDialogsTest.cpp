@@ -1,9 +1,9 @@
 // The views of the settings dialog, the brand input dialog, the about box and
 // the wait-for-exit window, driven through their controls without a screen.
-#include "app/AboutBox.h"
-#include "app/BrandInput.h"
-#include "app/ExitWaitWindow.h"
-#include "app/SettingsDialog.h"
+#include "app/dialogs/AboutBox.h"
+#include "app/dialogs/BrandInput.h"
+#include "app/dialogs/ExitWaitWindow.h"
+#include "app/dialogs/SettingsDialog.h"
 #include "app/support/FakePorts.h"
 
 #include "platform/IniFile.h"

@@ -3,15 +3,15 @@
 // the emulated bus. With QUZ_SCREENSHOT_DIR set, the dialog is written there
 // while the write is under way (docs/images holds the one the developer notes
 // show).
-#include "app/MainWindow.h"
-#include "app/ProgramImageBuilders.h"
-#include "app/SharedDevice.h"
-#include "app/TextPort.h"
-#include "app/ThreadTransfers.h"
-#include "app/TransferDialog.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/shared/SharedDevice.h"
+#include "app/shared/TextPort.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransferActions.h"
 #include "app/support/FakeTransfers.h"
+#include "app/transfer/ProgramImageBuilders.h"
+#include "app/transfer/ThreadTransfers.h"
+#include "app/transfer/TransferDialog.h"
 
 #include "device/DeviceManager.h"
 #include "device/EmulatedRemotes.h"

@@ -3,15 +3,15 @@
 // table should have; a code typed into a page tab reaches the logic. With
 // QUZ_MAIN_WINDOW_SCREENSHOT naming a file, the window with a family-1 model and
 // a factory code on page 0 is written there.
-#include "app/MainWindow.h"
+#include "app/mainwindow/MainWindow.h"
 #include "KeyNumberList.h"
 #include "ModelSource.h"
 #include "RemotePicture.h"
-#include "app/KeyPictures.h"
-#include "app/TransferDialog.h"
+#include "app/shared/KeyPictures.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransferActions.h"
 #include "app/support/FakeTransfers.h"
+#include "app/transfer/TransferDialog.h"
 
 #include "data/CodeLibrary.h"
 #include "data/KeySpots.h"

@@ -2,10 +2,10 @@
 // data set and an emulated bus without devices: the first showing in both
 // modes, and what a handed-over path does. With QUZ_SCREENSHOT_DIR set, the
 // first window with the default model is saved there as quztoolLite.png.
-#include "app/ProgramSession.h"
-#include "app/MainWindow.h"
-#include "app/TransferDialog.h"
+#include "app/session/ProgramSession.h"
+#include "app/mainwindow/MainWindow.h"
 #include "app/support/ProgramFolder.h"
+#include "app/transfer/TransferDialog.h"
 #include "data/CodeSet.h"
 #include "device/EmulatedRemotes.h"
 #include "platform/EmulatedHidBus.h"

@@ -4,10 +4,10 @@
 // 0, program, clear the page, read the remote back. With QUZ_SCREENSHOT_DIR
 // set, the main window before and after the read is saved there as
 // main-window-before-read.png and main-window-after-read.png.
-#include "app/MainWindow.h"
-#include "app/ProgramSession.h"
-#include "app/TransferDialog.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/session/ProgramSession.h"
 #include "app/support/ProgramFolder.h"
+#include "app/transfer/TransferDialog.h"
 #include "data/CodeLibrary.h"
 #include "data/CodeSet.h"
 #include "device/EmulatedRemotes.h"

@@ -1,7 +1,7 @@
 // Modal sub-dialogs through the dialog runner, and the UI state the windows
 // ask while one is open.
-#include "app/DialogRunner.h"
-#include "app/WidgetUiState.h"
+#include "app/shared/DialogRunner.h"
+#include "app/shared/WidgetUiState.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // The message boxes of the running program: each kind of box shows its
 // buttons and answers with the one pressed, or cautiously when it is closed.
-#include "app/MessageBoxService.h"
+#include "app/shared/MessageBoxService.h"
 
 #include <QAbstractButton>
 #include <QApplication>

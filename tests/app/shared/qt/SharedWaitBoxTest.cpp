@@ -1,5 +1,5 @@
 // The windows' wait-box port shows and hides the program's one wait box.
-#include "app/SharedWaitBox.h"
+#include "app/shared/SharedWaitBox.h"
 
 #include "widgets/WaitBox.h"
 

@@ -1,10 +1,10 @@
 // The transfer dialog's view, run modally as the main window runs it, with
 // fake transfers: its controls by name, closing accepted after a write, the
 // Cancel button during the wait for the device.
-#include "app/TransferDialog.h"
-#include "app/TransferPictures.h"
+#include "app/transfer/TransferDialog.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransfers.h"
+#include "app/transfer/TransferPictures.h"
 
 #include "support/CodeSets.h"
 
