@@ -111,4 +111,15 @@ std::string ToCp936Fixed(const QString& text, std::size_t capacity) {
     return CutCp936(ToCp936(text), capacity);
 }
 
+std::string UpperCp936(std::string_view bytes) {
+    std::string out(bytes);
+    for (std::size_t i = 0; i < out.size();) {
+        const std::size_t width = Cp936CharWidth(out, i);
+        if (width == 1 && out[i] >= 'a' && out[i] <= 'z')
+            out[i] = static_cast<char>(out[i] - 'a' + 'A');
+        i += width;
+    }
+    return out;
+}
+
 } // namespace platform

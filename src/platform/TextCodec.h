@@ -28,6 +28,10 @@ std::string CutCp936(std::string_view bytes, std::size_t capacity);
 // Encodes and cuts in one step, for fixed-capacity fields.
 std::string ToCp936Fixed(const QString& text, std::size_t capacity);
 
+// The letters a to z in upper case; the bytes of double-byte characters stay
+// as they are, also where a second byte looks like a letter.
+std::string UpperCp936(std::string_view bytes);
+
 // True when `b` starts a double-byte character.
 inline bool IsCp936LeadByte(unsigned char b) {
     return b >= 0x81 && b <= 0xFE;

@@ -28,3 +28,11 @@ TEST(TextCodec, UnmappableAndDanglingBytesBecomeQuestionMarks) {
     EXPECT_EQ(FromCp936(std::string("\x81 x")), QStringLiteral("? x"));
     EXPECT_EQ(FromCp936(std::string("\x80")), QString::fromUtf8("€"));
 }
+
+TEST(TextCodec, UpperCaseLeavesDoubleByteCharactersWhole) {
+    // The second byte of a double-byte character may be a letter's byte.
+    const std::string withLetterByte = "\x81\x61";
+    EXPECT_EQ(UpperCp936("tv " + withLetterByte + "abc"), "TV " + withLetterByte + "ABC");
+    EXPECT_EQ(UpperCp936(ToCp936(QString::fromUtf8("电视x"))), ToCp936(QString::fromUtf8("电视X")));
+    EXPECT_EQ(UpperCp936("ab\x81"), "AB\x81") << "a dangling lead byte";
+}
