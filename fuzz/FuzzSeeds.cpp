@@ -2,6 +2,7 @@
 //   quz_fuzz_seeds <data folder> <seed folder>
 // Each target's corpus is the sub folder named for the target.
 #include "FuzzSupport.h"
+#include "ShareFixtures.h"
 
 #include "data/ProtocolLibrary.h"
 #include "data/RemoteModels.h"
@@ -10,6 +11,7 @@
 #include "image/ReadBackDecoding.h"
 #include "ircode/Formula.h"
 #include "ircode/ProtocolEngine.h"
+#include "online/ShareRecords.h"
 #include "platform/FileBytes.h"
 #include "platform/Zlib.h"
 #include "userdata/UserDatabase.h"
@@ -268,6 +270,33 @@ void SeedReadBack() {
                      ReadBackStatus::Decoded);
 }
 
+platform::Bytes AsBytes(const QByteArray& bytes) {
+    return platform::Bytes(bytes.begin(), bytes.end());
+}
+
+// The replies the local test service sends from its fixtures, packed as sent
+// and unpacked.
+void SeedShareReplies() {
+    testservice::ShareFixtures fixtures;
+    QString error;
+    fuzz::Require(testservice::LoadShareFixtures(testservice::DefaultShareFixtureFolder(), fixtures, error),
+                  "the share fixtures read");
+    const QByteArray list = testservice::ListReplyBytes(fixtures.remotes);
+    fuzz::Require(online::ReadShareListReply(AsBytes(list)).Items.size() == fixtures.remotes.size(),
+                  "the fixture list reads");
+    std::vector<std::pair<QString, QByteArray>> replies{
+        {QStringLiteral("list"), list},
+        {QStringLiteral("refusal"),
+         testservice::RefusalBytes(QStringLiteral("No shared remote has the id 9."))}};
+    for (const testservice::FixtureRemote& remote : fixtures.remotes)
+        replies.emplace_back(QStringLiteral("file%1").arg(remote.id),
+                             testservice::FileReplyBytes(remote, 17));
+    for (const auto& [name, reply] : replies) {
+        Seed("share_reply", name, AsBytes(reply));
+        Seed("share_reply", name + QStringLiteral(".z"), AsBytes(testservice::Packed(reply)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -283,5 +312,6 @@ int main(int argc, char** argv) {
     SeedTexts();
     SeedUserDatabase();
     SeedReadBack();
+    SeedShareReplies();
     return 0;
 }

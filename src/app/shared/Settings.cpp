@@ -70,6 +70,21 @@ bool ConfigSettings::setProxyPortText(const QString& port) {
     return file_.writeString(kConfig, u"proxtPort", port);
 }
 
+QString ConfigSettings::serviceUrl() const {
+    return file_.readString(kConfig, u"ServiceUrl");
+}
+
+bool ConfigSettings::setServiceUrl(const QString& url) {
+    return file_.writeString(kConfig, u"ServiceUrl", url);
+}
+
+online::ConnectionSettings ConfigSettings::connection() const {
+    return {.service = QUrl(serviceUrl().trimmed()),
+            .direct = flag(ConfigFlag::Direct),
+            .proxyHost = proxyServer(),
+            .proxyPort = proxyPort()};
+}
+
 int ConfigSettings::language() const {
     return file_.readInteger(kConfig, u"lang", 0);
 }

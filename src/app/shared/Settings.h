@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/ConnectionSettings.h"
 #include "platform/IniFile.h"
 
 #include <QString>
@@ -50,6 +51,14 @@ public:
     // "proxtPort" as the network clients use it: 8000 when missing or not a number.
     int proxyPort() const;
     bool setProxyPortText(const QString& port);
+
+    // "ServiceUrl": the address of the online services ("http://host:port" or
+    // "https://..."), empty when missing.
+    QString serviceUrl() const;
+    bool setServiceUrl(const QString& url);
+    // How the network clients reach the services: "ServiceUrl", "direct",
+    // "proxySvr" and "proxtPort".
+    online::ConnectionSettings connection() const;
 
     // "lang" as stored, 0 when missing; see StartLanguage for the language it selects.
     int language() const;

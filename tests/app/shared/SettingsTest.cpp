@@ -129,6 +129,27 @@ TEST_F(SettingsFolder, ValuesRoundTripWithTheirKeys) {
     EXPECT_EQ(ConfigSettings().proxyPort(), 8000);
 }
 
+TEST_F(SettingsFolder, TheConnectionOfTheNetworkClients) {
+    // Nothing stored: no service address, a direct connection, the proxy port's default.
+    const online::ConnectionSettings none = ConfigSettings().connection();
+    EXPECT_TRUE(none.service.isEmpty());
+    EXPECT_TRUE(none.direct);
+    EXPECT_TRUE(none.proxyHost.isEmpty());
+    EXPECT_EQ(none.proxyPort, 8000);
+
+    write(QStringLiteral("config.ini"), "[Config]\r\nServiceUrl= https://share.example:8443 "
+                                        "\r\ndirect=0\r\nproxySvr=proxy.lan\r\nproxtPort=3128\r\n");
+    const online::ConnectionSettings stored = ConfigSettings().connection();
+    EXPECT_EQ(stored.service, QUrl(QStringLiteral("https://share.example:8443")));
+    EXPECT_FALSE(stored.direct);
+    EXPECT_EQ(stored.proxyHost, QStringLiteral("proxy.lan"));
+    EXPECT_EQ(stored.proxyPort, 3128);
+
+    ConfigSettings config;
+    ASSERT_TRUE(config.setServiceUrl(QStringLiteral("http://127.0.0.1:8580")));
+    EXPECT_EQ(ConfigSettings().connection().service, QUrl(QStringLiteral("http://127.0.0.1:8580")));
+}
+
 TEST_F(SettingsFolder, IgnoredCharactersAreDecodedFromHexadecimalPairs) {
     const struct {
         const char* stored;
