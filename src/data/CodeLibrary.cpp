@@ -348,29 +348,11 @@ std::string BrandName(int I) {
 void BuildSearchNames(const std::string& StripChars, CodeCatalogue& Db) {
     // Works on whole code page 936 characters, so that neither upper-casing nor
     // stripping touches the second byte of a double-byte character.
-    auto stripped = [&](std::string_view character) {
-        for (std::size_t at = 0; at < StripChars.size();) {
-            const std::size_t width = platform::Cp936CharWidth(StripChars, at);
-            if (std::string_view(StripChars).substr(at, width) == character)
-                return true;
-            at += width;
-        }
-        return false;
-    };
     Db.SearchNames.assign(Db.Models.size(), {});
-    for (std::size_t m = 0; m < Db.Models.size(); ++m) {
-        const std::string& name = Db.Models[m].Name;
-        std::string search;
-        for (std::size_t at = 0; at < name.size();) {
-            std::string character = name.substr(at, platform::Cp936CharWidth(name, at));
-            at += character.size();
-            if (character.size() == 1)
-                character[0] = UpperAscii(character[0]);
-            if (!stripped(character))
-                search += character;
-        }
-        Db.SearchNames[m] = platform::CutCp936(search, kCodeListModelNameCapacity);
-    }
+    for (std::size_t m = 0; m < Db.Models.size(); ++m)
+        Db.SearchNames[m] =
+            platform::CutCp936(platform::StripCp936Chars(platform::UpperCp936(Db.Models[m].Name), StripChars),
+                               kCodeListModelNameCapacity);
 }
 
 namespace {

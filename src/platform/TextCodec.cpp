@@ -122,4 +122,41 @@ std::string UpperCp936(std::string_view bytes) {
     return out;
 }
 
+std::string StripCp936Chars(std::string_view bytes, std::string_view chars) {
+    const auto listed = [chars](std::string_view character) {
+        for (std::size_t at = 0; at < chars.size();) {
+            const std::size_t width = Cp936CharWidth(chars, at);
+            if (chars.substr(at, width) == character)
+                return true;
+            at += width;
+        }
+        return false;
+    };
+    std::string kept;
+    kept.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::string_view character = bytes.substr(at, Cp936CharWidth(bytes, at));
+        if (!listed(character))
+            kept += character;
+        at += character.size();
+    }
+    return kept;
+}
+
+bool ContainsCp936(std::string_view text, std::string_view part) {
+    if (part.empty())
+        return false;
+    // The byte search finds the candidates; the boundaries are walked only as
+    // far as the candidates lie, and only when there is one.
+    std::size_t boundary = 0;
+    for (std::size_t found = text.find(part); found != std::string_view::npos;
+         found = text.find(part, found + 1)) {
+        while (boundary < found)
+            boundary += Cp936CharWidth(text, boundary);
+        if (boundary == found)
+            return true;
+    }
+    return false;
+}
+
 } // namespace platform

@@ -42,4 +42,13 @@ inline std::size_t Cp936CharWidth(std::string_view bytes, std::size_t at) {
     return IsCp936LeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size() ? 2 : 1;
 }
 
+// The text without every character (a whole single- or double-byte character)
+// that occurs in `chars`; characters are compared exactly.
+std::string StripCp936Chars(std::string_view bytes, std::string_view chars);
+
+// True when `part` occurs in `text` starting on a character boundary, so that
+// a match never begins on the second byte of a double-byte character. An empty
+// part occurs nowhere.
+bool ContainsCp936(std::string_view text, std::string_view part);
+
 } // namespace platform

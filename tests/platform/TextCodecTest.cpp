@@ -36,3 +36,33 @@ TEST(TextCodec, UpperCaseLeavesDoubleByteCharactersWhole) {
     EXPECT_EQ(UpperCp936(ToCp936(QString::fromUtf8("电视x"))), ToCp936(QString::fromUtf8("电视X")));
     EXPECT_EQ(UpperCp936("ab\x81"), "AB\x81") << "a dangling lead byte";
 }
+
+TEST(TextCodec, StripAndSearchTakeWholeCharacters) {
+    // 0x81 0x40 is a double-byte character whose second byte is "@": it is
+    // neither stripped nor matched on its own.
+    EXPECT_EQ(StripCp936Chars("K-\x81\x40@1", "@-"), "K\x81\x40"
+                                                     "1");
+    EXPECT_EQ(StripCp936Chars("A\x81\x40"
+                              "B",
+                              "\x81\x40"),
+              "AB");
+    struct Case {
+        const char* text;
+        const char* part;
+        bool found;
+    };
+    const Case cases[] = {
+        {"SONY", "ON", true},
+        {"SONY", "", false},
+        {"SON", "SONY", false},
+        {"\x81\x40"
+         "AB",
+         "@AB", false},               // only inside a character
+        {"\x81\x40@AB", "@AB", true}, // a later match on a boundary counts
+        {"\x81\x40"
+         "AB",
+         "AB", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContainsCp936(c.text, c.part), c.found) << c.text << " / " << c.part;
+}
