@@ -20,11 +20,14 @@ const std::map<QString, std::set<QString>>& RoomsBelow() {
         {QStringLiteral("shared"), {}},
         {QStringLiteral("dialogs"), {QStringLiteral("shared")}},
         {QStringLiteral("transfer"), {QStringLiteral("shared")}},
-        {QStringLiteral("mainwindow"),
+        {QStringLiteral("codedb"),
          {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer")}},
+        {QStringLiteral("mainwindow"),
+         {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer"),
+          QStringLiteral("codedb")}},
         {QStringLiteral("session"),
          {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer"),
-          QStringLiteral("mainwindow")}},
+          QStringLiteral("codedb"), QStringLiteral("mainwindow")}},
     };
     return below;
 }
