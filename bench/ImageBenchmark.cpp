@@ -1,5 +1,5 @@
-// Build time of the largest family-1 download image the default data set
-// gives: the family-1 model with the most pages, a factory code on each page.
+// Build time of the largest family-1 download image of the default models: the
+// family-1 model with the most pages, a code of the fixture library on each page.
 #include "image/DownloadImage.h"
 #include "support/DefaultCodeSets.h"
 
@@ -8,9 +8,9 @@
 namespace {
 
 void LargestDownloadImage(benchmark::State& state) {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     if (!library.Loaded()) {
-        state.SkipWithError("default data set not found");
+        state.SkipWithError("the default models or the fixture library not found");
         return;
     }
     const RemoteModel* largest = nullptr;

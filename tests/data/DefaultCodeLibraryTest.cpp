@@ -1,25 +1,28 @@
 #include "data/CodeLibrary.h"
 
+#include "data/Identify.h"
 #include "data/ProtocolLibrary.h"
 #include "ircode/FormatTree.h"
 
+#include "platform/FileBytes.h"
+#include "platform/TextCodec.h"
 #include "platform/Zlib.h"
+#include "support/DecodingFixtures.h"
 #include "support/ScopedProtocolTable.h"
 #include "support/TestPaths.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <set>
 
 namespace {
 
-// Key numbers of the twenty standard search keys: POWER, OK, AV, MUTE, VOL+,
-// VOL-, CH+, CH-, UP, DOWN, LEFT, RIGHT and the digits 1 to 8.
-constexpr int kStandardSearchKeys[] = {0,  24, 1, 9, 27, 28, 30, 29, 22, 26,
-                                       23, 25, 6, 7, 8,  10, 11, 12, 14, 15};
+constexpr int kPowerKey = 0;
+constexpr int kOpenKey = 2; // SLEEP, named OPEN on disc players
+constexpr int kNormalKeyCount = 43;
 
 QString DataFile(const char* name) {
     return testsupport::BuiltAppDir() + "data/" + name;
@@ -30,106 +33,205 @@ protected:
     static void SetUpTestSuite() {
         listResult_ = LoadRemoteDb(DataFile("remote.db"), list_);
         keysResult_ = LoadKeysDb(codes_, DataFile("keysData.rif"), image_);
-    }
-
-    std::vector<LibraryKey> KeysOf(int code) const {
-        std::vector<LibraryKey> items;
-        FindKeyItems(image_, code, items);
-        return items;
+        LoadKeyGroups(image_, blocks_);
     }
 
     static inline CodeCatalogue list_;
     static inline std::vector<std::int32_t> codes_;
     static inline platform::Bytes image_;
+    static inline std::vector<LibraryKeyBlock> blocks_;
     static inline int listResult_ = -1;
     static inline int keysResult_ = -1;
 };
 
 } // namespace
 
-TEST_F(DefaultCodeLibrary, BothFilesLoadAndTheWriterReproducesTheCodeList) {
+TEST_F(DefaultCodeLibrary, BothFilesLoadAndTheWritersReproduceThem) {
     ASSERT_EQ(listResult_, kRemoteDbLoaded);
     ASSERT_EQ(keysResult_, kKeysDbLoaded);
-
-    QFile file(DataFile("remote.db"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray packed = file.readAll();
-    platform::Bytes inflated;
-    ASSERT_EQ(platform::InflateZlib(std::span(reinterpret_cast<const std::uint8_t*>(packed.data()),
-                                              static_cast<std::size_t>(packed.size())),
-                                    inflated),
-              platform::InflateResult::Ok);
-    EXPECT_EQ(BuildRemoteDbImage(list_), inflated);
-}
-
-TEST_F(DefaultCodeLibrary, HasTheBreadthAUserExpects) {
-    EXPECT_GE(list_.DeviceTypes.size(), 6u);
-    EXPECT_LE(list_.DeviceTypes.size(), 10u);
-    for (const std::string& type : list_.DeviceTypes)
-        EXPECT_TRUE(std::none_of(type.begin(), type.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-            << type;
-    EXPECT_GE(list_.Brands.size(), 20u);
-    EXPECT_GE(std::set<int>(codes_.begin(), codes_.end()).size(), 60u);
-
-    // An alias shares another brand's run, and some brand has several models.
-    bool alias = false;
-    bool severalModels = false;
-    for (std::size_t b = 0; b < list_.Brands.size(); ++b) {
-        severalModels |= ModelRunLength(list_, static_cast<int>(b)) > 1;
-        for (std::size_t other = 0; other < b; ++other)
-            alias |= list_.Brands[b].FirstModel == list_.Brands[other].FirstModel;
+    for (const auto& [name, image] :
+         {std::pair{"remote.db", BuildRemoteDbImage(list_)}, std::pair{"keysData.rif", platform::Bytes{}}}) {
+        const auto packed = platform::ReadFileBytes(DataFile(name), platform::kMaxInflatedSize);
+        ASSERT_TRUE(packed) << name;
+        platform::Bytes inflated;
+        ASSERT_EQ(platform::InflateZlib(*packed, inflated), platform::InflateResult::Ok) << name;
+        EXPECT_EQ(image.empty() ? image_ : image, inflated) << name;
     }
-    EXPECT_TRUE(alias);
-    EXPECT_TRUE(severalModels);
 }
 
-TEST_F(DefaultCodeLibrary, EveryModelsCodeHasItsDeviceTypesStandardKeys) {
+// The breadth a user with a real device expects, and the figures of the library.
+TEST_F(DefaultCodeLibrary, HoldsManyRealBrandsModelsAndCodes) {
+    ASSERT_EQ(listResult_, kRemoteDbLoaded);
+    EXPECT_EQ(list_.DeviceTypes.size(), 10u);
+    for (const std::string& type : list_.DeviceTypes) {
+        EXPECT_LE(type.size(), kDeviceTypeNameCapacity) << type;
+        EXPECT_EQ(platform::UpperCp936(type), type);
+    }
+    const std::set<std::int32_t> distinct(codes_.begin(), codes_.end());
+    int withPower = 0;
+    for (const LibraryKeyBlock& block : blocks_)
+        withPower += std::any_of(block.Items.begin(), block.Items.end(),
+                                 [](const LibraryKey& key) { return key.KeyNumber == kPowerKey; });
+    const double powerShare = blocks_.empty() ? 0 : 100.0 * withPower / static_cast<double>(blocks_.size());
+    std::printf("default code library: %zu brands, %zu models, %zu code numbers, POWER in %.1f %% of %zu key "
+                "blocks\n",
+                list_.Brands.size(), list_.Models.size(), distinct.size(), powerShare, blocks_.size());
+    EXPECT_GE(list_.Brands.size(), 500u);
+    EXPECT_GE(list_.Models.size(), 1000u);
+    EXPECT_GE(distinct.size(), 1000u);
+    EXPECT_EQ(distinct.size(), codes_.size()); // one key block a code number
+    EXPECT_GE(powerShare, 80.0);
+}
+
+// Every brand once in any letter case, with its own run of models; every model
+// names an existing device type and a code number that has keys.
+TEST_F(DefaultCodeLibrary, BrandsModelsAndCodesFitTogether) {
+    ASSERT_EQ(listResult_, kRemoteDbLoaded);
+    std::set<std::string> brands;
+    std::size_t modelsInRuns = 0;
+    for (std::size_t b = 0; b < list_.Brands.size(); ++b) {
+        EXPECT_TRUE(brands.insert(platform::UpperCp936(list_.Brands[b].Name)).second) << list_.Brands[b].Name;
+        const int run = ModelRunLength(list_, static_cast<int>(b));
+        EXPECT_GE(run, 1) << list_.Brands[b].Name;
+        modelsInRuns += static_cast<std::size_t>(run);
+    }
+    EXPECT_EQ(modelsInRuns, list_.Models.size());
+    const std::set<std::int32_t> listed(codes_.begin(), codes_.end());
+    std::set<std::int32_t> used;
     for (const CatalogueModel& model : list_.Models) {
-        ASSERT_LT(model.DeviceType, list_.DeviceTypes.size()) << model.Name;
-        ASSERT_NE(std::find(codes_.begin(), codes_.end(), model.CodeNumber), codes_.end()) << model.Name;
-        const auto keys = KeysOf(model.CodeNumber);
-        for (const auto& key : keys)
-            for (std::int32_t value : key.Params)
-                EXPECT_GE(value, 0) << model.Name;
-        if (list_.DeviceTypes[model.DeviceType] != "TV")
-            continue;
-        for (int number : kStandardSearchKeys)
-            EXPECT_TRUE(
-                std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return k.KeyNumber == number; }))
-                << model.Name << " lacks key " << number;
+        EXPECT_FALSE(model.Name.empty());
+        EXPECT_LT(model.DeviceType, list_.DeviceTypes.size()) << model.Name;
+        EXPECT_TRUE(listed.contains(model.CodeNumber)) << model.Name;
+        used.insert(model.CodeNumber);
+    }
+    EXPECT_EQ(used, listed); // no code without a model
+    for (const LibraryKeyBlock& block : blocks_) {
+        EXPECT_GE(block.Code, 1);
+        EXPECT_LE(block.Code, kMaxCodeNumber);
+        std::set<int> keys;
+        for (const LibraryKey& key : block.Items) {
+            EXPECT_LT(key.KeyNumber, kNormalKeyCount) << block.Code;
+            EXPECT_TRUE(keys.insert(key.KeyNumber).second)
+                << block.Code << " repeats key " << int{key.KeyNumber};
+        }
     }
 }
 
 TEST_F(DefaultCodeLibrary, EveryKeyResolvesInTheDefaultProtocolLibrary) {
     const testsupport::ScopedProtocolTable table(DataFile("sys02.lib"));
     ASSERT_TRUE(table.Loaded());
-    for (int code : codes_) {
-        const auto keys = KeysOf(code);
-        ASSERT_FALSE(keys.empty()) << code;
-        for (const auto& key : keys) {
+    ASSERT_FALSE(blocks_.empty());
+    for (const LibraryKeyBlock& block : blocks_) {
+        ASSERT_FALSE(block.Items.empty()) << block.Code;
+        for (const auto& key : block.Items) {
             const int format = FindFormatByPid(key.Pid);
-            ASSERT_GE(format, 0) << code << " " << key.Pid;
+            ASSERT_GE(format, 0) << block.Code << " " << key.Pid;
             // Values past the format's parameters stay zero.
             const int count = ProtocolTable[static_cast<std::size_t>(format)].Tree->ParamCount();
             for (int i = count; i < kKeyParamCount; ++i)
-                EXPECT_EQ(key.Params[static_cast<std::size_t>(i)], 0) << code << " " << key.Pid;
+                EXPECT_EQ(key.Params[static_cast<std::size_t>(i)], 0) << block.Code << " " << key.Pid;
         }
     }
 }
 
-TEST_F(DefaultCodeLibrary, RecognisableCommands) {
-    // A television of the RC5 family: standby is system 0, command 12; the
-    // menu cursor "OK" is command 87, sent with the field bit clear.
-    const auto model = std::find_if(list_.Models.begin(), list_.Models.end(),
-                                    [](const CatalogueModel& m) { return m.Name == "21PT1354"; });
-    ASSERT_NE(model, list_.Models.end());
-    const auto keys = KeysOf(model->CodeNumber);
-    auto key = [&](int number) {
-        const auto found =
-            std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.KeyNumber == number; });
-        return found == keys.end() ? LibraryKey{} : *found;
+// Keys of real remotes as the collection gives them, found by brand and model.
+TEST_F(DefaultCodeLibrary, RealRemotesKeepTheirCodes) {
+    const struct {
+        const char* brand;
+        const char* model;
+        int key;
+        const char* pid;
+        std::array<std::int32_t, 8> values;
+    } cases[] = {
+        {"Philips", "Philips 14GX8510", kPowerKey, "PID0043", {2, 0, 12}},
+        {"Samsung", "Samsung", kPowerKey, "PID0299", {7, 7, 2}},
+        {"Sony", "SonyTV", kPowerKey, "PID0070", {21, 1}},
+        {"Panasonic", "Panasonic TX-40HX800B", kPowerKey, "PID0061", {128, 0, 61}},
+        {"LG", "LG AKB73495301", kOpenKey, "PID0299", {45, 45, 54}}, // a disc player's EJECT
     };
-    EXPECT_EQ(key(0).Pid, "PID0043");
-    EXPECT_EQ(key(0).Params, (std::array<std::int32_t, 8>{2, 0, 12}));
-    EXPECT_EQ(key(24).Params, (std::array<std::int32_t, 8>{0, 0, 23}));
+    for (const auto& c : cases) {
+        const auto brand = std::find_if(list_.Brands.begin(), list_.Brands.end(),
+                                        [&](const CatalogueBrand& b) { return b.Name == c.brand; });
+        ASSERT_NE(brand, list_.Brands.end()) << c.brand;
+        const auto first = list_.Models.begin() + brand->FirstModel;
+        const auto end = first + ModelRunLength(list_, static_cast<int>(brand - list_.Brands.begin()));
+        const auto model =
+            std::find_if(first, end, [&](const CatalogueModel& m) { return m.Name == c.model; });
+        ASSERT_NE(model, end) << c.model;
+        std::vector<LibraryKey> items;
+        FindKeyItems(image_, model->CodeNumber, items);
+        const auto key = std::find_if(items.begin(), items.end(),
+                                      [&](const LibraryKey& k) { return k.KeyNumber == c.key; });
+        ASSERT_NE(key, items.end()) << c.model;
+        EXPECT_EQ(key->Pid, c.pid) << c.model;
+        EXPECT_EQ(key->Params, c.values) << c.model;
+    }
+}
+
+// A result as its protocol id and the values a key keeps of it.
+std::string Describe(const Identification& result) {
+    std::vector<std::int64_t> values;
+    for (const FormatParam& param : result.Params)
+        if (!param.IsKind4)
+            values.push_back(param.Value);
+    return result.ProtocolId + "(" + decodingtest::ValuesText(values) + ")";
+}
+
+// Every key of the library sent once as a learning device records it: the
+// identification finds the key's own format and values, and names them first
+// for nearly all keys. The share named first and every miss, by format, are
+// printed.
+TEST_F(DefaultCodeLibrary, OurDecoderIdentifiesEveryKeyAsItsOwnCode) {
+    const testsupport::ScopedProtocolTable table(DataFile("sys02.lib"));
+    ASSERT_TRUE(table.Loaded());
+    std::set<std::pair<std::string, std::array<std::int32_t, 8>>> sent;
+    for (const LibraryKeyBlock& block : blocks_)
+        for (const LibraryKey& key : block.Items)
+            sent.emplace(key.Pid, key.Params);
+    ASSERT_FALSE(sent.empty());
+
+    struct Tally {
+        int keys = 0;
+        int notFirst = 0;
+        std::string example; // the first miss and what was found instead
+    };
+    std::map<std::string, Tally> byFormat;
+    int first = 0;
+    for (const auto& [pid, params] : sent) {
+        const int format = FindFormatByPid(pid);
+        ASSERT_GE(format, 0) << pid;
+        FormatTree& view = *ProtocolTable[static_cast<std::size_t>(format)].Tree;
+        const auto count = static_cast<std::ptrdiff_t>(view.ParamCount());
+        const std::vector<std::int64_t> values(params.begin(), params.begin() + count);
+        std::vector<Identification> results;
+        DecodeDurations(decodingtest::EncodeLearned(view, values, 1),
+                        static_cast<std::int32_t>(view.RootRecord()->CarrierHz()), results);
+        std::array<std::int64_t, kColumnCodeParamCount> expected{};
+        std::copy(params.begin(), params.end(), expected.begin());
+        auto isOwn = [&](const Identification& r) {
+            return r.ProtocolId == pid && KeyValuesOfResult(r) == expected;
+        };
+        EXPECT_TRUE(std::any_of(results.begin(), results.end(), isOwn))
+            << pid << "(" << decodingtest::ValuesText(values) << ") is not among the results";
+        Tally& tally = byFormat[pid];
+        ++tally.keys;
+        if (!results.empty() && isOwn(results.front())) {
+            ++first;
+            continue;
+        }
+        ++tally.notFirst;
+        if (tally.example.empty()) {
+            tally.example = pid + "(" + decodingtest::ValuesText(values) + ") as";
+            for (const Identification& r : results)
+                tally.example += " " + Describe(r);
+        }
+    }
+    const double share = 100.0 * first / static_cast<double>(sent.size());
+    std::printf("identified %d of %zu distinct keys of the library as their own code first (%.1f %%)\n",
+                first, sent.size(), share);
+    for (const auto& [pid, tally] : byFormat)
+        if (tally.notFirst > 0)
+            std::printf("  %s: %d of %d named another format first, e.g. %s\n", pid.c_str(), tally.notFirst,
+                        tally.keys, tally.example.c_str());
+    EXPECT_GE(share, 93.0);
 }

@@ -235,7 +235,7 @@ TEST_F(ClassicDecodeTest, AKeyThatDoesNotDecodeFailsTheCallAndTheOthersAreFilled
 }
 
 TEST(ClassicDecodeSpecialTest, RecordsOfPid0338AndPid0292HoldTheirValues) {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     ASSERT_TRUE(library.Loaded());
     CodeSet written = imagetest::Pages(1, 3);
     written.PageStatus[0] = 1;

@@ -283,7 +283,7 @@ CodeSet FourPagesOfModel0A0A(const std::vector<RemoteModel>& models) {
 }
 
 TEST(ClassicGoldenImageTest, FourPagesOfModel0A0AGiveTheGoldenImage) {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     ASSERT_TRUE(library.Loaded());
     CodeSet info = FourPagesOfModel0A0A(library.Models());
     ASSERT_EQ(MakeClassicImage(info).Status, ClassicImageStatus::Built);

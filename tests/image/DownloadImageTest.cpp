@@ -293,7 +293,7 @@ TEST_F(DownloadImageTest, TwoPagesWithShiftAndMacrosGiveTheGoldenImage) {
 namespace {
 
 TEST(DefaultModelImageTest, EveryUsbModelWithAFactoryCodeOnEachPageFitsTheRemote) {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     ASSERT_TRUE(library.Loaded());
     int usbModels = 0;
     for (const RemoteModel& model : library.Models()) {

@@ -269,7 +269,7 @@ TEST(ProtocolBlockTest, CompilingLeavesTheProtocolTableAndTheSharedEngineAlone) 
 
 class DefaultLibraryBlockTest : public ::testing::Test {
 protected:
-    testsupport::ScopedDefaultLibrary library_;
+    testsupport::ScopedFixtureLibrary library_;
 
     Compiled Compile(std::string_view pid, const std::vector<Values>& keys) {
         const int index = FindFormatByPid(pid);

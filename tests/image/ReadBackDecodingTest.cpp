@@ -72,7 +72,7 @@ TEST(ReadBackHeadTest, TheHeadNamesTheModelAndWhetherToDecode) {
 
 class ReadBackTest : public ::testing::Test {
 protected:
-    testsupport::ScopedDefaultLibrary library_;
+    testsupport::ScopedFixtureLibrary library_;
 
     CodeSet Model(std::int32_t id, bool usb) const {
         CodeSet info;

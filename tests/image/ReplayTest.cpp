@@ -71,7 +71,7 @@ std::string Differences(const DurationList& replay, const DurationList& encoded,
 
 class DefaultLibraryReplayTest : public ::testing::Test {
 protected:
-    testsupport::ScopedDefaultLibrary library_;
+    testsupport::ScopedFixtureLibrary library_;
 };
 
 TEST_F(DefaultLibraryReplayTest, Family0ReplayMatchesTheEncoder) {

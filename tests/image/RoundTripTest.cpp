@@ -179,7 +179,7 @@ std::string RoundTrip(const std::vector<RemoteModel>& models, const Family& fami
 
 class RoundTripTest : public ::testing::TestWithParam<Family> {
 protected:
-    testsupport::ScopedDefaultLibrary library_;
+    testsupport::ScopedFixtureLibrary library_;
 };
 
 TEST_P(RoundTripTest, EveryCompilableFormatComesBackWithItsValues) {

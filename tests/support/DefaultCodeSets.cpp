@@ -14,6 +14,10 @@ QString DataFile(const char* name) {
     return BuiltAppDir() + "data/" + name;
 }
 
+QString FixtureFile(const char* name) {
+    return FixtureCodeLibraryDir() + name;
+}
+
 // Per device type the code index (in CodeNumberList) with the most keys.
 std::vector<int> RichestCodePerType() {
     std::vector<int> best(RemoteDb.DeviceTypes.size(), -1);
@@ -34,18 +38,18 @@ std::vector<int> RichestCodePerType() {
 
 } // namespace
 
-ScopedDefaultLibrary::ScopedDefaultLibrary()
-    : table_(DataFile("sys02.lib")), listResult_(LoadRemoteDb(DataFile("remote.db"), RemoteDb)),
-      keysResult_(LoadKeysDb(CodeNumberList, DataFile("keysData.rif"), KeyDbImage)),
+ScopedFixtureLibrary::ScopedFixtureLibrary()
+    : table_(DataFile("sys02.lib")), listResult_(LoadRemoteDb(FixtureFile("remote.db"), RemoteDb)),
+      keysResult_(LoadKeysDb(CodeNumberList, FixtureFile("keysData.rif"), KeyDbImage)),
       models_(LoadModelsFromFile(DataFile("model.mod"))) {}
 
-ScopedDefaultLibrary::~ScopedDefaultLibrary() {
+ScopedFixtureLibrary::~ScopedFixtureLibrary() {
     RemoteDb = {};
     CodeNumberList.clear();
     KeyDbImage.clear();
 }
 
-bool ScopedDefaultLibrary::Loaded() const {
+bool ScopedFixtureLibrary::Loaded() const {
     return table_.Loaded() && listResult_ == kRemoteDbLoaded && keysResult_ == kKeysDbLoaded &&
            !models_.empty();
 }

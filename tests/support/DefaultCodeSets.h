@@ -8,14 +8,16 @@
 
 namespace testsupport {
 
-// Loads the default data set of the build (protocol table, code list, key
-// database, model list) into the program's globals for its lifetime.
-class ScopedDefaultLibrary {
+// Loads the default protocol table and model list of the build and the tests'
+// fixture code library (code list and key database, FixtureCodeLibraryDir) into
+// the program's globals for its lifetime: tests get known brands, models and
+// codes whatever the default code library holds.
+class ScopedFixtureLibrary {
 public:
-    ScopedDefaultLibrary();
-    ~ScopedDefaultLibrary();
-    ScopedDefaultLibrary(const ScopedDefaultLibrary&) = delete;
-    ScopedDefaultLibrary& operator=(const ScopedDefaultLibrary&) = delete;
+    ScopedFixtureLibrary();
+    ~ScopedFixtureLibrary();
+    ScopedFixtureLibrary(const ScopedFixtureLibrary&) = delete;
+    ScopedFixtureLibrary& operator=(const ScopedFixtureLibrary&) = delete;
 
     bool Loaded() const;
     const std::vector<RemoteModel>& Models() const { return models_; }
@@ -29,8 +31,8 @@ private:
 
 // A code set of the model with a factory code on every page: page p gets the
 // code with the most keys of device type p (modulo the number of types). Macro
-// keys get the code of page 0's first coded key and count as set. Needs the
-// default library loaded.
+// keys get the code of page 0's first coded key and count as set. Needs a code
+// library loaded.
 CodeSet DefaultModelWithCodes(const std::vector<RemoteModel>& models, const RemoteModel& model);
 
 } // namespace testsupport

@@ -13,6 +13,10 @@ QString BuiltAppDir() {
     return dir;
 }
 
+QString FixtureCodeLibraryDir() {
+    return QStringLiteral(QUZ_FIXTURE_DIR "codes/");
+}
+
 std::string SourcePath(const std::string& relative) {
     return std::string(QUZ_SOURCE_DIR "/") + relative;
 }

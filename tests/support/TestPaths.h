@@ -10,6 +10,10 @@ namespace testsupport {
 // (data/sys02.lib and the rest), ending in "/".
 QString BuiltAppDir();
 
+// The folder of the tests' fixture code library (remote.db and keysData.rif,
+// written from tools/codes/fixture), ending in "/".
+QString FixtureCodeLibraryDir();
+
 // A path under the project's source tree, given relative to its root
 // ("tools/protocols/sys02.txt").
 std::string SourcePath(const std::string& relative);

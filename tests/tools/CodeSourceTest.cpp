@@ -1,10 +1,10 @@
 #include "CodeSource.h"
+#include "SourceFixtures.h"
 
 #include "data/ProtocolLibrary.h"
 #include "support/ScopedProtocolTable.h"
 #include "support/TestPaths.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,35 +33,12 @@ code 7 TV PID0045 $1 3 $2 table tv
 code 9 AUDIO PID0295 122 133 $1 ~$1 table amp
 )";
 
-tools::KeyNumberList Numbering() {
-    tools::KeyNumberList numbering;
-    numbering.numberOf = {{"POWER", 0}, {"OK", 24}, {"MUTE", 9}};
-    for (const auto& [name, number] : numbering.numberOf)
-        numbering.nameOf[number] = name;
-    return numbering;
-}
-
-// Writes both sources, the first occurrence of `from` in the named one replaced
-// by `to`, and reads them back.
-std::optional<tools::CodeLibrary> Read(const std::string& file = "", const std::string& from = "",
-                                       const std::string& to = "") {
+// Writes both sources with the edit and reads them back.
+std::optional<tools::CodeLibrary> Read(const toolstest::SourceEdit& edit = {}) {
     QTemporaryDir dir;
-    std::string catalogue = kCatalogue;
-    std::string codes = kCodes;
-    std::string& changed = file == "catalogue" ? catalogue : codes;
-    if (!from.empty()) {
-        const auto at = changed.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        changed.replace(at, from.size(), to);
-    }
-    for (const auto& [name, text] :
-         {std::pair{"catalogue.txt", &catalogue}, std::pair{"codes.txt", &codes}}) {
-        QFile out(dir.filePath(name));
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(text->data(), static_cast<qint64>(text->size()));
-    }
-    return tools::ReadCodeLibrary(dir.filePath("catalogue.txt").toStdString(),
-                                  dir.filePath("codes.txt").toStdString(), Numbering());
+    const auto paths = toolstest::WriteSources(dir, {{"catalogue", kCatalogue}, {"codes", kCodes}}, edit);
+    return tools::ReadCodeLibrary(paths[0], paths[1],
+                                  toolstest::NumberingOf({{"POWER", 0}, {"OK", 24}, {"MUTE", 9}}));
 }
 
 LibraryKey Key(const char* pid, std::uint8_t number, std::array<std::int32_t, 8> params) {
@@ -92,42 +69,37 @@ TEST(CodeSource, BuildsTheCodeListAndTheKeyBlocks) {
 }
 
 TEST(CodeSource, RefusesSourcesThatBreakARule) {
-    const struct {
-        const char* what;
-        const char* file;
-        const char* from;
-        const char* to;
-    } cases[] = {
-        {"a TV code without OK", "codes", "\tOK 0 23\n", ""},
-        {"a key name not in the numbering", "codes", "\tOK 0 23", "\tENTER 0 23"},
-        {"a key twice in a table", "codes", "\tOK 0 23", "\tPOWER 0 23"},
-        {"a negative value", "codes", "POWER 30", "POWER -30"},
-        {"a value the entry lacks", "codes", "~$1", "~$2"},
-        {"a complement above one byte", "codes", "POWER 30", "POWER 300"},
-        {"a code number twice", "codes", "code 9 AUDIO", "code 7 AUDIO"},
-        {"a device type not in the catalogue", "codes", "code 9 AUDIO", "code 9 CD"},
-        {"a table defined below", "codes", "table amp\n\tPOWER 30\n", ""},
-        {"more than eight values", "codes", "122 133 $1 ~$1", "1 2 3 4 5 6 7 8 9"},
-        {"a model of a missing code", "catalogue", "model 9", "model 8"},
-        {"a code no model uses", "catalogue", "\tmodel 9 A 100\n", ""},
-        {"an alias of a later brand", "catalogue", "ACMA = ACME", "ACMA = OTHER"},
-        {"a brand without models", "catalogue", "brand OTHER\n\tmodel 7 X2\n", "brand OTHER\n"},
-        {"a brand without models before another", "catalogue", "brand OTHER", "brand EMPTY\nbrand OTHER"},
-        {"a model before any brand", "catalogue", "brand ACME\n", ""},
-        {"a lower-case device type", "catalogue", "type AUDIO", "type Audio"},
-        {"a device type name over 8 bytes", "catalogue", "type AUDIO", "type AMPLIFIER"},
-        {"a brand name over 28 bytes", "catalogue", "brand OTHER", "brand OTHER AND ANOTHER AND A THIRD"},
+    const toolstest::BrokenSource cases[] = {
+        {"a TV code without OK", {"codes", "\tOK 0 23\n", ""}},
+        {"a key name not in the numbering", {"codes", "\tOK 0 23", "\tENTER 0 23"}},
+        {"a key twice in a table", {"codes", "\tOK 0 23", "\tPOWER 0 23"}},
+        {"a negative value", {"codes", "POWER 30", "POWER -30"}},
+        {"a value the entry lacks", {"codes", "~$1", "~$2"}},
+        {"a complement above one byte", {"codes", "POWER 30", "POWER 300"}},
+        {"a code number twice", {"codes", "code 9 AUDIO", "code 7 AUDIO"}},
+        {"a device type not in the catalogue", {"codes", "code 9 AUDIO", "code 9 CD"}},
+        {"a table defined below", {"codes", "table amp\n\tPOWER 30\n", ""}},
+        {"more than eight values", {"codes", "122 133 $1 ~$1", "1 2 3 4 5 6 7 8 9"}},
+        {"a model of a missing code", {"catalogue", "model 9", "model 8"}},
+        {"a code no model uses", {"catalogue", "\tmodel 9 A 100\n", ""}},
+        {"an alias of a later brand", {"catalogue", "ACMA = ACME", "ACMA = OTHER"}},
+        {"a brand without models", {"catalogue", "brand OTHER\n\tmodel 7 X2\n", "brand OTHER\n"}},
+        {"a brand without models before another", {"catalogue", "brand OTHER", "brand EMPTY\nbrand OTHER"}},
+        {"a model before any brand", {"catalogue", "brand ACME\n", ""}},
+        {"a lower-case device type", {"catalogue", "type AUDIO", "type Audio"}},
+        {"a device type name over 8 bytes", {"catalogue", "type AUDIO", "type AMPLIFIER"}},
+        {"a brand name over 28 bytes", {"catalogue", "brand OTHER", "brand OTHER AND ANOTHER AND A THIRD"}},
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(Read(c.file, c.from, c.to)) << c.what;
+        EXPECT_FALSE(Read(c.edit)) << c.what;
 }
 
 TEST(CodeSource, ProtocolsMustExistWithTheirParameterCount) {
     const testsupport::ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
     ASSERT_TRUE(table.Loaded());
     const auto good = Read();
-    const auto unknown = Read("codes", "PID0045", "PID0999");
-    const auto tooFew = Read("codes", "$1 3 $2", "$1 3");
+    const auto unknown = Read({"codes", "PID0045", "PID0999"});
+    const auto tooFew = Read({"codes", "$1 3 $2", "$1 3"});
     ASSERT_TRUE(good && unknown && tooFew);
     EXPECT_TRUE(tools::ProtocolsFit(*good));
     EXPECT_FALSE(tools::ProtocolsFit(*unknown));

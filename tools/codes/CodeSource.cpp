@@ -4,7 +4,6 @@
 #include "data/ProtocolLibrary.h"
 #include "ircode/FormatTree.h"
 
-#include <charconv>
 #include <iostream>
 #include <map>
 #include <set>
@@ -12,8 +11,6 @@
 namespace tools {
 
 namespace {
-
-constexpr std::size_t kMaxDeviceTypes = 10; // one decimal digit each
 
 struct SourceError {
     std::string message;
@@ -41,13 +38,11 @@ std::vector<WordLine> ReadLines(const std::string& path) {
 }
 
 int Number(const std::string& word, int low, int high) {
-    int value = 0;
-    const auto end = word.data() + word.size();
-    const auto result = std::from_chars(word.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || value < low || value > high)
+    const auto value = ParseNumber(word, low, high);
+    if (!value)
         throw SourceError{"\"" + word + "\" is no number from " + std::to_string(low) + " to " +
                           std::to_string(high)};
-    return value;
+    return *value;
 }
 
 // The words from `first` on, joined by one blank: names that may hold blanks.
@@ -217,21 +212,19 @@ std::vector<LibraryCode> ReadCodes(const std::string& path, const KeyNumberList&
                 if (type == types.end())
                     throw SourceError{"device type \"" + line.words[2] + "\" is not in the catalogue"};
                 code.deviceType = static_cast<int>(type - types.begin());
-                code.pid = line.words[3];
-                CheckFits("a protocol id", code.pid, kKeyPidCapacity);
+                const std::string& pid = line.words[3];
+                CheckFits("a protocol id", pid, kKeyPidCapacity);
                 const std::vector<std::string> pattern(line.words.begin() + 4, line.words.end() - 2);
                 if (pattern.size() > static_cast<std::size_t>(kKeyParamCount))
                     throw SourceError{"a key has at most eight values"};
-                code.parameterCount = static_cast<int>(pattern.size());
                 const auto used = tables.find(line.words.back());
                 if (used == tables.end())
                     throw SourceError{"table \"" + line.words.back() + "\" is not defined above"};
                 for (const auto& [keyNumber, entry] : used->second) {
-                    LibraryKey key;
-                    key.Pid = code.pid;
-                    key.KeyNumber = static_cast<std::uint8_t>(keyNumber);
-                    key.Params = KeyParams(pattern, entry);
-                    code.keys.push_back(key);
+                    SourceKey key{{pid, static_cast<std::uint8_t>(keyNumber), KeyParams(pattern, entry)},
+                                  static_cast<int>(pattern.size()),
+                                  line.where};
+                    code.keys.push_back(std::move(key));
                 }
                 for (const std::string& name : type->standardKeys)
                     if (!used->second.contains(KeyNumber(numbering, name)))
@@ -252,9 +245,12 @@ std::vector<LibraryCode> ReadCodes(const std::string& path, const KeyNumberList&
 KeyDatabaseContent CodeLibrary::KeyDbContent() const {
     KeyDatabaseContent content;
     content.Groups.resize(codeList.DeviceTypes.size());
-    for (const LibraryCode& code : codes)
-        content.Groups[static_cast<std::size_t>(code.deviceType)].Slots.push_back(
-            StoredKeyBlock{std::to_string(code.number), code.keys});
+    for (const LibraryCode& code : codes) {
+        StoredKeyBlock block{std::to_string(code.number), {}};
+        for (const SourceKey& key : code.keys)
+            block.Items.push_back(key.item);
+        content.Groups[static_cast<std::size_t>(code.deviceType)].Slots.push_back(std::move(block));
+    }
     return content;
 }
 
@@ -292,22 +288,25 @@ std::optional<CodeLibrary> ReadCodeLibrary(const std::string& cataloguePath, con
 }
 
 bool ProtocolsFit(const CodeLibrary& library) {
-    bool ok = true;
-    for (const LibraryCode& code : library.codes) {
-        const int index = FindFormatByPid(code.pid);
-        if (index < 0) {
-            std::cerr << code.where << ": protocol " << code.pid << " is not in the protocol library\n";
-            ok = false;
-            continue;
+    // The keys of one source line share their protocol: one message a line.
+    std::set<std::string> reported;
+    for (const LibraryCode& code : library.codes)
+        for (const SourceKey& key : code.keys) {
+            const std::string& pid = key.item.Pid;
+            const int index = FindFormatByPid(pid);
+            std::string problem;
+            if (index < 0) {
+                problem = "protocol " + pid + " is not in the protocol library";
+            } else {
+                const int expected = ProtocolTable[static_cast<std::size_t>(index)].Tree->ParamCount();
+                if (expected != key.valueCount)
+                    problem = "protocol " + pid + " takes " + std::to_string(expected) +
+                              " parameters, the source gives " + std::to_string(key.valueCount);
+            }
+            if (!problem.empty() && reported.insert(key.where).second)
+                std::cerr << key.where << ": " << problem << "\n";
         }
-        const int expected = ProtocolTable[static_cast<std::size_t>(index)].Tree->ParamCount();
-        if (expected != code.parameterCount) {
-            std::cerr << code.where << ": protocol " << code.pid << " takes " << expected
-                      << " parameters, the code gives " << code.parameterCount << "\n";
-            ok = false;
-        }
-    }
-    return ok;
+    return reported.empty();
 }
 
 } // namespace tools

@@ -7,18 +7,28 @@
 #include <string>
 #include <vector>
 
-// The default code library as its text sources describe it: the catalogue of
-// device types, brands and models, and the codes built from command tables.
+// A code library as its text sources describe it: the catalogue of device
+// types, brands and models, and the codes with their keys. The sources written
+// by hand (a catalogue and codes built from command tables) are read here; the
+// codes of real remotes by RemoteCollection.
 namespace tools {
+
+// A library has at most this many device types: one decimal digit each.
+inline constexpr std::size_t kMaxDeviceTypes = 10;
+
+// One key of a code with the number of values its source gives it.
+struct SourceKey {
+    LibraryKey item;
+    int valueCount = 0;
+    std::string where; // file and line, for messages about the key
+};
 
 // One code with the device type it belongs to and its keys.
 struct LibraryCode {
     int number = 0;
     int deviceType = 0;
-    int parameterCount = 0; // values the code gives each key
-    std::string pid;
     std::string where; // file and line, for messages about the code
-    std::vector<LibraryKey> keys;
+    std::vector<SourceKey> keys;
 };
 
 struct CodeLibrary {
@@ -33,8 +43,8 @@ std::optional<CodeLibrary> ReadCodeLibrary(const std::string& cataloguePath, con
                                            const KeyNumberList& numbering);
 
 // True when every protocol id of the library names a format of ProtocolTable
-// that takes as many parameters as the code gives its keys; otherwise false,
-// with a message on stderr for every code that does not fit.
+// that takes as many parameters as the source gives the key; otherwise false,
+// with a message on stderr for every source line that does not fit.
 bool ProtocolsFit(const CodeLibrary& library);
 
 } // namespace tools

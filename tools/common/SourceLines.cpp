@@ -1,5 +1,6 @@
 #include "SourceLines.h"
 
+#include <charconv>
 #include <fstream>
 
 namespace tools {
@@ -35,6 +36,26 @@ std::vector<std::string> SplitWords(std::string_view text) {
         at = text.find_first_not_of(kBlanks, end == std::string_view::npos ? text.size() : end);
     }
     return words;
+}
+
+std::vector<std::string> SplitTabs(std::string_view text) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+        const auto end = text.find('\t', at);
+        fields.emplace_back(text.substr(at, end - at));
+        if (end == std::string_view::npos)
+            return fields;
+        at = end + 1;
+    }
+}
+
+std::optional<int> ParseNumber(std::string_view word, int low, int high) {
+    int value = 0;
+    const auto end = word.data() + word.size();
+    const auto result = std::from_chars(word.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || value < low || value > high)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace tools

@@ -23,4 +23,11 @@ std::optional<std::vector<SourceLine>> ReadSourceLines(const std::string& path);
 // The words of a text, separated by blanks and tabs.
 std::vector<std::string> SplitWords(std::string_view text);
 
+// The fields of a line of tab-separated values; empty fields are kept.
+std::vector<std::string> SplitTabs(std::string_view text);
+
+// The decimal number a word holds when it is one from `low` to `high`, with
+// nothing else; nothing otherwise.
+std::optional<int> ParseNumber(std::string_view word, int low, int high);
+
 } // namespace tools

@@ -1,6 +1,6 @@
-// The main window's logic on the default data set, driven through the port
-// fakes and a recording view: loading models, switching pages and codes typed
-// into the page tabs.
+// The main window's logic on the default models and the fixture code library,
+// driven through the port fakes and a recording view: loading models, switching
+// pages and codes typed into the page tabs.
 #include "app/mainwindow/MainWindowLogic.h"
 #include "app/dialogs/ExitWaitLogic.h"
 #include "app/dialogs/MainWindowRequests.h"
@@ -136,7 +136,7 @@ protected:
     }
     int codedKeys(int page) const { return PageProgrammedKeyCount(codes_, page); }
 
-    testsupport::ScopedDefaultLibrary library_;
+    testsupport::ScopedFixtureLibrary library_;
     QTemporaryDir dir_;
     testsupport::ScopedAppPath appPath_{dir_.path()};
     CodeSet codes_;

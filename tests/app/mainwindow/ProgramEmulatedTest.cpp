@@ -121,7 +121,7 @@ protected:
 
     testsupport::HangGuard guard_{90s, "programming emulated remotes from the main window"};
     platform::ScopedHidBus bus_;
-    testsupport::ScopedDefaultLibrary library_;
+    testsupport::ScopedFixtureLibrary library_;
     QTemporaryDir dir_;
     testsupport::ScopedAppPath appPath_{dir_.path()};
     CodeSet codes_;

@@ -1,6 +1,6 @@
-// The program's image builders on the default data set: both families' images
-// of a default model fit their remote, the test packet has its head, and the
-// family-1 work copy and pulse generator are gone after every build.
+// The program's image builders on the default models with fixture codes: both
+// families' images of a default model fit their remote, the test packet has its
+// head, and the family-1 work copy and pulse generator are gone after every build.
 #include "app/transfer/ProgramImageBuilders.h"
 #include "app/transfer/ProgramPreparation.h"
 
@@ -20,7 +20,7 @@ const RemoteModel* ModelOf(const std::vector<RemoteModel>& models, std::int32_t 
 }
 
 TEST(ProgramImageBuildersTest, DefaultModelsBuildImagesWithinTheirRemotesMemory) {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     ASSERT_TRUE(library.Loaded());
     testsupport::FakeMessageService messages;
     app::ProgramImageBuilders builders;
@@ -50,7 +50,7 @@ TEST(ProgramImageBuildersTest, DefaultModelsBuildImagesWithinTheirRemotesMemory)
 }
 
 TEST(ProgramImageBuildersTest, TestPacketOfAKeyAndOfNoFormat) {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     ASSERT_TRUE(library.Loaded());
     const CodeSet codes =
         testsupport::DefaultModelWithCodes(library.Models(), *ModelOf(library.Models(), 0x0A0B));

@@ -37,7 +37,7 @@ protected:
         return codes;
     }
 
-    testsupport::ScopedDefaultLibrary library_;
+    testsupport::ScopedFixtureLibrary library_;
     testsupport::FakeMessageService messages_;
     app::ProgramImageBuilders builders_;
     app::ProgramReadBackDecoder decoder_;

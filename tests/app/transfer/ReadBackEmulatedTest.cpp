@@ -186,7 +186,7 @@ protected:
     }
 
     testsupport::HangGuard guard{120s, "reading back through the main window's actions"};
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     platform::ScopedHidBus bus;
     CodeSet codes;
     CodeSet written;

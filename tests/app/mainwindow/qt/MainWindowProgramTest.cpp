@@ -48,7 +48,7 @@ void MainWindowProgramTest::programShowsTheDialogWhileTheRemoteIsWritten() {
     auto remote = std::make_shared<EmulatedFamily0Remote>();
     bus->addDevice(QStringLiteral("USB Kal0"), 0x04D9, 0xE002, remote);
 
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     QVERIFY(library.Loaded());
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data")));

@@ -1,8 +1,8 @@
-// The main window's view, on the default data set: every default model loads
-// with its picture, marks on the keys that hold a code, and the rows its key
-// table should have; a code typed into a page tab reaches the logic. With
-// QUZ_MAIN_WINDOW_SCREENSHOT naming a file, the window with a family-1 model and
-// a factory code on page 0 is written there.
+// The main window's view, on the default models and the fixture code library:
+// every default model loads with its picture, marks on the keys that hold a
+// code, and the rows its key table should have; a code typed into a page tab
+// reaches the logic. With QUZ_MAIN_WINDOW_SCREENSHOT naming a file, the window
+// with a family-1 model and a factory code on page 0 is written there.
 #include "app/mainwindow/MainWindow.h"
 #include "KeyNumberList.h"
 #include "ModelSource.h"
@@ -93,7 +93,7 @@ private slots:
 };
 
 void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     QVERIFY(library.Loaded());
     // A program folder of its own for the config.ini the window writes, with the hot maps.
     QTemporaryDir dir;
@@ -168,7 +168,7 @@ void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
 }
 
 void MainWindowTest::typedCodeFillsThePage() {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     QVERIFY(library.Loaded());
     QTemporaryDir dir;
     testsupport::ScopedAppPath app(dir.path());
@@ -198,7 +198,7 @@ void MainWindowTest::typedCodeFillsThePage() {
 }
 
 void MainWindowTest::clickOnAButtonSelectsItsKey() {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     QVERIFY(library.Loaded());
     const auto numbering = tools::ReadKeyNumberList(testsupport::SourcePath("tools/common/keynumbers.txt"));
     QVERIFY(numbering);
@@ -238,7 +238,7 @@ void MainWindowTest::clickOnAButtonSelectsItsKey() {
 }
 
 void MainWindowTest::programActionAndTransmitButtonReachTheRemote() {
-    testsupport::ScopedDefaultLibrary library;
+    testsupport::ScopedFixtureLibrary library;
     QVERIFY(library.Loaded());
     QTemporaryDir dir;
     testsupport::ScopedAppPath app(dir.path());

@@ -1,20 +1,28 @@
 // A whole program session in the test's process, on a copy of the generated
 // data set and an emulated bus without devices: the first showing in both
-// modes, and what a handed-over path does. With QUZ_SCREENSHOT_DIR set, the
-// first window with the default model is saved there as quztoolLite.png.
+// modes, a real TV's code typed on page 0, and what a handed-over path does.
+// With QUZ_SCREENSHOT_DIR set, the first window with the default model is saved
+// there as quztoolLite.png, and the window with the TV's code on page 0 as
+// main-window-real-tv-code.png.
 #include "app/session/ProgramSession.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/support/ProgramFolder.h"
 #include "app/transfer/TransferDialog.h"
+#include "data/CodeLibrary.h"
 #include "data/CodeSet.h"
+#include "data/KeyNames.h"
+#include "data/KeySpots.h"
 #include "device/EmulatedRemotes.h"
 #include "platform/EmulatedHidBus.h"
 #include "support/EventLoop.h"
 #include "support/FakeMessageService.h"
 #include "support/WidgetPictures.h"
+#include "widgets/DeviceTabStrip.h"
+#include "widgets/RemotePictureView.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -41,6 +49,23 @@ std::unique_ptr<app::ProgramSession> StartShown(const apptest::ProgramFolder& fo
     return session;
 }
 
+// The displayed code of a model of the code library, found by brand and model
+// name; empty when there is none.
+QString DisplayedCodeOf(const std::string& brand, const std::string& model) {
+    for (std::size_t b = 0; b < RemoteDb.Brands.size(); ++b) {
+        if (RemoteDb.Brands[b].Name != brand)
+            continue;
+        const auto first = static_cast<std::size_t>(RemoteDb.Brands[b].FirstModel);
+        for (std::size_t m = first; m < first + static_cast<std::size_t>(ModelRunLength(RemoteDb, int(b)));
+             ++m)
+            if (RemoteDb.Models[m].Name == model)
+                return QChar(DigitChar(RemoteDb.Models[m].DeviceType)) +
+                       QStringLiteral("%1").arg(EncodeCodeNumber(RemoteDb.Models[m].CodeNumber), 4, 10,
+                                                QChar(u'0'));
+    }
+    return {};
+}
+
 } // namespace
 
 class ProgramSessionTest : public QObject {
@@ -49,6 +74,7 @@ class ProgramSessionTest : public QObject {
 private slots:
     void firstShowingLoadsTheModelOfTheModeAndArmsTheAutomaticRead();
     void remotePresentAtTheStartIsReadAtOnce();
+    void realTvCodeTypedOnPageZeroTicksItsKeys();
     void handedOverPathIsLoadedOnlyWhenItMay_data();
     void handedOverPathIsLoadedOnlyWhenItMay();
     void damagedDataFileStopsTheStart();
@@ -73,6 +99,51 @@ void ProgramSessionTest::firstShowingLoadsTheModelOfTheModeAndArmsTheAutomaticRe
             QVERIFY(testsupport::KeepPicture(session->mainWindow(), QStringLiteral("quztoolLite.png")));
         }
     }
+}
+
+void ProgramSessionTest::realTvCodeTypedOnPageZeroTicksItsKeys() {
+    QVERIFY(testsupport::UseScreenshotFont());
+    apptest::ProgramFolder folder;
+    QVERIFY(folder.ok());
+    platform::ScopedHidBus bus;
+    testsupport::FakeMessageService messages;
+    auto session = StartShown(folder, false);
+    QVERIFY(session);
+    app::MainWindow& window = session->mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // A television of the code library, typed into the tab of page 0 as its
+    // box or manual lists it.
+    const QString code = DisplayedCodeOf("Samsung", "Samsung");
+    QCOMPARE(code.left(1), QStringLiteral("0")); // a TV
+    auto* tabs = window.findChild<DeviceTabStrip*>(QStringLiteral("IRDeviceTab1"));
+    auto* picture = window.findChild<RemotePictureView*>(QStringLiteral("Image1"));
+    QVERIFY(tabs && picture);
+    tabs->setTabActive(0);
+    QTest::keyClicks(tabs->codeEdit(0), code);
+    QVERIFY(PageProgrammedKeyCount(CurrentCodeSet, 0) >= 20);
+    const int power = ColumnOfKeyNumber(CurrentCodeSet, 0);
+    QVERIFY(power >= 0);
+    const ColumnCode& key = CurrentCodeSet.Keys[0][static_cast<std::size_t>(power)];
+    QCOMPARE(key.Pid, std::string("PID0299"));
+    QCOMPARE(key.Params[0], std::int64_t{7});
+    QCOMPARE(key.Params[2], std::int64_t{2});
+
+    // Every key of the page that holds a code is ticked in the picture, and only those.
+    int ticked = 0;
+    for (const KeySpot& spot :
+         PictureKeySpots(CurrentCodeSet.KeyList, CurrentCodeSet.SplitCount, CurrentCodeSet.ModelId, 0)) {
+        if (spot.Role != KeySpotRole::Shown)
+            continue;
+        const int index = picture->HotSpots().IndexOfKey(spot.KeyId);
+        QVERIFY(index >= 0);
+        const bool coded = CurrentCodeSet.Keys[0][static_cast<std::size_t>(spot.Entry)].FormatIndex >= 0;
+        QCOMPARE(picture->HotSpots().Mark(index, false) != 0, coded);
+        ticked += coded;
+    }
+    QVERIFY(ticked >= 20);
+    QVERIFY(messages.shown.empty());
+    QVERIFY(testsupport::KeepPicture(window, QStringLiteral("main-window-real-tv-code.png")));
 }
 
 void ProgramSessionTest::remotePresentAtTheStartIsReadAtOnce() {
