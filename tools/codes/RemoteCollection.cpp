@@ -127,8 +127,10 @@ Mapping ReadMapping(const std::string& path, const KeyNumberList& numbering,
         for (std::size_t rank = 0; rank < keys.size(); ++rank) {
             std::optional<KeyTarget> target;
             for (const std::string& name : keys[rank].keyNames)
-                if (const auto found = numbers.find(name); found != numbers.end() && !target)
+                if (const auto found = numbers.find(name); found != numbers.end()) {
                     target = KeyTarget{found->second, static_cast<int>(rank)};
+                    break;
+                }
             targets.emplace(keys[rank].name, target);
         }
     }

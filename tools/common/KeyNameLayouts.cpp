@@ -2,7 +2,7 @@
 
 #include "SourceLines.h"
 
-#include <charconv>
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -22,17 +22,15 @@ std::optional<std::vector<KeyNameLayout>> ReadKeyNameLayouts(const std::string& 
         words >> first;
         std::string rest;
         std::getline(words >> std::ws, rest);
-        int number = -1;
-        const auto parsed = std::from_chars(first.data(), first.data() + first.size(), number);
+        const auto number = ParseNumber(first, 0, kNormalKeyCount - 1);
         bool ok = true;
         if (first == "layout" && !open && !rest.empty() && rest.find(' ') == std::string::npos) {
             layouts.push_back({rest, {}});
             open = true;
         } else if (first == "end" && open && rest.empty()) {
             open = false;
-        } else if (open && parsed.ec == std::errc() && parsed.ptr == first.data() + first.size() &&
-                   number >= 0 && number < kNormalKeyCount && !rest.empty()) {
-            ok = layouts.back().renames.emplace(number, rest).second;
+        } else if (open && number && !rest.empty()) {
+            ok = layouts.back().renames.emplace(*number, rest).second;
         } else {
             ok = false;
         }

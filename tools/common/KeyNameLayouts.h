@@ -27,8 +27,8 @@ std::optional<std::vector<KeyNameLayout>> ReadKeyNameLayouts(const std::string& 
 // the numbering names after its normal key follows that key's rename.
 std::string LayoutKeyName(const KeyNumberList& numbering, const KeyNameLayout& layout, int number);
 
-// The layout the program takes for a device type: the first whose name occurs
-// in the type's name; nullptr when none does.
+// The layout the program takes for a device type: the first whose name, in
+// upper case, occurs in the type's name; nullptr when none does.
 const KeyNameLayout* LayoutOfDeviceType(const std::vector<KeyNameLayout>& layouts,
                                         const std::string& typeName);
 
