@@ -7,7 +7,9 @@
 //    character typed and for one deleted;
 //  - a factory scope build over a scope of 10,000 codes;
 //  - making the catalogues after loading or after the ignored characters changed;
-//  - the same lists worked out by the plain reference, for comparison.
+//  - the same lists worked out by the plain reference, for comparison;
+//  - the keystroke once more on the program's default code library, the
+//    models of real remotes that the build writes.
 #include "NaiveCodeDb.h"
 
 #include "LargeLibrary.h"
@@ -15,6 +17,7 @@
 #include "app/codedb/CodeScopes.h"
 #include "app/codedb/FilterRules.h"
 #include "app/codedb/PageSearch.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -54,6 +57,20 @@ const LoadedLibrary& Library() {
         BuildMyDatabaseIndex(items, loaded.myDatabase);
         loaded.factoryCatalogue = app::BrandModelCatalogue::FromFactory(loaded.factory);
         loaded.myCatalogue = app::BrandModelCatalogue::FromMyDatabase(loaded.myDatabase, kIgnored);
+        return loaded;
+    }();
+    return library;
+}
+
+// The default code library of the build, with its catalogue; no user database.
+const LoadedLibrary& DefaultLibrary() {
+    static const LoadedLibrary library = [] {
+        LoadedLibrary loaded;
+        if (LoadRemoteDb(testsupport::BuiltAppDir() + QStringLiteral("data/remote.db"), loaded.factory) !=
+            kRemoteDbLoaded)
+            throw std::runtime_error("the default code library does not load");
+        BuildSearchNames(kIgnored, loaded.factory);
+        loaded.factoryCatalogue = app::BrandModelCatalogue::FromFactory(loaded.factory);
         return loaded;
     }();
     return library;
@@ -115,6 +132,15 @@ void FactoryBackspace(benchmark::State& state) {
     const auto kept = static_cast<std::size_t>(state.range(0));
     Keystrokes(state, library.factoryCatalogue, app::BuildFactoryScope, FactoryName().substr(0, kept + 1),
                Filter(library.factory.DeviceTypes.size(), "", FactoryName().substr(0, kept)));
+}
+
+// Typing the range(0)-th character of a model's name on the default library.
+void DefaultLibraryKeystroke(benchmark::State& state) {
+    const LoadedLibrary& library = DefaultLibrary();
+    const std::string& name = library.factory.SearchNames[library.factory.SearchNames.size() / 2];
+    const auto typed = static_cast<std::size_t>(state.range(0));
+    Keystrokes(state, library.factoryCatalogue, app::BuildFactoryScope, name.substr(0, typed - 1),
+               Filter(library.factory.DeviceTypes.size(), "", name.substr(0, typed)));
 }
 
 void FactoryKeystrokeWithBrand(benchmark::State& state) {
@@ -186,6 +212,7 @@ void PlainFactoryScopeBuild(benchmark::State& state) {
 
 BENCHMARK(FactoryKeystroke)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(FactoryBackspace)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(DefaultLibraryKeystroke)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(FactoryKeystrokeWithBrand)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(MyDatabaseKeystroke)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(FactoryScopeBuild)->Unit(benchmark::kMillisecond);

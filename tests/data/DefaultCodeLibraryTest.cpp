@@ -223,7 +223,7 @@ TEST_F(DefaultCodeLibrary, OurDecoderIdentifiesEveryKeyAsItsOwnCode) {
         if (tally.example.empty()) {
             tally.example = pid + "(" + decodingtest::ValuesText(values) + ") as";
             for (const Identification& r : results)
-                tally.example += " " + Describe(r);
+                tally.example.append(" ").append(Describe(r));
         }
     }
     const double share = 100.0 * first / static_cast<double>(sent.size());
