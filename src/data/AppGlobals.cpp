@@ -3,16 +3,26 @@
 #include "ircode/Digits.h"
 #include "ircode/TextFields.h"
 #include "platform/AppPaths.h"
+#include "platform/FileBytes.h"
 #include "platform/HandOver.h"
 #include "platform/IniFile.h"
 #include "platform/UserStrings.h"
 #include "platform/VersionInfo.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 
+namespace {
+
+// The remembered service login and the other per-user string values.
+constexpr QStringView kUserStringStore = u"user-strings.json";
+
+} // namespace
+
 QString AppPath;
+QString UserDataPath;
 
 QString FolderWithSeparator(const QString& programFile) {
     QString folder = QFileInfo(programFile).absolutePath();
@@ -21,8 +31,36 @@ QString FolderWithSeparator(const QString& programFile) {
     return folder;
 }
 
+bool SetProgramFolders(const QString& programFolder) {
+    AppPath = QDir(programFolder).absolutePath() + u'/';
+    UserDataPath = platform::UserDataFolder();
+    return QDir().mkpath(UserDataPath);
+}
+
+QString UserFolder() {
+    return UserDataPath.isEmpty() ? platform::UserDataFolder() : UserDataPath;
+}
+
 QString AppFilePath(QStringView relative) {
-    return platform::ResolvePath(AppPath, relative);
+    return AppFilePath(AppPath, relative);
+}
+
+QString AppFilePath(const QString& programFolder, QStringView relative) {
+    const QString own = platform::ResolvePath(UserFolder(), relative);
+    return QFileInfo::exists(own) ? own : platform::ResolvePath(programFolder, relative);
+}
+
+QString UserFilePath(QStringView relative) {
+    const QString path = platform::ResolvePath(UserFolder(), relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!QFileInfo::exists(path)) {
+        // A copy that fails leaves no file: the caller then starts a new one.
+        const QString shipped = platform::ResolvePath(AppPath, relative);
+        if (QFileInfo(shipped).isFile())
+            if (const auto bytes = platform::ReadFileBytes(shipped))
+                platform::WriteFileBytes(path, *bytes);
+    }
+    return path;
 }
 
 bool SendCopyDataString(const QString& wnd, std::string_view text) {
@@ -54,11 +92,11 @@ void HexStrToStr(std::string_view hex, std::string& s) {
 }
 
 void ReadRegString(QStringView name, QString& s) {
-    s = platform::ReadUserString(platform::UserStringStorePath(), name);
+    s = platform::ReadUserString(UserFilePath(kUserStringStore), name);
 }
 
 bool WriteRegString(QStringView name, const QString& value) {
-    return platform::WriteUserString(platform::UserStringStorePath(), name, value);
+    return platform::WriteUserString(UserFilePath(kUserStringStore), name, value);
 }
 
 void ReorderDate(const QString& s, QString& t) {

@@ -6,21 +6,49 @@
 #include <string>
 #include <string_view>
 
-// The application folder from which every data path is formed, and the small
-// system routines many units share: the hand-over of a text to a running
-// instance, integers from config.ini, hexadecimal text, the per-user string
-// values, date reordering, version text, file-name cleaning and the search of a
-// command line for a file argument.
+// The two folders every data path is formed from, and the small system
+// routines many units share: the hand-over of a text to a running instance,
+// integers from config.ini, hexadecimal text, the per-user string values, date
+// reordering, version text, file-name cleaning and the search of a command line
+// for a file argument.
+//
+// The program folder holds the program and the data it ships; the program only
+// reads it. Every file the program writes (settings, the user database, the
+// history, the share index, downloads) goes to the user's folder, which outlives
+// any program folder. A file is named the usual way ("data\sys02.lib",
+// "Data\ShareIndex.dat"), letter case of existing folders and files ignored:
+// - a file the program only reads: AppFilePath, the user's copy when the user
+//   folder holds one (an updated "data\remote.db"), else the program folder's;
+// - a file the program writes, or reads and writes back: UserFilePath.
 
 // The program's folder, ending in "/". Start-up sets it before anything reads it.
 extern QString AppPath;
+// The user's folder of the program, ending in "/". Start-up sets it; while it
+// is empty, the folder of the environment (platform::UserDataFolder) is used.
+extern QString UserDataPath;
 
 // The folder part of a program file's full name, ending in "/".
 QString FolderWithSeparator(const QString& programFile);
 
-// The real path of a data file named the usual way under AppPath ("data\sys02.lib",
-// "Data\Language.sil"), letter case of existing folders and files ignored.
+// Sets AppPath to `programFolder` and UserDataPath to the user's folder of the
+// environment, and creates the user's folder; false when it cannot be created
+// (the program then runs, and each file it cannot write is reported).
+bool SetProgramFolders(const QString& programFolder);
+
+// The user's folder in use, ending in "/": UserDataPath, or the environment's.
+QString UserFolder();
+
+// The path of a data file the program reads: the user's copy first, else the
+// one under AppPath.
 QString AppFilePath(QStringView relative);
+// The same with another program folder in place of AppPath.
+QString AppFilePath(const QString& programFolder, QStringView relative);
+
+// The path of a file the program writes, under the user's folder; the folders
+// on the way are created. When the user has no such file yet and the program
+// folder ships one, that one is copied there first, so that a file changed in
+// place starts from it.
+QString UserFilePath(QStringView relative);
 
 // Hands Text to the running instance listening at Wnd (platform::HandOverAddress)
 // as a 256-byte length-prefixed string, at most 255 bytes of it; an empty text is
@@ -39,8 +67,8 @@ void StrToHexStr(std::string_view s, std::string& hex);
 // ignored. A pair that is not hexadecimal makes S "-. " and ends the conversion.
 void HexStrToStr(std::string_view hex, std::string& s);
 
-// The string value Name of the user's store; empty when the store or the value
-// does not exist. Never creates the store.
+// The string value Name of the user's store ("user-strings.json" in the user's
+// folder); empty when the store or the value does not exist. Never creates the store.
 void ReadRegString(QStringView name, QString& s);
 // Stores Name := Value in the user's store, creating it when missing; false when
 // it cannot be written.

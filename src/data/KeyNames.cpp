@@ -1,7 +1,7 @@
 #include "data/KeyNames.h"
 
+#include "data/AppGlobals.h"
 #include "ircode/TextFields.h"
-#include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 
@@ -95,7 +95,7 @@ std::string KeyCaption(const CodeSet& info, int Column) {
 
 void LoadKeyNameLayouts(const QString& AppDir) {
     KeyNameLayouts.clear();
-    const QString path = platform::ResolvePath(AppDir, u"data\\keyname.ini");
+    const QString path = AppFilePath(AppDir, u"data\\keyname.ini");
     if (!QFileInfo(path).isFile())
         return;
     const platform::IniFile ini(path);

@@ -2,7 +2,6 @@
 
 #include "data/AppGlobals.h"
 #include "ircode/TextFields.h"
-#include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 
 #include <QAbstractButton>
@@ -294,7 +293,7 @@ FormTranslationFile::FormTranslationFile(QWidget* owner, QString appPath)
     : owner_(owner), appPath_(std::move(appPath)) {}
 
 QString FormTranslationFile::filePath() const {
-    return platform::ResolvePath(appPath_, u"Data\\Language.sil");
+    return AppFilePath(appPath_, u"Data\\Language.sil");
 }
 
 QStringList FormTranslationFile::readNames(const QString& section) const {

@@ -44,7 +44,7 @@ void Normalize(std::vector<ShareItem>& items, bool upperModel) {
 } // namespace
 
 QString ShareIndexPath() {
-    return AppFilePath(u"Data\\ShareIndex.dat");
+    return UserFilePath(u"Data\\ShareIndex.dat");
 }
 
 bool SaveShareIndex(std::span<const std::uint8_t> reply) {

@@ -14,7 +14,7 @@
 // header's item count.
 namespace online {
 
-// AppPath + "Data\ShareIndex.dat".
+// "Data\ShareIndex.dat" in the user's folder.
 QString ShareIndexPath();
 
 // Saves a list reply as the share index, atomically, creating the "Data"

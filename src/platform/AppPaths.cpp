@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace platform {
 namespace {
@@ -42,6 +43,11 @@ QString ResolvePath(const QString& baseDir, QStringView relative) {
             path += u'/';
     }
     return path;
+}
+
+QString UserDataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/quztool/");
 }
 
 } // namespace platform

@@ -14,4 +14,8 @@ namespace platform {
 // exist keep the given case, so a new file is created as named.
 QString ResolvePath(const QString& baseDir, QStringView relative);
 
+// The user's own folder of the program, ending in "/": "quztool" in the user's
+// data folder ($XDG_DATA_HOME, else ~/.local/share). Not created here.
+QString UserDataFolder();
+
 } // namespace platform

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace platform {
 namespace {
@@ -28,11 +27,6 @@ QString StoredName(const QJsonObject& values, QStringView name) {
 }
 
 } // namespace
-
-QString UserStringStorePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/quztool/user-strings.json");
-}
 
 QString ReadUserString(const QString& storePath, QStringView name) {
     const QJsonObject values = Load(storePath);

@@ -4,12 +4,9 @@
 #include <QStringView>
 
 // Named string values kept per user, for the few settings that belong to the
-// user rather than to the program folder (the remembered service login). The
-// store is one file in the user's configuration folder, readable by the user only.
+// user alone (the remembered service login). The store is one file, readable by
+// the user only.
 namespace platform {
-
-// The store file: "quztool/user-strings.json" in the user's configuration folder.
-QString UserStringStorePath();
 
 // The value stored under `name` (letter case ignored); empty when the store or
 // the value does not exist. Reading never creates the store.

@@ -133,7 +133,7 @@ void ApplyKey(CodeSet& info, std::vector<ColumnCode>& keys, const HistoryKeyReco
 } // namespace
 
 QString HistoryFileName(bool isUsb) {
-    return AppFilePath(isUsb ? u"data\\HistoryEx1.dat" : u"data\\HistoryEx0.dat");
+    return UserFilePath(isUsb ? u"data\\HistoryEx1.dat" : u"data\\HistoryEx0.dat");
 }
 
 std::string BuildHistoryDescription(const HistoryEntry& entry) {

@@ -18,7 +18,7 @@
 // overwritten: a recording or an import first keeps it under the name
 // "<file>.bad-<yyyyMMdd-HHmmss>" and then starts a new file.
 
-// AppPath + "data\HistoryEx1.dat" for the USB family, else "data\HistoryEx0.dat".
+// "data\HistoryEx1.dat" in the user's folder for the USB family, else "data\HistoryEx0.dat".
 QString HistoryFileName(bool isUsb);
 
 // Per page "NULL|" for a page without keys, else its model name, code name or

@@ -180,7 +180,7 @@ std::int64_t IdValue(std::string_view id) {
 } // namespace
 
 QString MyDatabasePath() {
-    return AppFilePath(u"data\\MyDatabase.dat");
+    return UserFilePath(u"data\\MyDatabase.dat");
 }
 
 int ReadMyDatabaseBytes(std::span<const std::uint8_t> Bytes, MyDatabaseItems& Items) {

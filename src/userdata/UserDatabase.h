@@ -119,7 +119,7 @@ struct MyDatabaseStore {
     bool KeysCut = false; // more than kMyDbMaxKeys keys were given; the rest were dropped
 };
 
-// AppPath + "data\MyDatabase.dat".
+// "data\MyDatabase.dat" in the user's folder.
 QString MyDatabasePath();
 
 // Reads the named file into Items. kMyDbLoaded also when the file does not

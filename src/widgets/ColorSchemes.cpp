@@ -4,7 +4,6 @@
 #include "platform/DayCount.h"
 #include "platform/FileBytes.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -77,8 +76,7 @@ bool ReadColorFile(std::span<const std::uint8_t> bytes, ColorFileHeader& header,
 }
 
 QString ColorFilePath() {
-    QDir().mkpath(AppFilePath(u"Binn"));
-    return AppFilePath(u"Binn\\ColorItems.clr");
+    return UserFilePath(u"Binn\\ColorItems.clr");
 }
 
 bool LoadColorItems(ColorFileHeader& header, std::vector<ColorScheme>& schemes) {

@@ -70,8 +70,8 @@ platform::Bytes WriteColorFile(const ColorFileHeader& header, const std::vector<
 bool ReadColorFile(std::span<const std::uint8_t> bytes, ColorFileHeader& header,
                    std::vector<ColorScheme>& schemes);
 
-// The path of the colour file under AppPath; creates the folder "Binn" first
-// when it can.
+// The path of the colour file "Binn\ColorItems.clr" in the user's folder
+// (UserFilePath: the folder "Binn" is created when it can be).
 QString ColorFilePath();
 // Reads the colour file. When it is missing, the header and schemes become the
 // default and the file is written with them where the folder allows it; the

@@ -1,14 +1,14 @@
 #include "data/AppGlobals.h"
 
 #include "platform/HandOver.h"
-#include "platform/UserStrings.h"
 #include "platform/VersionInfo.h"
 #include "support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
-#include <QStandardPaths>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -16,22 +16,49 @@
 
 namespace {
 
-// Sets AppPath to a fresh folder for one test and puts it back afterwards.
+// Sets AppPath and the user's folder to fresh folders for one test and puts
+// them back afterwards.
 class AppFolder {
 public:
-    AppFolder() : saved_(AppPath) { AppPath = FolderWithSeparator(dir_.filePath(QStringLiteral("prog"))); }
-    ~AppFolder() { AppPath = saved_; }
-    void write(const QString& relative, const QByteArray& bytes) const {
-        QFile file(AppPath + relative);
+    AppFolder() : savedApp_(AppPath), savedUser_(UserDataPath) {
+        AppPath = FolderWithSeparator(dir_.filePath(QStringLiteral("prog/program")));
+        UserDataPath = FolderWithSeparator(dir_.filePath(QStringLiteral("user/quztool")));
+    }
+    ~AppFolder() {
+        AppPath = savedApp_;
+        UserDataPath = savedUser_;
+    }
+    void write(const QString& relative, const QByteArray& bytes) const { Write(AppPath + relative, bytes); }
+    void writeUsers(const QString& relative, const QByteArray& bytes) const {
+        Write(UserDataPath + relative, bytes);
+    }
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
         QDir().mkpath(QFileInfo(file).absolutePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // Every file under the program folder with its bytes.
+    static QMap<QString, QByteArray> ProgramFiles() {
+        QMap<QString, QByteArray> files;
+        for (QDirIterator it(AppPath, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile file(it.next());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            files.insert(it.filePath(), file.readAll());
+        }
+        return files;
+    }
 
 private:
     QTemporaryDir dir_;
-    QString saved_;
+    QString savedApp_;
+    QString savedUser_;
 };
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
 
 } // namespace
 
@@ -110,7 +137,7 @@ TEST(AppGlobals, ExtractQuotedFileArg) {
     }
 }
 
-TEST(AppGlobals, ReadConfigIntFromTheAppFolder) {
+TEST(AppGlobals, ReadConfigIntFromTheUsersFileElseTheProgramFolders) {
     AppFolder folder;
     EXPECT_EQ(ReadConfigInt(u"Config", u"lang"), 0); // no file
     folder.write(QStringLiteral("Config.INI"), "[Config]\r\nlang=3\r\nAdvance= 1 \r\nModel=abc\r\n");
@@ -119,13 +146,82 @@ TEST(AppGlobals, ReadConfigIntFromTheAppFolder) {
     EXPECT_EQ(ReadConfigInt(u"Config", u"Model"), 0);
     EXPECT_EQ(ReadConfigInt(u"Config", u"missing"), 0);
     EXPECT_EQ(ReadConfigInt(u"Other", u"lang"), 0);
+    folder.writeUsers(QStringLiteral("config.ini"), "[Config]\r\nlang=2\r\n");
+    EXPECT_EQ(ReadConfigInt(u"Config", u"lang"), 2);
+    EXPECT_EQ(ReadConfigInt(u"Config", u"Advance"), 0);
 }
 
-TEST(AppGlobals, AppFolderAndDataPaths) {
+TEST(AppGlobals, ReadFilesComeFromTheUsersCopyFirst) {
     EXPECT_EQ(FolderWithSeparator(QStringLiteral("/opt/quz/quztoolLite")), QStringLiteral("/opt/quz/"));
     AppFolder folder;
     folder.write(QStringLiteral("data/Language.sil"), "");
+    folder.write(QStringLiteral("data/remote.db"), "shipped");
     EXPECT_EQ(AppFilePath(u"Data\\Language.sil"), AppPath + QStringLiteral("data/Language.sil"));
+    EXPECT_EQ(AppFilePath(u"data\\remote.db"), AppPath + QStringLiteral("data/remote.db"));
+    // An updated copy in the user's folder, in another letter case, wins.
+    folder.writeUsers(QStringLiteral("Data/REMOTE.DB"), "updated");
+    EXPECT_EQ(AppFilePath(u"data\\remote.db"), UserDataPath + QStringLiteral("Data/REMOTE.DB"));
+    EXPECT_EQ(AppFilePath(u"Data\\Language.sil"), AppPath + QStringLiteral("data/Language.sil"));
+    // Another program folder: the user's copy still comes first.
+    QTemporaryDir other;
+    EXPECT_EQ(AppFilePath(other.path() + u'/', u"data\\remote.db"),
+              UserDataPath + QStringLiteral("Data/REMOTE.DB"));
+    EXPECT_EQ(AppFilePath(other.path() + u'/', u"data\\model.mod"),
+              other.path() + QStringLiteral("/data/model.mod"));
+    // A file in neither folder is named in the program folder.
+    EXPECT_EQ(AppFilePath(u"data\\MyProtocol.lib"), AppPath + QStringLiteral("data/MyProtocol.lib"));
+}
+
+TEST(AppGlobals, WrittenFilesGoToTheUsersFolderAndLeaveTheProgramFolderAlone) {
+    AppFolder folder;
+    folder.write(QStringLiteral("config.ini"), "[Config]\r\nlang=2\r\n");
+    folder.write(QStringLiteral("data/sys02.lib"), "shipped");
+    const auto before = AppFolder::ProgramFiles();
+
+    // A new file: its folders are made, the file is left to the writer.
+    const QString database = UserFilePath(u"data\\MyDatabase.dat");
+    EXPECT_EQ(database, UserDataPath + QStringLiteral("data/MyDatabase.dat"));
+    EXPECT_TRUE(QDir(UserDataPath + QStringLiteral("data")).exists());
+    EXPECT_FALSE(QFile::exists(database));
+    // "Data\" finds the folder "data" made before.
+    EXPECT_EQ(UserFilePath(u"Data\\ShareIndex.dat"), UserDataPath + QStringLiteral("data/ShareIndex.dat"));
+    EXPECT_EQ(UserFilePath(u"Binn\\ColorItems.clr"), UserDataPath + QStringLiteral("Binn/ColorItems.clr"));
+
+    // A file the program folder ships starts as its copy, which is the user's from then on.
+    const QString config = UserFilePath(u"Config.ini");
+    EXPECT_EQ(config, UserDataPath + QStringLiteral("Config.ini"));
+    EXPECT_EQ(Bytes(config), QByteArray("[Config]\r\nlang=2\r\n"));
+    AppFolder::Write(config, "[Config]\r\nlang=1\r\n");
+    EXPECT_EQ(UserFilePath(u"config.ini"), config);
+    EXPECT_EQ(Bytes(config), QByteArray("[Config]\r\nlang=1\r\n"));
+    EXPECT_EQ(AppFilePath(u"config.ini"), config);
+
+    EXPECT_EQ(AppFolder::ProgramFiles(), before);
+}
+
+TEST(AppGlobals, ProgramFoldersComeFromTheProgramAndTheEnvironment) {
+    const QString savedApp = AppPath;
+    const QString savedUser = UserDataPath;
+    QTemporaryDir data;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    UserDataPath.clear();
+    EXPECT_EQ(UserFolder(), data.path() + QStringLiteral("/quztool/")); // before start-up sets it
+
+    EXPECT_TRUE(SetProgramFolders(QStringLiteral("/opt/quz")));
+    EXPECT_EQ(AppPath, QStringLiteral("/opt/quz/"));
+    EXPECT_EQ(UserDataPath, data.path() + QStringLiteral("/quztool/"));
+    EXPECT_TRUE(QDir(UserDataPath).exists());
+
+    // A user folder that cannot be made is reported.
+    const QString blocker = data.filePath(QStringLiteral("file"));
+    AppFolder::Write(blocker, "x");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
+    EXPECT_FALSE(SetProgramFolders(QStringLiteral("/opt/quz/")));
+
+    qputenv("XDG_DATA_HOME", savedData);
+    AppPath = savedApp;
+    UserDataPath = savedUser;
 }
 
 TEST(AppGlobals, VersionTextOnlyForTheProgramItself) {
@@ -143,9 +239,8 @@ TEST(AppGlobals, VersionTextOnlyForTheProgramItself) {
 }
 
 TEST(AppGlobals, RegistryStringsGoToTheUsersStore) {
-    QStandardPaths::setTestModeEnabled(true); // the store goes to a folder kept for tests
-    const QString store = platform::UserStringStorePath();
-    QFile::remove(store);
+    AppFolder folder;
+    const QString store = UserDataPath + QStringLiteral("user-strings.json");
     QString s = QStringLiteral("old");
     ReadRegString(u"IRCenterUser", s);
     EXPECT_EQ(s, QString());
@@ -153,8 +248,8 @@ TEST(AppGlobals, RegistryStringsGoToTheUsersStore) {
     ASSERT_TRUE(WriteRegString(u"IRCenterUser", QStringLiteral("someone")));
     ReadRegString(u"ircenteruser", s);
     EXPECT_EQ(s, QStringLiteral("someone"));
-    QFile::remove(store);
-    QStandardPaths::setTestModeEnabled(false);
+    EXPECT_TRUE(QFile::exists(store));
+    EXPECT_TRUE(AppFolder::ProgramFiles().isEmpty());
 }
 
 TEST(AppGlobals, SendCopyDataString) {

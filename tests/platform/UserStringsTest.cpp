@@ -32,8 +32,3 @@ TEST(UserStrings, FailedWriteIsReported) {
     // The store's folder would have to be made inside a plain file.
     EXPECT_FALSE(WriteUserString(blocker + QStringLiteral("/store.json"), u"a", QStringLiteral("b")));
 }
-
-TEST(UserStrings, DefaultStoreIsInTheUsersConfigFolder) {
-    EXPECT_TRUE(UserStringStorePath().endsWith(QStringLiteral("/quztool/user-strings.json")));
-    EXPECT_TRUE(QDir::isAbsolutePath(UserStringStorePath()));
-}

@@ -3,13 +3,23 @@
 #include "data/AppGlobals.h"
 
 namespace testsupport {
+namespace {
 
-ScopedAppPath::ScopedAppPath(const QString& folder) : saved_(AppPath) {
-    AppPath = folder.endsWith(u'/') ? folder : folder + u'/';
+QString WithSeparator(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+ScopedAppPath::ScopedAppPath(const QString& folder, const QString& userFolder)
+    : savedApp_(AppPath), savedUser_(UserDataPath) {
+    AppPath = WithSeparator(folder);
+    UserDataPath = WithSeparator(userFolder.isEmpty() ? folder : userFolder);
 }
 
 ScopedAppPath::~ScopedAppPath() {
-    AppPath = saved_;
+    AppPath = savedApp_;
+    UserDataPath = savedUser_;
 }
 
 } // namespace testsupport

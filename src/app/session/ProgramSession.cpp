@@ -28,7 +28,6 @@
 #include "widgets/WaitBox.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -93,7 +92,8 @@ struct ProgramSession::Parts {
 
 std::unique_ptr<ProgramSession> ProgramSession::Start(const QString& programFolder, CommandLine commandLine,
                                                       SessionTimings timings) {
-    AppPath = QDir(programFolder).absolutePath() + u'/';
+    if (!SetProgramFolders(programFolder))
+        qCWarning(lcSession, "the user's folder %s cannot be made", qUtf8Printable(UserDataPath));
     IgnoreChars.clear();
     CurLanguage = static_cast<std::uint8_t>(StartLanguage(ConfigSettings().language(), LanguageCount()));
     if (const QString fatal = LoadStartupData(); !fatal.isEmpty()) {

@@ -35,7 +35,8 @@ public:
     static constexpr const char* kInvalidFile = "Invalid file:";
 
     // Loads the settings and the data files of `programFolder` and makes the
-    // windows (none is shown yet). When a data file the program cannot run
+    // windows (none is shown yet). The user's files are read from and written to
+    // the user's folder of the environment (SetProgramFolders). When a data file the program cannot run
     // without is damaged, shows its message with the caption "File Error" and
     // returns nothing.
     static std::unique_ptr<ProgramSession> Start(const QString& programFolder, CommandLine commandLine,

@@ -1,6 +1,6 @@
 #include "app/session/SplashWindow.h"
 
-#include "platform/AppPaths.h"
+#include "data/AppGlobals.h"
 #include "platform/FileBytes.h"
 #include "widgets/RemotePictureView.h"
 
@@ -21,7 +21,7 @@ SplashWindow::SplashWindow(const QString& programFolder)
     picture_->setObjectName(QStringLiteral("imglogin"));
     picture_->setScaledContents(true);
     QSize size(kWidth, kHeight);
-    const QString path = platform::ResolvePath(programFolder + u'/', u"help\\images\\Start.JPG");
+    const QString path = AppFilePath(programFolder + u'/', u"help\\images\\Start.JPG");
     // A picture that does not read leaves the window empty.
     if (const auto bytes = platform::ReadFileBytes(path, kMaxPictureFile)) {
         if (const QImage image = DecodeJpegPicture(*bytes); !image.isNull()) {

@@ -37,7 +37,7 @@ FlagKey KeyOf(ConfigFlag which) {
 
 } // namespace
 
-ConfigSettings::ConfigSettings() : ConfigSettings(AppFilePath(u"config.ini")) {}
+ConfigSettings::ConfigSettings() : ConfigSettings(UserFilePath(u"config.ini")) {}
 
 ConfigSettings::ConfigSettings(QString path) : file_(std::move(path)) {}
 
@@ -136,7 +136,7 @@ int StartLanguage(int stored, int languageCount) {
     return language == 0 || language > languageCount ? 1 : language;
 }
 
-RestartSettings::RestartSettings() : RestartSettings(AppFilePath(u"RestartApp.ini")) {}
+RestartSettings::RestartSettings() : RestartSettings(UserFilePath(u"RestartApp.ini")) {}
 
 RestartSettings::RestartSettings(QString path) : file_(std::move(path)) {}
 
@@ -149,7 +149,7 @@ bool RestartSettings::setEdition(int version, bool usbModel) {
     return file_.writeBool(kOption, u"USB", usbModel) && stored;
 }
 
-PrintSettings::PrintSettings() : PrintSettings(AppFilePath(u"data\\print.ini")) {}
+PrintSettings::PrintSettings() : PrintSettings(UserFilePath(u"data\\print.ini")) {}
 
 PrintSettings::PrintSettings(QString path) : file_(std::move(path)) {}
 

@@ -27,7 +27,7 @@ enum class ConfigFlag {
     AutoIdentify, // after a read, the remote model is identified from the data
 };
 
-// config.ini in the program folder: section [Config], and [updateinfo] with the
+// config.ini in the user's folder: section [Config], and [updateinfo] with the
 // version date of each installed data file.
 class ConfigSettings {
 public:
@@ -37,7 +37,7 @@ public:
     static inline const QString DefaultIgnoreHex = QStringLiteral("202D2E");
     static inline const QString DefaultAppDate = QStringLiteral("12/06/2012");
 
-    // AppPath + "config.ini".
+    // "config.ini" in the user's folder (UserFilePath).
     ConfigSettings();
     explicit ConfigSettings(QString path);
 
@@ -90,11 +90,11 @@ private:
 // one byte, and 0 or a value above the number of languages gives language 1.
 int StartLanguage(int stored, int languageCount);
 
-// "RestartApp.ini" [option] in the program folder: the hand-over file of the
+// "RestartApp.ini" [option] in the user's folder: the hand-over file of the
 // edition switch, read by a separate restart program.
 class RestartSettings {
 public:
-    RestartSettings(); // AppPath + "RestartApp.ini"
+    RestartSettings(); // "RestartApp.ini" in the user's folder
     explicit RestartSettings(QString path);
 
     // "VersionChanged": the Tool menu shows the two edition items; false when missing.
@@ -114,10 +114,10 @@ struct PrintTitle {
     bool operator==(const PrintTitle&) const = default;
 };
 
-// "data\print.ini" [Print] in the program folder; missing keys read as empty.
+// "data\print.ini" [Print] in the user's folder; missing keys read as empty.
 class PrintSettings {
 public:
-    PrintSettings(); // AppPath + "data\print.ini"
+    PrintSettings(); // "data\print.ini" in the user's folder
     explicit PrintSettings(QString path);
 
     PrintTitle title() const;

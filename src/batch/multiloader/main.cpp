@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    AppPath = FolderWithSeparator(QCoreApplication::applicationFilePath());
+    SetProgramFolders(QCoreApplication::applicationDirPath());
     app::MessageBoxService messages;
     platform::SetMessageService(&messages);
 
