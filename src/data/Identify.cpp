@@ -126,6 +126,7 @@ void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vect
         return;
     }
     ResolvePid43Family(Wave, Results);
+    PreferClosestCarrier(Results);
 }
 
 bool IsPid43Family(std::string_view pid) {
@@ -161,6 +162,28 @@ void ResolvePid43Family(const DurationList& Wave, std::vector<Identification>& R
     Identification only = std::move(*kept);
     Results.clear();
     Results.push_back(std::move(only));
+}
+
+void PreferClosestCarrier(std::vector<Identification>& Results) {
+    const auto distance = [](const Identification& r) {
+        const FormatRoot& root = *ProtocolTable[static_cast<std::size_t>(r.FormatIndex)].Tree->RootRecord();
+        return std::llabs(static_cast<std::int64_t>(root.CarrierHz()) - r.CarrierHz);
+    };
+    const auto sameValues = [](const Identification& a, const Identification& b) {
+        return std::ranges::equal(a.Params, b.Params, {}, &FormatParam::Value, &FormatParam::Value);
+    };
+    std::vector<Identification> kept;
+    for (const Identification& result : Results) {
+        const bool measured =
+            static_cast<std::uint32_t>(result.CarrierHz) > 1000 && result.CarrierHz != AnyCarrier;
+        const bool fartherThanAnother =
+            measured && std::ranges::any_of(Results, [&](const Identification& other) {
+                return sameValues(result, other) && distance(other) < distance(result);
+            });
+        if (!fartherThanAnother)
+            kept.push_back(result);
+    }
+    Results = std::move(kept);
 }
 
 std::array<std::int64_t, kColumnCodeParamCount> KeyValuesOfResult(const Identification& Result) {

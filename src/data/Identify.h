@@ -75,8 +75,9 @@ void DecodeAtStep(const DurationList& Wave, std::int32_t CarrierHz, const Tolera
                   std::vector<Identification>& Results);
 
 // The standard identification of a learned signal: DecodeWithAllFormats over the
-// ordinary classes up the tolerance ladder, then ResolvePid43Family. An error
-// shows message text 19 and leaves the results found before it.
+// ordinary classes up the tolerance ladder, then ResolvePid43Family and
+// PreferClosestCarrier. An error shows message text 19 and leaves the results
+// found before it.
 void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vector<Identification>& Results);
 
 // The three bi-phase formats "PID0043", "PID0044" and "PID0045" decode the same
@@ -84,6 +85,12 @@ void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vect
 // length of the first durations and the carrier choose is kept, alone.
 void ResolvePid43Family(const DurationList& Wave, std::vector<Identification>& Results);
 bool IsPid43Family(std::string_view pid);
+
+// Formats that differ only in their carrier (NEC2 and Pioneer) decode the same
+// values from one signal: of results with the same values, those whose format's
+// carrier lies farther from the learned carrier than another's are dropped.
+// Nothing changes when no carrier was measured.
+void PreferClosestCarrier(std::vector<Identification>& Results);
 
 // The values a key keeps of a result: its parameters in order without the
 // optional ones (kind 4), at most eight; the rest 0.

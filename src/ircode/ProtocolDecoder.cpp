@@ -2,6 +2,7 @@
 
 #include "ircode/Digits.h"
 #include "ircode/DurationMatch.h"
+#include "ircode/EncodingMatch.h"
 #include "ircode/TextFields.h"
 #include "platform/TextCodec.h"
 
@@ -9,86 +10,33 @@
 
 namespace {
 
-// The verdict on lengths once every frame has matched: whether the learned
-// signal ends where the encoded one does, runs on, or ends too early.
-int CompareLengths(const DurationList& encodedRuns, const DurationList& wave, const DurationList& pairs,
-                   bool carrier, bool hasRepeat, float spaceTol, float markTol) {
-    const int runsOn = hasRepeat ? ProtocolEngine::DecodeSignalRunsOn : ProtocolEngine::DecodeSignalTooLong;
-    if (carrier) {
-        const int n = static_cast<int>(wave.size());
-        const int e = encodedRuns.empty() ? 0 : LastIndexAdjusted(encodedRuns);
-        if (e < n)
-            return runsOn;
-        if (e > n)
-            return ProtocolEngine::DecodeSignalTooShort;
-        const bool lastFits = n > 0 && WithinTolerance(wave[n - 1], encodedRuns[n - 1], spaceTol, markTol);
-        return lastFits ? ProtocolEngine::DecodeMatched : ProtocolEngine::DecodeLastRunOff;
-    }
-    DurationList periods;
-    PairPeriods(encodedRuns, periods);
-    const int n = static_cast<int>(pairs.size());
-    const int e = static_cast<int>(periods.size());
-    if (e < n)
-        return runsOn;
-    if (e > n + 1)
-        return ProtocolEngine::DecodeSignalTooShort;
-    return ProtocolEngine::DecodeMatched;
-}
-
-// A learned signal with the tolerances it is decoded with.
-struct SignalToDecode {
-    const DurationList& Wave;
-    const DurationList& Pairs; // pair periods, for formats without a carrier
-    float SpaceTol;
-    float MarkTol;
-    float WaveTol;
-    bool Carrier;
-};
-
-// A format without frames after its repeat group: once the first try decoded,
-// the repetitions are known, so the whole encoding is compared. `start` is
-// where the comparison of the try before ended, and is moved on.
-int CompareWholeEncoding(ProtocolEngine& engine, const SignalToDecode& signal, int repeatCount,
-                         bool hasRepeat, int& start) {
-    engine.FrameRepeat = static_cast<std::uint8_t>(repeatCount);
-    engine.Encode();
-    DurationList runs;
-    MergeRuns(engine.Durations, engine.DurationCount, runs);
-    int result = 0;
-    if (signal.Carrier) {
-        result =
-            CompareDurations(runs, signal.Wave, start, signal.SpaceTol, signal.MarkTol, engine.MatchIndex);
-        if (result > 0)
-            result = CompareTotal(runs, signal.Wave, signal.WaveTol);
-        start = LastIndex(runs);
-    } else {
-        DurationList periods;
-        PairPeriods(runs, periods);
-        result = CompareDurationsAt(periods, signal.Pairs, start, signal.SpaceTol, engine.MatchIndex);
-        if (result > 0)
-            result = CompareTotal(runs, signal.Wave, signal.WaveTol);
-        start = LastIndex(periods) - 1;
-    }
-    if (result <= 0)
-        return result;
-    return CompareLengths(runs, signal.Wave, signal.Pairs, signal.Carrier, hasRepeat, signal.SpaceTol,
-                          signal.MarkTol);
-}
-
 bool IsRepeatFrame(const FormatNode& frame) {
     const FormatFrame* record = frame.FrameRecord();
     return record != nullptr && record->IsRepeat() != 0;
 }
 
+// Only parameter fields of a frame sent as itself are searched digit by digit.
+bool IsSearchedField(const ProtocolEngine::FrameToSend& frame, const ProtocolEngine::PartToSend& part) {
+    const FormatPart& content = *part.Content->PartRecord();
+    return content.IsData() != 0 && !frame.Repeats && part.Content == part.Part && !content.HasFormula() &&
+           content.IsParameter() != 0;
+}
+
 // A learned signal that begins with a mark, tried again with the format's
-// leading space put in front.
+// leading space put in front. What follows the first repetition must repeat
+// it as on the first try.
 int RetryWithLeadSpace(ProtocolEngine& engine, const SignalToDecode& signal, std::int32_t leadSpace,
                        std::vector<FormatParam>& params) {
     params.clear();
     DurationList shifted;
     PrependValue(signal.Wave, leadSpace, shifted);
-    DecodePass retry(engine, shifted, signal.Pairs, true, false, signal.SpaceTol, signal.MarkTol, params);
-    return retry.Run(1);
+    DecodePass retry(engine, shifted, signal.Pairs, true, false, signal.SpaceTol, signal.MarkTol, params, 1);
+    const int result = retry.Run(1);
+    if (result != ProtocolEngine::DecodeSignalRunsOn || retry.HasTail)
+        return result;
+    const SignalToDecode withLeadSpace{shifted,        signal.Pairs,   signal.SpaceTol,
+                                       signal.MarkTol, signal.WaveTol, signal.Carrier};
+    return CheckLaterRepetitions(engine, withLeadSpace, 1, 0);
 }
 
 // A first try that matched every frame before the repeat group and failed in
@@ -105,9 +53,10 @@ int DecodeWithoutRepeatGroup(DecodePass& pass, std::vector<FormatParam>& params,
 
 DecodePass::DecodePass(ProtocolEngine& engine, const DurationList& wave, const DurationList& pairs,
                        bool carrier, bool markFirst, float spaceTol, float markTol,
-                       std::vector<FormatParam>& params)
+                       std::vector<FormatParam>& params, int captureStart)
     : engine_(engine), root_(*engine.Format->RootRecord()), wave_(wave), pairs_(pairs), carrier_(carrier),
-      markFirst_(markFirst), spaceTol_(spaceTol), markTol_(carrier ? markTol : spaceTol), params_(params) {
+      markFirst_(markFirst), spaceTol_(spaceTol), markTol_(carrier ? markTol : spaceTol),
+      captureFirstRunsEnd_(captureStart + 2), params_(params) {
     for (int k = 0; k < FormatRoot::SymbolListSlots; ++k) {
         symbols_[static_cast<std::size_t>(k)] = root_.SymbolTiming(k);
         hasSymbol_[static_cast<std::size_t>(k)] = !IsBlank(symbols_[static_cast<std::size_t>(k)]);
@@ -135,9 +84,16 @@ int DecodePass::RunWithoutRepeatGroup() {
 }
 
 bool DecodePass::StoppedAtRepeatGroup() const {
-    return frameIndex_ > 0 && frameIndex_ < plans_.size() &&
-           IsRepeatFrame(*plans_[frameIndex_].Frame.Frame) &&
-           !IsRepeatFrame(*plans_[frameIndex_ - 1].Frame.Frame);
+    if (frameIndex_ == 0 || frameIndex_ >= plans_.size() ||
+        !IsRepeatFrame(*plans_[frameIndex_].Frame.Frame) ||
+        IsRepeatFrame(*plans_[frameIndex_ - 1].Frame.Frame))
+        return false;
+    return std::ranges::none_of(plans_, [](const FramePlan& plan) {
+        return IsRepeatFrame(*plan.Frame.Frame) &&
+               std::ranges::any_of(plan.Parts, [&](const ProtocolEngine::PartToSend& part) {
+                   return IsSearchedField(plan.Frame, part);
+               });
+    });
 }
 
 // Decodes the planned frames part by part, then compares the lengths.
@@ -244,15 +200,11 @@ bool DecodePass::StepBackToSavedPoint() {
 
 bool DecodePass::DecodePart(const ProtocolEngine::FrameToSend& frame, const ProtocolEngine::PartToSend& part,
                             std::int64_t& time) {
-    const FormatPart& content = *part.Content->PartRecord();
-    if (content.IsData() == 0)
+    if (part.Content->PartRecord()->IsData() == 0)
         return DecodeFixedPart(part, time);
     // Fields whose value is known are encoded in the format's own coding, as any
-    // encoding sends them, and checked; only parameter fields of a frame sent as
-    // itself are searched digit by digit.
-    const bool searched =
-        !frame.Repeats && part.Content == part.Part && !content.HasFormula() && content.IsParameter() != 0;
-    if (!searched) {
+    // encoding sends them, and checked.
+    if (!IsSearchedField(frame, part)) {
         time = engine_.EncodeCodeField(part, frame_.Digits, engine_.FormatCoding());
         return Matches();
     }
@@ -319,14 +271,17 @@ bool DecodePass::SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::in
 
 // Sends every symbol at digit `position` and measures it; the one with the
 // smallest error wins. The search stops at the first misfit after a fit, as
-// symbols are ordered by length. -1 when no symbol fits.
+// symbols are ordered by length. -1 when no symbol fits, or when the digit is
+// ambiguous (BetweenSymbols).
 int DecodePass::BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int position, int count,
                                     const OutputMark& before) {
-    const int radix = engine_.SymbolCount;
+    const int radix = std::min(engine_.SymbolCount, static_cast<int>(fits_.size()));
+    int firstMatch = -1;
     int lastMatch = -1;
     int best = -1;
     double bestError = NoFitError;
-    for (int k = 0; k < radix && k < static_cast<int>(ProtocolEngine::HexDigits.size()); ++k) {
+    std::array<double, std::tuple_size_v<decltype(fits_)>> errors{};
+    for (int k = 0; k < radix; ++k) {
         if (!HasSymbol(k))
             continue;
         Reset(before);
@@ -346,13 +301,62 @@ int DecodePass::BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int 
                 break;
             continue;
         }
+        KeepMeasuredRuns(fits_[static_cast<std::size_t>(k)]);
+        errors[static_cast<std::size_t>(k)] = error;
+        if (lastMatch < 0)
+            firstMatch = k;
         lastMatch = k;
         if (error < bestError || best < 0) {
             best = k;
             bestError = error;
         }
     }
+    if (best < 0 || spaceTol_ >= 1.0f)
+        return best;
+    for (int k = firstMatch; k <= lastMatch; ++k) {
+        const auto other = static_cast<std::size_t>(k);
+        // Only a duration at least twice as close to one symbol as to the other is that symbol.
+        if (k != best && HasSymbol(k) && 2 * bestError > errors[other] &&
+            BetweenSymbols(fits_[static_cast<std::size_t>(best)], fits_[other]))
+            return -1;
+    }
     return best;
+}
+
+// Keeps what a symbol sent over the positions the signal was measured at from
+// the start position on: runs with a carrier, pair periods without.
+void DecodePass::KeepMeasuredRuns(DurationList& sent) const {
+    const DurationList* runs = &merged_;
+    DurationList periods;
+    if (!carrier_) {
+        PairPeriods(merged_, periods);
+        runs = &periods;
+    }
+    const std::size_t end = std::min(runs->size(), Measured().size());
+    const std::size_t from = std::min(static_cast<std::size_t>(std::max(start_, 0)), end);
+    sent.assign(runs->begin() + static_cast<std::ptrdiff_t>(from),
+                runs->begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// At the ladder's wide tolerances a learned duration can lie within tolerance
+// of two symbols that the tolerance still tells apart (an 800 us mark against
+// marks of 600 and 1200 us at 40 %): unless it lies decisively nearer one of
+// them, it is neither. Symbols within each other's tolerance, as in closely
+// spaced digit codings, are read by the smallest error as their coding
+// intends. Checked with the ordinary (strict) comparison of durations, over
+// the measured positions of both symbols.
+bool DecodePass::BetweenSymbols(const DurationList& best, const DurationList& other) const {
+    const auto within = [this](const DurationList& reference, const DurationList& measured,
+                               std::size_t from) {
+        const std::size_t n = std::min(reference.size(), measured.size() - std::min(from, measured.size()));
+        for (std::size_t i = 0; i < n; ++i)
+            if (!WithinTolerance(measured[from + i], reference[i], spaceTol_, markTol_))
+                return false;
+        return true;
+    };
+    const auto start = static_cast<std::size_t>(std::max(start_, 0));
+    return within(best, Measured(), start) && within(other, Measured(), start) && !within(best, other, 0) &&
+           !within(other, best, 0);
 }
 
 bool DecodePass::SearchDigits(const ProtocolEngine::PartToSend& part, int radix, std::int64_t& time) {
@@ -559,13 +563,20 @@ void DecodePass::MergeOutput() {
 
 bool DecodePass::Matches() {
     MergeOutput();
-    const int result = carrier_
-                           ? CompareDurations(merged_, wave_, start_, spaceTol_, markTol_, engine_.MatchIndex)
-                           : ComparePairs(merged_, pairs_, start_, spaceTol_);
+    int result = CompareFromStart();
+    if (result <= 0 && carrier_ && FitGapsToSignal(engine_, merged_, wave_, spaceTol_, markTol_)) {
+        MergeOutput();
+        result = CompareFromStart();
+    }
     if (result <= 0)
         return false;
     Advance();
     return true;
+}
+
+int DecodePass::CompareFromStart() const {
+    return carrier_ ? CompareDurations(merged_, wave_, start_, spaceTol_, markTol_, engine_.MatchIndex)
+                    : ComparePairs(merged_, pairs_, start_, spaceTol_);
 }
 
 bool DecodePass::MeasureSymbol(double& error) const {
@@ -576,9 +587,19 @@ bool DecodePass::MeasureSymbol(double& error) const {
 
 int DecodePass::MeasureSpaceFirst() {
     MergeOutput();
-    if (carrier_)
-        return CompareDurations(merged_, wave_, start_, digitSpaceTol_, digitMarkTol_, engine_.MatchIndex);
-    return ComparePairs(merged_, pairs_, start_, spaceTol_);
+    if (!carrier_)
+        return ComparePairs(merged_, pairs_, start_, spaceTol_);
+    const int result =
+        CompareDurations(merged_, wave_, start_, digitSpaceTol_, digitMarkTol_, engine_.MatchIndex);
+    if (result > 0 || start_ >= captureFirstRunsEnd_ || engine_.MatchIndex >= captureFirstRunsEnd_)
+        return result;
+    // The capture's first mark and space are held to the rung's tolerances
+    // only; the capped ones apply from the run after them.
+    const int loose = CompareDurations(merged_, wave_, start_, spaceTol_, markTol_, engine_.MatchIndex);
+    if (loose <= 0 || std::min(LastIndex(merged_), LastIndex(wave_)) < captureFirstRunsEnd_)
+        return loose;
+    return CompareDurations(merged_, wave_, captureFirstRunsEnd_, digitSpaceTol_, digitMarkTol_,
+                            engine_.MatchIndex);
 }
 
 StepBackPoint DecodePass::Capture() const {
@@ -613,9 +634,11 @@ bool ProtocolEngine::Decode(const DurationList& Wave, const DurationList& Merged
     int start = 0;
     int result = DecodeSignalTooShort;
     bool stoppedAtRepeatGroup = false;
+    int tried = 0;
     for (int i = 1; i <= MaxFrameTries; ++i) {
+        tried = i;
         result = i == 1 || pass.HasTail ? pass.Run(i)
-                                        : CompareWholeEncoding(*this, signal, i, pass.HasRepeat, start);
+                                        : CompareRepetitions(*this, signal, i, pass.HasRepeat, start);
         if (i == 1)
             stoppedAtRepeatGroup = result < 0 && pass.StoppedAtRepeatGroup();
         if (!pass.HasRepeat || result == DecodeMatched)
@@ -629,6 +652,8 @@ bool ProtocolEngine::Decode(const DurationList& Wave, const DurationList& Merged
         if (i == MaxFrameTries)
             result = DecodeMatched;
     }
+    if (result == DecodeSignalRunsOn && !pass.HasTail)
+        result = CheckLaterRepetitions(*this, signal, tried, start);
     if (result < 0 && HasCarrier && HasLeadSpace)
         result = RetryWithLeadSpace(*this, signal, LeadSpace, Params);
     if (result < 0 && stoppedAtRepeatGroup)

@@ -55,8 +55,11 @@ struct FramePlan {
 // engine's current format.
 class DecodePass {
 public:
+    // `captureStart` is where the learned capture begins in `wave`: 1 when a
+    // leading space was put in front of it.
     DecodePass(ProtocolEngine& engine, const DurationList& wave, const DurationList& pairs, bool carrier,
-               bool markFirst, float spaceTol, float markTol, std::vector<FormatParam>& params);
+               bool markFirst, float spaceTol, float markTol, std::vector<FormatParam>& params,
+               int captureStart = 0);
 
     // Set by Run: the format has a repeat group, and frames after it.
     bool HasRepeat = false;
@@ -70,7 +73,9 @@ public:
     // frame. Leaves the engine's FrameRepeat at 0.
     int RunWithoutRepeatGroup();
     // Whether the last run matched every frame before the repeat group and
-    // stopped in the group's first frame.
+    // stopped in the group's first frame, and the group carries nothing those
+    // frames do not tell (no parameter of its own), so that they alone give
+    // the whole code.
     bool StoppedAtRepeatGroup() const;
 
 private:
@@ -107,6 +112,10 @@ private:
     bool SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::int64_t& time);
     int BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int position, int count,
                             const OutputMark& before);
+    void KeepMeasuredRuns(DurationList& sent) const;
+    bool BetweenSymbols(const DurationList& best, const DurationList& other) const;
+    // The learned list a pass compares with: durations, or pair periods.
+    const DurationList& Measured() const { return carrier_ ? wave_ : pairs_; }
     bool SearchDigits(const ProtocolEngine::PartToSend& part, int radix, std::int64_t& time);
     int FirstMatchingDigit(int radix, const OutputMark& before, std::int64_t& time);
     void FinishField(const ProtocolEngine::PartToSend& part, int partStart, std::int64_t time,
@@ -130,6 +139,7 @@ private:
     // Merges the output into runs and compares it from the start position;
     // a match moves the start position to its end.
     bool Matches();
+    int CompareFromStart() const;
     bool MeasureSymbol(double& error) const;
     int MeasureSpaceFirst();
     void MergeOutput();
@@ -161,6 +171,9 @@ private:
     const float markTol_;
     float digitSpaceTol_;
     float digitMarkTol_;
+    // Positions of the measured list below this one hold the capture's first
+    // mark and space, which the learner's start distorts.
+    int captureFirstRunsEnd_;
     std::vector<FormatParam>& params_;
     std::array<std::string, FormatRoot::SymbolListSlots> symbols_;
     std::array<bool, FormatRoot::SymbolListSlots> hasSymbol_{};
@@ -172,6 +185,9 @@ private:
     int paramCount_ = 0;
     int start_ = 0;
     DurationList merged_;
+    // What each symbol that fitted the digit being searched sent, over the
+    // measured positions (KeepMeasuredRuns).
+    std::array<DurationList, 16> fits_;
 
     // Space-first passes: the point built for the current part, the one of the
     // part before, and the point a resumed field continues from.

@@ -179,6 +179,9 @@ void ProtocolEngine::AddMark(std::int32_t start, std::int32_t end, std::uint8_t 
 }
 
 void ProtocolEngine::AppendDuration(std::int64_t microseconds) {
+    // A gap noted at a position now being written over is gone.
+    while (!FrameGaps.empty() && FrameGaps.back() >= DurationCount)
+        FrameGaps.pop_back();
     // Kept to 32 bits like every duration; no format comes near the limit.
     const auto tenths = static_cast<std::int32_t>(microseconds * 10);
     if (static_cast<std::size_t>(DurationCount) < Durations.size())
@@ -303,6 +306,8 @@ std::int64_t ProtocolEngine::EncodeFixedPart(const PartToSend& part, std::int64_
             }
             time += sent < 0 ? -sent : sent;
             AppendDuration(part.Inverted ? -sent : sent);
+            if (v == FillSpaceValue && !part.Inverted && sent < 0)
+                FrameGaps.push_back(DurationCount - 1);
         }
         part.Part->PartRecord()->SetDuration(static_cast<std::int32_t>(time));
     }

@@ -100,6 +100,9 @@ public:
     std::uint8_t FrameRepeat = 0;
     DurationList Durations;
     int DurationCount = 0;
+    // Positions in Durations of the spaces that pad a frame to its period ("-x"),
+    // in sending order; only those below DurationCount are current.
+    std::vector<int> FrameGaps;
     EnginePolicy Policy;
 
     ProtocolEngine() = default;
@@ -150,10 +153,13 @@ public:
     // carrier). The tolerances are those of WithinTolerance; WaveTol is used for
     // total times only. HasCarrier, HasLeadSpace, LeadSpace and MarkFirst
     // describe the current format. A signal that holds only the frames before
-    // the repeat group decodes with FrameRepeat 0. On return FrameRepeat holds
-    // the repetition count of the last try, and the output, the labels and the
-    // format's records the last attempt. Errors of formulas and digit counts pass through
-    // (EncodeError, FormulaError).
+    // the repeat group decodes with FrameRepeat 0, when the group carries no
+    // parameter of its own. A signal that runs on past the tries decodes only
+    // when every later frame repeats the group (a capture may stop after any
+    // whole frame); gaps between frames may be shorter than the frame period.
+    // On return FrameRepeat holds the repetition count of the last try, and the
+    // output, the labels and the format's records the last attempt. Errors of
+    // formulas and digit counts pass through (EncodeError, FormulaError).
     bool Decode(const DurationList& Wave, const DurationList& Merged, float SpaceTol, float MarkTol,
                 float WaveTol, std::vector<FormatParam>& Params, bool HasCarrier, bool HasLeadSpace,
                 std::int32_t LeadSpace, bool MarkFirst);

@@ -108,6 +108,7 @@ std::vector<Identification> IdentifyRawCode(const DurationList& durations, std::
             break;
     }
     ResolvePid43Family(durations, results);
+    PreferClosestCarrier(results);
     return results;
 }
 

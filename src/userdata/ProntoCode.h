@@ -30,7 +30,8 @@ struct ProntoKeyCode {
 };
 
 // The passes of the identification of a raw code: each runs only while the
-// ones before it found nothing.
+// ones before it found nothing. Their results are narrowed as a learned
+// signal's are (ResolvePid43Family, PreferClosestCarrier).
 inline constexpr ToleranceStep ProntoLadder[] = {
     {0.15, 0.15, 0.8, 0.8, 2}, {0.23, 0.23, 0.9, 0.8, 2}, {0.2, 0.2, 0.9, 0.8, 1}};
 

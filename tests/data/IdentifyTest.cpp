@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 
 using ::testing::ElementsAre;
 using testsupport::FormatBuilder;
@@ -261,21 +262,28 @@ std::string Describe(const std::vector<Identified>& identified) {
 }
 
 // What follows the first frame of a format while a key is held.
-enum class WhileHeld { ShortRepeatFrame, WholeFrame, Nothing };
+enum class WhileHeld { ShortRepeatFrame, WholeFrame, SecondFrame, Nothing };
 
 // The formats whose first frame is a NEC-style frame: a leader, four bytes
 // least significant bit first, a stop mark. Those with the same leader decode
-// each other's first frame; carriers (38, 38.4 and 40 kHz) do not tell them
-// apart.
+// each other's frames where their repetitions allow; of those that read the
+// same values, the one whose carrier lies closest to the learned carrier is
+// named.
 const struct NecStyleFormat {
     const char* Pid;
     int LeaderMark; // microseconds
     WhileHeld Repeats;
+    int CarrierHz;
 } NecStyleFormats[] = {
-    {"PID0295", 9024, WhileHeld::ShortRepeatFrame}, {"PID0296", 9024, WhileHeld::ShortRepeatFrame},
-    {"PID0297", 4512, WhileHeld::ShortRepeatFrame}, {"PID0051", 9024, WhileHeld::Nothing},
-    {"PID0298", 9024, WhileHeld::WholeFrame},       {"PID0299", 4512, WhileHeld::WholeFrame},
-    {"PID0300", 9024, WhileHeld::WholeFrame},
+    {"PID0295", 9024, WhileHeld::ShortRepeatFrame, 38000},
+    {"PID0296", 9024, WhileHeld::ShortRepeatFrame, 38000},
+    {"PID0297", 4512, WhileHeld::ShortRepeatFrame, 38000},
+    {"PID0051", 9024, WhileHeld::Nothing, 38000},
+    {"PID0298", 9024, WhileHeld::WholeFrame, 38400},
+    {"PID0299", 4512, WhileHeld::WholeFrame, 38400},
+    {"PID0300", 9024, WhileHeld::WholeFrame, 40000},
+    {"PID0307", 9024, WhileHeld::SecondFrame, 38400},
+    {"PID0308", 9024, WhileHeld::SecondFrame, 40000},
 };
 
 const NecStyleFormat* NecStyle(const std::string& pid) {
@@ -289,19 +297,23 @@ std::int64_t Inverted(std::int64_t byte) {
     return ~byte & 0xFF;
 }
 
-// The four bytes that a NEC-style format sends for its values.
-std::vector<std::int64_t> NecBytes(const std::string& pid, const std::vector<std::int64_t>& v) {
+using NecBytes = std::vector<std::int64_t>;
+
+// The four bytes of each whole frame that a NEC-style format sends for its
+// values: the first frame, or for a two-frame format the first and the second.
+std::vector<NecBytes> NecFrameBytes(const std::string& pid, const std::vector<std::int64_t>& v) {
     if (pid == "PID0295")
-        return v;
+        return {v};
     if (pid == "PID0296")
-        return {v[0], Inverted(v[0]), v[1], Inverted(v[1])};
-    return {v[0], v[1], v[2], Inverted(v[2])};
+        return {{v[0], Inverted(v[0]), v[1], Inverted(v[1])}};
+    if (NecStyle(pid)->Repeats == WhileHeld::SecondFrame)
+        return {{v[0], v[1], v[2], Inverted(v[2])}, {v[3], v[4], v[5], Inverted(v[5])}};
+    return {{v[0], v[1], v[2], Inverted(v[2])}};
 }
 
 // The values that a NEC-style format reads from four bytes; nothing when the
 // bytes do not have its form.
-std::optional<std::vector<std::int64_t>> NecValues(const std::string& pid,
-                                                   const std::vector<std::int64_t>& b) {
+std::optional<std::vector<std::int64_t>> NecValues(const std::string& pid, const NecBytes& b) {
     if (pid == "PID0295")
         return b;
     if (b[3] != Inverted(b[2]))
@@ -314,29 +326,64 @@ std::optional<std::vector<std::int64_t>> NecValues(const std::string& pid,
     return std::vector<std::int64_t>{b[0], b[1], b[2]};
 }
 
-// What the standard identification finds for a NEC-style signal: `frames`
-// frames, the first followed by `repeatFrames` short repeat frames.
-std::vector<Identified> NecStyleIdentification(const NecStyleFormat& sender,
-                                               const std::vector<std::int64_t>& bytes, int frames,
-                                               int repeatFrames) {
-    std::vector<Identified> found;
-    for (const NecStyleFormat& format : NecStyleFormats) {
-        // The test pattern is of class 3, which the standard identification leaves out.
-        if (format.LeaderMark != sender.LeaderMark || format.Repeats == WhileHeld::Nothing)
-            continue;
-        const auto values = NecValues(format.Pid, bytes);
-        if (!values)
-            continue;
-        // A short-repeat format takes the first frame alone as sent without
-        // repetitions; a whole-frame format takes it as sent once. Neither
-        // takes the other's repetitions.
-        if (format.Repeats == WhileHeld::ShortRepeatFrame && frames == 1)
-            found.push_back({format.Pid, *values, std::min(repeatFrames, 2)});
-        if (format.Repeats == WhileHeld::WholeFrame && repeatFrames == 0)
-            found.push_back({format.Pid, *values, std::min(frames, 2)});
+// What one NEC-style format finds in whole `frames` (the first followed by
+// `repeatFrames` short repeat frames): a short-repeat format takes a first
+// frame alone as sent without repetitions, a whole-frame format takes equal
+// frames as repetitions, a two-frame format a first frame and equal later
+// ones. None takes the others' repetitions, nor frames that differ as
+// repetitions.
+std::optional<Identified> NecStyleFinds(const NecStyleFormat& format, const std::vector<NecBytes>& frames,
+                                        int repeatFrames) {
+    const int count = static_cast<int>(frames.size());
+    const auto laterFramesRepeat = [&](int from) {
+        return std::all_of(frames.begin() + from, frames.end(),
+                           [&](const NecBytes& f) { return f == frames[from - 1]; });
+    };
+    switch (format.Repeats) {
+    case WhileHeld::ShortRepeatFrame:
+        if (count == 1)
+            if (const auto values = NecValues(format.Pid, frames[0]))
+                return Identified{format.Pid, *values, std::min(repeatFrames, 2)};
+        break;
+    case WhileHeld::WholeFrame:
+        if (repeatFrames == 0 && laterFramesRepeat(1))
+            if (const auto values = NecValues(format.Pid, frames[0]))
+                return Identified{format.Pid, *values, std::min(count, 2)};
+        break;
+    case WhileHeld::SecondFrame: {
+        if (repeatFrames != 0 || count < 2 || !laterFramesRepeat(2))
+            break;
+        const auto first = NecValues(format.Pid, frames[0]);
+        const auto second = NecValues(format.Pid, frames[1]);
+        if (!first || !second)
+            break;
+        std::vector<std::int64_t> values = *first;
+        values.insert(values.end(), second->begin(), second->end());
+        return Identified{format.Pid, values, std::min(count - 1, 2)};
     }
-    std::ranges::sort(found, {}, [](const Identified& i) { return FindFormatByPid(i.Pid); });
-    return found;
+    case WhileHeld::Nothing:
+        break; // the test pattern is of class 3, which the standard identification leaves out
+    }
+    return std::nullopt;
+}
+
+// What the standard identification finds for NEC-style frames sent by
+// `sender` at its carrier.
+std::vector<Identified> NecStyleIdentification(const NecStyleFormat& sender,
+                                               const std::vector<NecBytes>& frames, int repeatFrames) {
+    std::vector<std::pair<Identified, int>> found;
+    for (const NecStyleFormat& format : NecStyleFormats)
+        if (format.LeaderMark == sender.LeaderMark)
+            if (const auto finds = NecStyleFinds(format, frames, repeatFrames))
+                found.emplace_back(*finds, std::abs(format.CarrierHz - sender.CarrierHz));
+    std::vector<Identified> named;
+    for (const auto& [finds, distance] : found)
+        if (std::none_of(found.begin(), found.end(), [&](const auto& other) {
+                return other.first.Values == finds.Values && other.second < distance;
+            }))
+            named.push_back(finds);
+    std::ranges::sort(named, {}, [](const Identified& i) { return FindFormatByPid(i.Pid); });
+    return named;
 }
 
 // What the standard identification finds for a format's own signal, sent
@@ -347,14 +394,20 @@ std::vector<Identified> ExpectedIdentification(const std::string& pid,
                                                const std::vector<std::int64_t>& values, int sent,
                                                bool hasLeadSpace) {
     if (const NecStyleFormat* sender = NecStyle(pid)) {
-        const std::vector<std::int64_t> bytes = NecBytes(pid, values);
+        const std::vector<NecBytes> bytes = NecFrameBytes(pid, values);
         switch (sender->Repeats) {
         case WhileHeld::ShortRepeatFrame:
-            return NecStyleIdentification(*sender, bytes, 1, sent);
+            return NecStyleIdentification(*sender, bytes, sent);
         case WhileHeld::WholeFrame:
-            return NecStyleIdentification(*sender, bytes, sent, 0);
+            return NecStyleIdentification(*sender,
+                                          std::vector<NecBytes>(static_cast<std::size_t>(sent), bytes[0]), 0);
+        case WhileHeld::SecondFrame: {
+            std::vector<NecBytes> frames{bytes[0]};
+            frames.insert(frames.end(), static_cast<std::size_t>(sent), bytes[1]);
+            return NecStyleIdentification(*sender, frames, 0);
+        }
         case WhileHeld::Nothing:
-            return NecStyleIdentification(*sender, bytes, 1, 0);
+            return NecStyleIdentification(*sender, bytes, 0);
         }
     }
     return {{pid, values, hasLeadSpace ? 1 : std::min(sent, 2)}};
@@ -416,7 +469,10 @@ TEST(DecodeDurations, IdentifiesEveryLibraryFormatFromItsOwnSignal) {
                     }
                     EXPECT_EQ(found, expected) << what << ": " << Describe(found);
                     identified += found == expected && !expected.empty();
-                    firstFramesAlone += sent == 0 && found == expected;
+                    // Formats whose first frames alone name them.
+                    firstFramesAlone +=
+                        sent == 0 && found == expected &&
+                        std::ranges::any_of(found, [&](const Identified& i) { return i.Pid == pid; });
                 }
             }
         }
@@ -424,6 +480,178 @@ TEST(DecodeDurations, IdentifiesEveryLibraryFormatFromItsOwnSignal) {
     EXPECT_GE(identified, 180);
     // NEC, NEC plain address, NECx, JVC, F12 and GI Cable, three conditions each.
     EXPECT_EQ(firstFramesAlone, 18);
+}
+
+// What a learner records of a default-library format sent with the values and
+// its repeat group `repeat` times.
+DurationList LibrarySignal(const std::string& pid, const std::vector<std::int64_t>& values, int repeat) {
+    const int index = FindFormatByPid(pid);
+    if (index < 0)
+        return {};
+    return EncodeLearned(*ProtocolTable[static_cast<std::size_t>(index)].Tree, values, repeat);
+}
+
+bool Names(const std::vector<Identification>& results, const std::string& pid) {
+    return std::ranges::any_of(results, [&](const Identification& r) { return r.ProtocolId == pid; });
+}
+
+// The distortions of a learned signal the identification must see through.
+std::vector<std::pair<std::string, DurationList>> Distorted(const DurationList& learned) {
+    DurationList cutFirstMark = learned;
+    cutFirstMark.front() = cutFirstMark.front() * 3 / 4;
+    return {{"clean", learned},
+            {"receiver skew", testsupport::WithReceiverSkew(learned)},
+            {"5 % jitter", testsupport::WithJitter(learned, 0.05, 3)},
+            {"first mark cut by a quarter", cutFirstMark}};
+}
+
+// A remote that sends a prefix frame, the same for every key, before each
+// key's own frame: the keys must not all become the prefix's code.
+TEST(DecodeDurations, PrefixFrameBeforeKeyFramesGivesEveryKeyItsOwnCode) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    const std::vector<std::int64_t> prefix = {0x83, 0x55, 0x90};
+    const std::int64_t keyFunctions[] = {0x1E, 0x40, 0x5B};
+    for (const auto& [pid, carrier] : {std::pair{"PID0307", 38400}, std::pair{"PID0308", 40000}}) {
+        std::set<std::array<std::int64_t, kColumnCodeParamCount>> codes;
+        for (const std::int64_t function : keyFunctions) {
+            std::vector<std::int64_t> values = prefix;
+            values.insert(values.end(), {0x83, 0x55, function});
+            for (const int sent : {1, 3}) {
+                for (const auto& [what, wave] : Distorted(LibrarySignal(pid, values, sent))) {
+                    const std::string context = std::string(pid) + " key " + std::to_string(function) +
+                                                " sent " + std::to_string(sent) + ", " + what;
+                    std::vector<Identification> results;
+                    DecodeDurations(wave, carrier, results);
+                    const std::vector<Identified> found = Identify(results);
+                    ASSERT_FALSE(found.empty()) << context;
+                    EXPECT_EQ(found.front().Pid, pid) << context << ": " << Describe(found);
+                    EXPECT_EQ(found.front().Values, values) << context;
+                    EXPECT_FALSE(Names(results, "PID0298") || Names(results, "PID0300"))
+                        << context << ": the prefix frame taken as a whole-frame code: " << Describe(found);
+                    codes.insert(KeyValuesOfResult(results.front()));
+                }
+            }
+        }
+        EXPECT_EQ(codes.size(), std::size(keyFunctions)) << pid;
+    }
+}
+
+// Sharp and Denon remotes may send normal, inverted, normal frames for one
+// press; a learner may stop after any whole frame.
+TEST(DecodeDurations, ThreeFrameSharpCapturesDecode) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    for (const char* pid : {"PID0062", "PID0063"}) {
+        ProtocolEngine encoder;
+        encoder.SetFormat(ProtocolTable[static_cast<std::size_t>(FindFormatByPid(pid))].Tree.get());
+        encoder.SetParameterValues(std::vector<std::int64_t>{17, 0xB2}, false);
+        encoder.FrameRepeat = 2;
+        ASSERT_TRUE(encoder.Encode());
+        for (const auto& [what, wave] : Distorted(testsupport::LeadingFramesLearned(encoder, 3))) {
+            std::vector<Identification> results;
+            DecodeDurations(wave, 38000, results);
+            const std::vector<Identified> found = Identify(results);
+            ASSERT_EQ(found.size(), 1u) << pid << ", " << what << ": " << Describe(found);
+            EXPECT_EQ(found[0].Pid, pid) << what;
+            EXPECT_THAT(found[0].Values, ElementsAre(17, 0xB2)) << pid << ", " << what;
+        }
+    }
+}
+
+// A toy remote's frames in Sony's shape, every mark 800 us: at 40 % that
+// fits Sony's 600 and 1200 us marks alike, so no Sony code is named.
+TEST(DecodeDurations, MarksBetweenTwoSymbolsAreNotReadAsEither) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    DurationList frame = {24000, -6000};
+    for (int pulse = 0; pulse < 20; ++pulse)
+        frame.insert(frame.end(), {8000, -6000});
+    frame.back() = -6000 - (450000 - SumAbs(frame, LastIndex(frame)));
+    DurationList toy;
+    for (int f = 0; f < 3; ++f)
+        toy.insert(toy.end(), frame.begin(), frame.end());
+    toy.pop_back();
+    for (const auto& [what, wave] : Distorted(toy)) {
+        std::vector<Identification> results;
+        DecodeDurations(wave, 40000, results);
+        for (const char* sony : {"PID0070", "PID0071", "PID0072"})
+            EXPECT_FALSE(Names(results, sony)) << what << ": " << Describe(Identify(results));
+    }
+}
+
+// NEC2 and Pioneer frames differ only in their carrier: the capture's carrier
+// names one of them.
+TEST(DecodeDurations, ClosestCarrierNamesPioneerOrNec2) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    const struct {
+        const char* sender;
+        std::vector<std::int64_t> values;
+        std::int32_t carrier;
+        const char* named;
+        const char* notNamed;
+    } cases[] = {
+        {"PID0300", {0xA5, 0x5A, 0x1A}, 40000, "PID0300", "PID0298"},
+        {"PID0298", {0xA5, 0x5A, 0x1A}, 38000, "PID0298", "PID0300"},
+        {"PID0298", {0xA5, 0x5A, 0x1A}, 38400, "PID0298", "PID0300"},
+        {"PID0307", {0xA5, 0x5A, 0x58, 0xA5, 0x5A, 0x1A}, 40000, "PID0308", "PID0307"},
+        {"PID0308", {0xA5, 0x5A, 0x58, 0xA5, 0x5A, 0x1A}, 38000, "PID0307", "PID0308"},
+    };
+    for (const auto& c : cases) {
+        for (const int sent : {1, 2}) {
+            std::vector<Identification> results;
+            DecodeDurations(LibrarySignal(c.sender, c.values, sent), c.carrier, results);
+            const std::string what = std::string(c.sender) + " at " + std::to_string(c.carrier) + " sent " +
+                                     std::to_string(sent) + ": " + Describe(Identify(results));
+            EXPECT_TRUE(Names(results, c.named)) << what;
+            EXPECT_FALSE(Names(results, c.notNamed)) << what;
+        }
+    }
+}
+
+// Frames closer together than the period (cable boxes send NEC frames with
+// gaps of 21 to 24 ms), and an RC5 capture whose first space came out short.
+TEST(DecodeDurations, ShortGapsAndAShortFirstSpaceStillDecode) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    const struct {
+        const char* pid;
+        std::vector<std::int64_t> values;
+        std::int32_t carrier;
+    } necStyle[] = {
+        {"PID0298", {0x04, 0xFB, 0x08}, 38400},
+        {"PID0298", {0xFF, 0xFF, 0x7F}, 38400},
+        {"PID0295", {0x04, 0xFB, 0x08, 0xF7}, 38000},
+        {"PID0307", {0x83, 0x55, 0x90, 0x83, 0x55, 0x1E}, 38400},
+    };
+    for (const auto& c : necStyle) {
+        for (const std::int32_t gap : {210000, 220000, 240000}) {
+            DurationList learned = LibrarySignal(c.pid, c.values, 3);
+            for (std::int32_t& d : learned)
+                if (d < -200000)
+                    d = -gap;
+            for (const auto& [what, wave] : Distorted(learned)) {
+                std::vector<Identification> results;
+                DecodeDurations(wave, c.carrier, results);
+                const std::vector<Identified> found = Identify(results);
+                const std::string context = std::string(c.pid) + " gaps " + std::to_string(gap / 10) +
+                                            " us, " + what + ": " + Describe(found);
+                ASSERT_FALSE(found.empty()) << context;
+                EXPECT_EQ(found.front().Pid, c.pid) << context;
+                EXPECT_EQ(found.front().Values, c.values) << context;
+            }
+        }
+    }
+
+    DurationList rc5 = LibrarySignal("PID0043", {2, 5, 53}, 1);
+    ASSERT_EQ(rc5[1], -8890);
+    rc5[1] = -6650;
+    std::vector<Identification> results;
+    DecodeDurations(rc5, 36000, results);
+    ASSERT_EQ(results.size(), 1u) << Describe(Identify(results));
+    EXPECT_TRUE(IsPid43Family(results[0].ProtocolId));
+    EXPECT_THAT(Identify(results)[0].Values, ElementsAre(2, 5, 53));
 }
 
 // Learned signals come from outside: any length, any values. Random lists and

@@ -256,6 +256,201 @@ TEST(Decode, DigitIsTheSymbolWithTheSmallestErrorOverTheMatchingRun) {
     }
 }
 
+// Frames of the LeaderThenShortRepeat shape: a leader, an 8-bit parameter
+// and a stop mark. `frames` such frames, each with a parameter of its own,
+// the frames from `firstRepeat` on (1-based) forming the repeat group.
+FormatTree KeyFrames(int frames, int firstRepeat) {
+    FormatBuilder builder = PulseDistance();
+    builder.LsbFirst();
+    for (int f = 1; f <= frames; ++f) {
+        const auto id = static_cast<std::uint32_t>(3 * f);
+        builder.Frame(f)
+            .Period(60000)
+            .Repeat(f >= firstRepeat)
+            .Fixed(id - 2, "9000,-4500")
+            .Field(id - 1, 8)
+            .Param()
+            .Fixed(id, "500,-x");
+    }
+    return builder.Build();
+}
+
+// A format whose repeat group is its whole frame takes a signal that runs on
+// past the repetitions tried as further repetitions only when every later
+// frame repeats the first: a prefix frame followed by a key's frame is not
+// the prefix sent again, with any number of frame tries.
+TEST(Decode, LaterFramesMustRepeatTheGroup) {
+    FormatTree view = KeyFrames(1, 1);
+    FormatTree twoFrames = KeyFrames(2, 2);
+    const struct {
+        const char* what;
+        DurationList wave;
+        bool decoded;
+    } cases[] = {
+        {"the same frame three times", EncodeLearned(view, {0x5A}, 3), true},
+        {"a frame, then another", EncodeLearned(twoFrames, {0x5A, 0xA5}, 1), false},
+        {"a frame, then another twice", EncodeLearned(twoFrames, {0x5A, 0xA5}, 2), false},
+        {"a frame twice, then another",
+         Concat({EncodeLearned(view, {0x5A}, 2), {-250000}, EncodeLearned(view, {0xA5}, 1)}), false},
+    };
+    for (const auto& c : cases) {
+        for (const int tries : {1, 2, 4}) {
+            const DecodeOutcome outcome = DecodeLearned(view, c.wave, true, 0.15f, tries);
+            EXPECT_EQ(outcome.Decoded, c.decoded) << c.what << ", " << tries << " tries";
+            if (c.decoded) {
+                EXPECT_EQ(outcome.FrameRepeat, std::min(tries, 3)) << c.what << ", " << tries << " tries";
+                EXPECT_THAT(outcome.Values(), ElementsAre(0x5A)) << c.what;
+            }
+        }
+    }
+    // The same holds for a signal that lost its leading space: an RC5 frame
+    // followed by one with another command is not the first sent again.
+    const auto& library = DefaultLibrarySource();
+    const auto rc5 = std::ranges::find_if(
+        library.Formats, [](const auto& f) { return f.Tree.RootRecord()->ProtocolId() == "PID0043"; });
+    ASSERT_NE(rc5, library.Formats.end());
+    FormatTree rc5View = rc5->Tree;
+    const DurationList once = EncodeLearned(rc5View, {2, 5, 53});
+    const DurationList twice = EncodeLearned(rc5View, {2, 5, 53}, 2);
+    const DurationList thenAnother = Concat({once, {twice[once.size()]}, EncodeLearned(rc5View, {2, 5, 52})});
+    for (const int tries : {1, 2}) {
+        EXPECT_TRUE(DecodeLearned(rc5View, twice, true, 0.15f, tries).Decoded) << tries;
+        EXPECT_FALSE(DecodeLearned(rc5View, thenAnother, true, 0.15f, tries).Decoded) << tries;
+    }
+
+    // The two frames are the format that sends them, with both values.
+    for (const int sent : {1, 3}) {
+        const DecodeOutcome outcome =
+            DecodeLearned(twoFrames, EncodeLearned(twoFrames, {0x5A, 0xA5}, sent), true, 0.15f, 2);
+        EXPECT_TRUE(outcome.Decoded) << sent;
+        EXPECT_THAT(outcome.Values(), ElementsAre(0x5A, 0xA5)) << sent;
+    }
+}
+
+// The first frame of a two-frame code alone lacks the second frame's values:
+// unlike a first frame followed by short repeat frames, it is not the code.
+TEST(Decode, FirstFrameAloneIsNotACodeWhoseRepeatGroupHasValuesOfItsOwn) {
+    FormatTree view = KeyFrames(2, 2);
+    const DurationList first = EncodeFirstFramesLearned(view, {0x12, 0x34});
+    ASSERT_FALSE(first.empty());
+    EXPECT_FALSE(DecodeLearned(view, first, true, 0.15f).Decoded);
+    FormatTree shortRepeats = LeaderThenShortRepeat();
+    EXPECT_TRUE(DecodeLearned(shortRepeats, first, true, 0.15f).Decoded)
+        << "the same frame is the whole code of a format with short repeat frames";
+}
+
+// A learner that stops after a whole frame of the last repetition (a remote
+// that sends normal, inverted, normal frames for one press) still records
+// the code; one that stops inside a frame does not.
+TEST(Decode, CaptureThatStopsAfterAWholeFrameOfTheRepeatGroup) {
+    const auto& library = DefaultLibrarySource();
+    for (const char* pid : {"PID0062", "PID0063"}) {
+        const auto format = std::ranges::find_if(
+            library.Formats, [&](const auto& f) { return f.Tree.RootRecord()->ProtocolId() == pid; });
+        ASSERT_NE(format, library.Formats.end());
+        FormatTree view = format->Tree;
+        ProtocolEngine encoder;
+        encoder.SetFormat(&view);
+        encoder.SetParameterValues(std::vector<std::int64_t>{9, 0x4D}, false);
+        encoder.FrameRepeat = 2;
+        ASSERT_TRUE(encoder.Encode());
+        const DurationList threeFrames = testsupport::LeadingFramesLearned(encoder, 3);
+        ASSERT_FALSE(threeFrames.empty());
+        for (const int tries : {1, 2}) {
+            const DecodeOutcome outcome = DecodeLearned(view, threeFrames, true, 0.15f, tries);
+            EXPECT_TRUE(outcome.Decoded) << pid << ", " << tries << " tries";
+            EXPECT_THAT(outcome.Values(), ElementsAre(9, 0x4D)) << pid;
+        }
+        const DurationList cut(threeFrames.begin(), threeFrames.end() - 4);
+        EXPECT_FALSE(DecodeLearned(view, cut, true, 0.15f).Decoded) << pid << " cut inside its third frame";
+    }
+}
+
+// A remote may send its frames closer together than the format's period: a
+// shorter gap between frames fits the gap that pads a frame to its period, as
+// long as it is longer than every space of the frame before it (the leader's
+// 4500 us here, plus the tolerance).
+TEST(Decode, GapsShorterThanTheFramePeriodFitWhileTheyStillEndAFrame) {
+    const struct {
+        const char* what;
+        FormatTree view;
+        int sent; // repetitions of the group: three frames, two gaps
+    } formats[] = {
+        {"whole frames", KeyFrames(1, 1), 3},
+        {"short repeat frames", LeaderThenShortRepeat(), 2},
+        {"a first and a second frame", KeyFrames(2, 2), 2},
+    };
+    const struct {
+        std::int32_t gap; // tenths of a microsecond
+        bool decoded;
+    } gaps[] = {{220000, true}, {60000, true}, {50000, false}, {600000, false}};
+    for (const auto& format : formats) {
+        FormatTree view = format.view;
+        const DurationList learned = EncodeLearned(view, {0xC3, 0xC3}, format.sent);
+        for (const auto& g : gaps) {
+            DurationList wave = learned;
+            int changed = 0;
+            for (std::int32_t& d : wave)
+                if (d < -100000) {
+                    d = -g.gap;
+                    ++changed;
+                }
+            ASSERT_EQ(changed, 2) << format.what;
+            for (const int tries : {1, 2}) {
+                const DecodeOutcome outcome = DecodeLearned(view, wave, true, 0.15f, tries);
+                EXPECT_EQ(outcome.Decoded, g.decoded) << format.what << ", gap " << g.gap << ", " << tries;
+                if (g.decoded) {
+                    EXPECT_EQ(outcome.Values().front(), 0xC3) << format.what;
+                }
+            }
+        }
+    }
+}
+
+// At wide tolerances a duration can fit two symbols that the tolerance still
+// tells apart (600 and 1200 us marks at 40 %): an 800 us mark lies between
+// them and is neither. Symbols that lie within each other's band, as in
+// closely spaced digit codings, are read by the smallest error.
+TEST(Decode, DigitThatFitsTwoDistinctSymbolsDoesNotDecode) {
+    FormatTree sonyLike = PulseWidth7();
+    const auto pulses = [](std::int32_t mark) {
+        DurationList wave{24000, -6000};
+        for (int bit = 0; bit < 7; ++bit)
+            wave.insert(wave.end(), {mark, -6000});
+        wave.back() = -300000;
+        const DurationList frame(wave.begin(), wave.end() - 1);
+        return Concat({wave, frame});
+    };
+    const struct {
+        std::int32_t mark;
+        std::optional<std::int64_t> value;
+    } cases[] = {{6000, 0}, {7000, 0}, {8000, std::nullopt}, {10000, 0x7F}, {12000, 0x7F}};
+    for (const auto& c : cases) {
+        const DecodeOutcome outcome = DecodeLearned(sonyLike, pulses(c.mark), true, 0.4f);
+        EXPECT_EQ(outcome.Decoded, c.value.has_value()) << c.mark;
+        if (c.value) {
+            EXPECT_THAT(outcome.Values(), ElementsAre(*c.value)) << c.mark;
+        }
+    }
+
+    // Four symbols 100 us apart: every learned space fits two or three of them.
+    FormatTree dense = FormatBuilder()
+                           .Carrier(38000)
+                           .Unit(100)
+                           .Symbols({"2,-10", "2,-11", "2,-12", "2,-13"})
+                           .Frame(1)
+                           .Fixed(1, "3000,-3000")
+                           .Field(2, 3)
+                           .Param()
+                           .Fixed(3, "200")
+                           .Build();
+    for (const std::int64_t value : {0, 27, 63}) {
+        const DecodeOutcome outcome = DecodeLearned(dense, EncodeLearned(dense, {value}), true, 0.15f);
+        EXPECT_TRUE(outcome.Decoded) << value;
+        EXPECT_THAT(outcome.Values(), ElementsAre(value));
+    }
+}
+
 TEST(Decode, SignalThatLostItsLeadingSpaceIsRetriedWithIt) {
     // No leader; the constant start bit 1 begins with a space, which a learning
     // device never sees.
@@ -692,6 +887,34 @@ TEST(DecodeSpaceFirst, DigitsAreSearchedWithCappedTolerances) {
         EXPECT_EQ(outcome.Decoded, c.decoded) << c.what;
         if (c.decoded) {
             EXPECT_THAT(outcome.Values(), ElementsAre(0b1010)) << c.what;
+        }
+    }
+}
+
+// The learner's start distorts the capture's first mark and space: the digit
+// search holds them to the rung's tolerances, and only the runs after them to
+// its capped ones.
+TEST(DecodeSpaceFirst, CaptureFirstSpaceIsHeldToTheRungTolerance) {
+    const auto& library = DefaultLibrarySource();
+    const auto rc5 = std::ranges::find_if(
+        library.Formats, [](const auto& f) { return f.Tree.RootRecord()->ProtocolId() == "PID0043"; });
+    ASSERT_NE(rc5, library.Formats.end());
+    FormatTree view = rc5->Tree;
+    const DurationList learned = EncodeLearned(view, {2, 5, 53});
+    ASSERT_EQ(learned[1], -8890);
+    ASSERT_EQ(learned[5], -8890);
+    const struct {
+        std::size_t index;
+        float tol;
+        bool decoded;
+    } cases[] = {{1, 0.3f, true}, {1, 0.15f, false}, {5, 0.3f, false}};
+    for (const auto& c : cases) {
+        DurationList wave = learned;
+        wave[c.index] = -6650;
+        const DecodeOutcome outcome = DecodeLearned(view, wave, true, c.tol);
+        EXPECT_EQ(outcome.Decoded, c.decoded) << c.index << " at " << c.tol;
+        if (c.decoded) {
+            EXPECT_THAT(outcome.Values(), ElementsAre(2, 5, 53));
         }
     }
 }

@@ -27,10 +27,14 @@ DurationList FirstFramesLearned(ProtocolEngine& engine) {
         ++before;
     if (before == 0)
         return {};
+    return LeadingFramesLearned(engine, static_cast<int>(before));
+}
+
+DurationList LeadingFramesLearned(const ProtocolEngine& engine, int frames) {
     // Frame labels carry the frame's position in the sequence.
     for (int i = 0; i < engine.LabelCount; ++i) {
         const WaveLabel& label = engine.Labels[static_cast<std::size_t>(i)];
-        if (label.Level == 0 && static_cast<std::size_t>(label.Ordinal) == before - 1)
+        if (label.Level == 0 && label.Ordinal == frames - 1)
             return AsLearned(engine.Durations, label.End + 1);
     }
     return {};

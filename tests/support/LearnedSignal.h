@@ -17,6 +17,11 @@ DurationList AsLearned(const DurationList& durations, int count);
 // begins with it. Encodes with the engine's current parameter values.
 DurationList FirstFramesLearned(ProtocolEngine& engine);
 
+// What a learning receiver records when it stops after the first `frames`
+// frames of the engine's last encoding: a long press cut short, or a remote
+// that sends an odd number of frames. Empty when the encoding has fewer.
+DurationList LeadingFramesLearned(const ProtocolEngine& engine, int frames);
+
 // An infrared receiver's skew: every mark lengthened and every space shortened
 // by 60 us, or by 20 % of the shortest mark when that mark is under 300 us.
 DurationList WithReceiverSkew(const DurationList& learned);
