@@ -67,24 +67,23 @@ HidLink::HidLink(platform::HidTransport& transport, HidLinkTimings timings)
 HidLink::~HidLink() {
     stopListening();
     reapRetiredListeners();
-    {
-        const auto lock = lockForReplace();
-        device_.reset();
-        open_ = false;
-    }
+    replaceDevice(nullptr);
     window_.reset();
 }
 
-std::shared_lock<std::shared_mutex> HidLink::lockForReport() const {
-    std::lock_guard gate(gate_);
-    return std::shared_lock(deviceMutex_);
+std::shared_ptr<platform::HidDevice> HidLink::hold() const {
+    std::lock_guard lock(deviceMutex_);
+    return device_;
 }
 
-std::unique_lock<std::shared_mutex> HidLink::lockForReplace() {
-    // Holding the gate while waiting keeps new report operations out, so a stream
-    // of them on two threads cannot hold off the replacement for ever.
-    std::lock_guard gate(gate_);
-    return std::unique_lock(deviceMutex_);
+void HidLink::replaceDevice(std::shared_ptr<platform::HidDevice> device) {
+    std::shared_ptr<platform::HidDevice> old;
+    {
+        std::lock_guard lock(deviceMutex_);
+        old = std::exchange(device_, std::move(device));
+        open_ = device_ != nullptr;
+    }
+    // `old` goes here, outside the lock: closing a device may take a moment.
 }
 
 bool HidLink::isEnabled(int index) const {
@@ -99,7 +98,7 @@ HidLink::Found HidLink::findDevice() {
                 continue;
             // A device we cannot open for reading and writing is passed over.
             if (auto device = transport_.open(info)) {
-                matchedIndex_ = index;
+                matchedIndex_.store(index);
                 return {std::move(device), info, index};
             }
             break;
@@ -111,19 +110,13 @@ HidLink::Found HidLink::findDevice() {
 bool HidLink::reopen() {
     if (isOpen()) {
         stopListening();
-        const auto lock = lockForReplace();
-        device_.reset();
-        open_ = false;
+        replaceDevice(nullptr);
     }
     Found found = findDevice();
-    {
-        const auto lock = lockForReplace();
-        device_ = std::move(found.device);
-        instanceId_ = device_ ? found.info.instanceId : std::string();
-        readLength_ = found.info.inputReportLength;
-        writeLength_ = found.info.outputReportLength;
-        open_ = device_ != nullptr;
-    }
+    instanceId_ = found.device ? found.info.instanceId : std::string();
+    readLength_ = found.info.inputReportLength;
+    writeLength_ = found.info.outputReportLength;
+    replaceDevice(std::move(found.device));
     if (isOpen() && listening_)
         startListening();
     return isOpen();
@@ -153,29 +146,28 @@ void HidLink::deviceChangeMessage(platform::MessageId msg, platform::WParam wPar
 }
 
 int HidLink::writeReport(std::span<const std::uint8_t> report) {
-    const auto lock = lockForReport();
-    if (!device_)
+    const std::shared_ptr<platform::HidDevice> device = hold();
+    if (!device)
         return 0;
     lastTimeout_ = timings_.writeTimeoutMs;
     std::vector<std::uint8_t> whole(static_cast<std::size_t>(std::max(writeLength_.load(), 0)), 0);
     std::copy_n(report.begin(), std::min(report.size(), whole.size()), whole.begin());
-    return device_->write(whole.data(), whole.size(), timings_.writeTimeoutMs);
+    return device->write(whole.data(), whole.size(), timings_.writeTimeoutMs);
 }
 
 int HidLink::readReport(std::span<std::uint8_t> buffer, int timeMs) {
-    const auto lock = lockForReport();
-    if (!device_)
+    const std::shared_ptr<platform::HidDevice> device = hold();
+    if (!device)
         return 0;
     lastTimeout_ = timeMs;
     const std::size_t length =
         std::min(buffer.size(), static_cast<std::size_t>(std::max(readLength_.load(), 0)));
-    return device_->read(buffer.data(), length, timeMs);
+    return device->read(buffer.data(), length, timeMs);
 }
 
 void HidLink::cancelPending() {
-    const auto lock = lockForReport();
-    if (device_)
-        device_->cancelPending();
+    if (const std::shared_ptr<platform::HidDevice> device = hold())
+        device->cancelPending();
 }
 
 bool HidLink::sendIdle() {

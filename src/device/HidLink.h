@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,8 +59,10 @@ private:
 //
 // Create it on the main thread. The first detection is queued at construction
 // and runs when the event loop takes it; until then no device is open. Report
-// operations may be called from any thread; replacing the device during a
-// re-detection waits for report operations in progress, and they for it.
+// operations may be called from any thread. Each holds the device it started on
+// until it ends, so a re-detection that replaces the device never waits for an
+// operation of another thread (a stalled device cannot freeze the window): the
+// old device is closed when the last operation on it has ended, never under it.
 class HidLink {
 public:
     using ChangeHandler = std::function<void(bool connected)>;
@@ -87,8 +88,9 @@ public:
     const ChangeHandler& onChange() const { return onChange_; }
 
     bool isOpen() const { return open_.load(); }
-    // Product number of the device last matched; -1 before any match.
-    int matchedIndex() const { return matchedIndex_; }
+    // Product number of the device last matched; -1 before any match. Read by a
+    // transfer thread while the main thread may detect again.
+    int matchedIndex() const { return matchedIndex_.load(); }
     // Instance id of the open device; empty when none is open.
     const std::string& instanceId() const { return instanceId_; }
     int readLength() const { return readLength_.load(); }
@@ -146,16 +148,18 @@ private:
     std::bitset<kProductSlots> enabledProducts_;
     ChangeHandler onChange_;
 
-    // Guards the device against replacement while a report operation uses it;
-    // report operations share it.
-    std::shared_lock<std::shared_mutex> lockForReport() const;
-    std::unique_lock<std::shared_mutex> lockForReplace();
-    mutable std::mutex gate_;
-    mutable std::shared_mutex deviceMutex_;
-    std::unique_ptr<platform::HidDevice> device_;
+    // The open device, for one report operation: the operation keeps it open
+    // until it ends, whatever a re-detection does meanwhile.
+    std::shared_ptr<platform::HidDevice> hold() const;
+    // Puts `device` in place of the open one; the old one is closed here unless a
+    // report operation still holds it, and then when that operation ends.
+    void replaceDevice(std::shared_ptr<platform::HidDevice> device);
+    // Guards the device pointer only; never held during I/O.
+    mutable std::mutex deviceMutex_;
+    std::shared_ptr<platform::HidDevice> device_;
     std::atomic<bool> open_ = false;
     std::string instanceId_;
-    int matchedIndex_ = -1;
+    std::atomic<int> matchedIndex_ = -1;
     std::atomic<int> readLength_ = 0;
     std::atomic<int> writeLength_ = 0;
     std::atomic<int> lastTimeout_;

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -38,17 +41,82 @@ bool DescriptorUsesReportIds(std::span<const std::uint8_t> descriptor) {
 
 namespace {
 
+// The open handle of one device and the thread its writes run on. The device
+// and the thread each own it; the handle is closed when the last of them lets go,
+// so a write the device still holds keeps it open after the device was closed.
+struct DeviceHandle {
+    DeviceHandle(std::shared_ptr<HidapiLayer> layer, void* handle)
+        : layer(std::move(layer)), handle(handle) {}
+    ~DeviceHandle() { layer->close(handle); }
+
+    const std::shared_ptr<HidapiLayer> layer;
+    void* const handle;
+
+    std::mutex mutex;
+    std::condition_variable wake;     // a write to do, or the device was closed
+    std::condition_variable finished; // the write in hand came back
+    std::vector<std::uint8_t> pending;
+    bool hasJob = false;
+    bool busy = false; // a write was handed over and has not come back
+    bool closed = false;
+    int result = 0;
+};
+
+// Runs the writes of one device until the device is closed and no write is left.
+void RunWrites(std::shared_ptr<DeviceHandle> handle) {
+    std::unique_lock lock(handle->mutex);
+    for (;;) {
+        handle->wake.wait(lock, [&] { return handle->hasJob || handle->closed; });
+        if (!handle->hasJob)
+            return;
+        handle->hasJob = false;
+        const std::vector<std::uint8_t> report = std::move(handle->pending);
+        lock.unlock();
+        const int written = handle->layer->write(handle->handle, report.data(), report.size());
+        lock.lock();
+        handle->result = std::max(written, 0);
+        handle->busy = false;
+        handle->finished.notify_all();
+    }
+}
+
 class HidapiDevice final : public HidDevice {
 public:
-    HidapiDevice(HidapiLayer& layer, void* handle, const HidDeviceInfo& info)
-        : layer_(layer), handle_(handle), inputLength_(static_cast<std::size_t>(info.inputReportLength)),
-          numbered_(info.numberedReports) {}
-    ~HidapiDevice() override { layer_.close(handle_); }
+    HidapiDevice(std::shared_ptr<HidapiLayer> layer, void* handle, const HidDeviceInfo& info)
+        : handle_(std::make_shared<DeviceHandle>(std::move(layer), handle)),
+          inputLength_(static_cast<std::size_t>(info.inputReportLength)), numbered_(info.numberedReports) {}
 
-    // hidraw writes block until the device has taken the report: no time limit.
-    int write(const std::uint8_t* data, std::size_t length, int) override {
-        const int written = layer_.write(handle_, data, length);
-        return std::max(written, 0);
+    ~HidapiDevice() override {
+        bool writing = false;
+        {
+            std::lock_guard lock(handle_->mutex);
+            handle_->closed = true;
+            writing = handle_->busy;
+        }
+        handle_->wake.notify_all();
+        if (!writer_.joinable())
+            return;
+        // A write the device still holds may take seconds: the thread closes the
+        // handle when it comes back, and the caller does not wait for it.
+        if (writing)
+            writer_.detach();
+        else
+            writer_.join();
+    }
+
+    int write(const std::uint8_t* data, std::size_t length, int timeoutMs) override {
+        std::unique_lock lock(handle_->mutex);
+        if (handle_->busy)
+            return 0; // the device has not taken the last report yet
+        if (!writer_.joinable())
+            writer_ = std::thread(RunWrites, handle_);
+        handle_->pending.assign(data, data + length);
+        handle_->hasJob = true;
+        handle_->busy = true;
+        handle_->wake.notify_all();
+        const bool done = handle_->finished.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                                     [&] { return !handle_->busy; });
+        return done ? handle_->result : 0;
     }
 
     int read(std::uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
@@ -58,8 +126,8 @@ public:
         // behind a report number 0 that we put back.
         std::vector<std::uint8_t> report(inputLength_, 0);
         const std::size_t offset = numbered_ ? 0 : 1;
-        const int got =
-            layer_.readTimeout(handle_, report.data() + offset, report.size() - offset, timeoutMs);
+        const int got = handle_->layer->readTimeout(handle_->handle, report.data() + offset,
+                                                    report.size() - offset, timeoutMs);
         if (got <= 0)
             return 0;
         const std::size_t length = std::min(offset + static_cast<std::size_t>(got), report.size());
@@ -68,19 +136,19 @@ public:
         return static_cast<int>(stored);
     }
 
-    // Reads and writes finish before they return: nothing is ever pending.
+    // Reads finish before they return and a write is never cancelled: nothing to do.
     void cancelPending() override {}
 
 private:
-    HidapiLayer& layer_;
-    void* handle_;
+    const std::shared_ptr<DeviceHandle> handle_;
+    std::thread writer_;
     std::size_t inputLength_;
     bool numbered_;
 };
 
 class HidapiBackend final : public HidTransport {
 public:
-    explicit HidapiBackend(std::unique_ptr<HidapiLayer> layer) : layer_(std::move(layer)) {}
+    explicit HidapiBackend(std::shared_ptr<HidapiLayer> layer) : layer_(std::move(layer)) {}
 
     std::vector<HidDeviceInfo> enumerate() override {
         std::vector<HidDeviceInfo> devices;
@@ -105,7 +173,7 @@ public:
         void* handle = layer_->open(device.path);
         if (!handle)
             return nullptr;
-        return std::make_unique<HidapiDevice>(*layer_, handle, device);
+        return std::make_unique<HidapiDevice>(layer_, handle, device);
     }
 
     std::unique_ptr<HidChangeNotifier::Subscription>
@@ -119,7 +187,8 @@ public:
     }
 
 private:
-    std::unique_ptr<HidapiLayer> layer_;
+    // Shared with the devices' write threads, which may outlive the backend.
+    std::shared_ptr<HidapiLayer> layer_;
     HidChangeNotifier notifier_;
     std::mutex watchMutex_;
     std::shared_ptr<void> watch_; // last member: stops the watching thread first

@@ -15,10 +15,12 @@
 // report number; reads put the 0 back in front, so callers always get the report
 // number first. Writes go out as given (report number first), which hidraw takes.
 //
-// Time limits: reads honour theirs; a hidraw write blocks in the kernel until the
-// device takes the report, so the write limit is not enforced here (it is on the
-// emulated bus). Nothing stays pending after a call returns, so cancelling has
-// nothing to do.
+// Time limits: reads honour theirs. A hidraw write blocks in the kernel until the
+// device takes the report (for a stalled device, until the kernel's own USB time
+// limit of several seconds), so each device writes on a thread of its own and the
+// caller waits no longer than its limit: a write still held by the device then
+// gives 0 and finishes in the background, later writes give 0 at once until it
+// has, and the device is closed only after it. Cancelling has nothing to do.
 namespace platform {
 
 // The calls the backend makes below it: hidapi and the udev/sysfs look-ups.

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace platform;
@@ -301,6 +303,54 @@ TEST(HidLink, RedetectionWhileAnotherThreadReadsAndWrites) {
     EXPECT_GT(exchanges, before) << "exchanges go on after the last replug";
     EXPECT_EQ(t.changes.size(), 31u);
     EXPECT_TRUE(t.changes.back());
+}
+
+// A device that stops taking reports: a write stays in the device until it is
+// let go (or for at most three seconds).
+class StallingProgram final : public platform::DeviceProgram {
+public:
+    std::atomic<bool> entered = false;
+    void letGo() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        wake_.notify_all();
+    }
+    void onReport(EmulatedHidDevice&, const HidReport&) override {
+        entered = true;
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, 3s, [this] { return released_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false;
+};
+
+// The transfer thread's write hangs in a stalled device while the main thread
+// detects again: the re-detection does not wait for it, and the stalled device
+// is closed only once the write has come back.
+TEST(HidLink, RedetectionNeverWaitsForAStalledReportOperation) {
+    EmulatedHidBus bus;
+    auto stalling = std::make_shared<StallingProgram>();
+    bus.addDevice("USB Kal0", 0x04D9, 0xE002, stalling);
+    testsupport::HidOverlapWatch watch(bus);
+    LinkUnderTest t(watch, {0});
+    t.settle();
+    ASSERT_TRUE(t.link.isOpen());
+
+    std::thread transfer([&] { t.link.writeReport(Report(1)); });
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return stalling->entered.load(); }, 2s));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(t.link.reopen());
+    EXPECT_LT(clock.elapsed(), 1000) << "the main thread waited for the stalled write";
+    stalling->letGo();
+    transfer.join();
+    EXPECT_EQ(watch.closedDuringOperation, 0);
+    EXPECT_TRUE(t.link.isOpen());
 }
 
 // A change handler that runs the event loop (as a message box does) while more

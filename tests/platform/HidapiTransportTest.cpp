@@ -16,10 +16,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 
 using namespace platform;
 
@@ -37,7 +41,10 @@ public:
     std::vector<std::size_t> readLengths;
     std::vector<std::vector<std::uint8_t>> writes;
     int writeResult = 9;
-    int open_ = 0;
+    // How long the device holds each write before taking it.
+    std::chrono::milliseconds writeStall{0};
+    std::atomic<int> writeCalls = 0;
+    std::atomic<int> open_ = 0;
 
     std::vector<Found> enumerate() override { return devices; }
     void* open(const std::string&) override {
@@ -46,6 +53,8 @@ public:
     }
     void close(void*) override { --open_; }
     int write(void*, const std::uint8_t* data, std::size_t length) override {
+        ++writeCalls;
+        std::this_thread::sleep_for(writeStall);
         writes.emplace_back(data, data + length);
         return writeResult;
     }
@@ -179,6 +188,42 @@ TEST(HidapiTransport, WritesGoOutAsGivenAndFailuresGiveZero) {
         EXPECT_EQ(device->write(idle.data(), idle.size(), 300), 0);
     }
     EXPECT_EQ(fake.open_, 0) << "the device is closed with its handle";
+}
+
+// A device that holds a write far beyond its limit (the kernel would wait for
+// seconds) costs the caller no more than the limit, and closing it costs nothing.
+TEST(HidapiTransport, WritesTheDeviceHoldsEndAtTheirLimit) {
+    using namespace std::chrono_literals;
+    auto layer = std::make_unique<FakeLayer>();
+    FakeLayer& fake = *layer;
+    fake.devices = {{"/dev/hidraw0", 0x04D9, 0xE002, L"USB Kal0"}};
+    fake.writeStall = 700ms;
+    auto transport = MakeHidapiTransport(std::move(layer));
+    auto device = transport->open(transport->enumerate().at(0));
+    ASSERT_TRUE(device);
+    const std::vector<std::uint8_t> report(9, 0);
+    const auto took = [](const std::function<void()>& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::steady_clock::now() - start;
+    };
+
+    EXPECT_LT(took([&] { EXPECT_EQ(device->write(report.data(), report.size(), 50), 0); }), 500ms);
+    // Until the device has taken that report, writes fail at once and go nowhere.
+    EXPECT_LT(took([&] { EXPECT_EQ(device->write(report.data(), report.size(), 300), 0); }), 500ms);
+    EXPECT_EQ(fake.writeCalls, 1);
+    // Closing does not wait for the held write; the handle closes once it is back.
+    EXPECT_LT(took([&] { device.reset(); }), 500ms);
+    EXPECT_EQ(fake.open_, 1);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (fake.open_ != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(fake.open_, 0);
+
+    // A device that takes its reports in time writes as before.
+    fake.writeStall = 0ms;
+    device = transport->open(transport->enumerate().at(0));
+    EXPECT_EQ(device->write(report.data(), report.size(), 300), 9);
 }
 
 // Over a virtual device made with uhid, where this machine lets us make one.
