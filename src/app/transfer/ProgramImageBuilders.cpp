@@ -29,9 +29,18 @@ bool ProgramImageBuilders::buildFamily0Image(CodeSet& codes) {
     return BuildClassicImage(codes);
 }
 
-bool ProgramImageBuilders::buildFamily1Image(CodeSet& codes) {
+Family1Build ProgramImageBuilders::buildFamily1Image(CodeSet& codes) {
     WorkReleased released{work_};
-    return MakeDownloadImage(codes, takeWork()) == ImageResult::Built;
+    switch (MakeDownloadImage(codes, takeWork())) {
+    case ImageResult::Built:
+        return Family1Build::Built;
+    case ImageResult::BeyondLimits:
+        return Family1Build::BeyondLimits;
+    case ImageResult::NoCodes:
+    case ImageResult::FormatFailed:
+        break;
+    }
+    return Family1Build::Failed;
 }
 
 bool ProgramImageBuilders::buildKeyPacket(const KeyPacketRequest& key, std::vector<std::uint8_t>& packet) {

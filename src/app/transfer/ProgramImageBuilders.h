@@ -19,7 +19,7 @@ public:
     ~ProgramImageBuilders() override;
 
     bool buildFamily0Image(CodeSet& codes) override;
-    bool buildFamily1Image(CodeSet& codes) override;
+    Family1Build buildFamily1Image(CodeSet& codes) override;
     bool buildKeyPacket(const KeyPacketRequest& key, std::vector<std::uint8_t>& packet) override;
 
     // A pulse generator is held (only during a family-1 build).

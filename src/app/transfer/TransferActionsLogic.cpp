@@ -71,17 +71,22 @@ bool TransferActionsLogic::PrepareProgramImage() {
     WaitBoxShown wait(ports_.waitBox, ports_.texts.text(15));
     CopyLinkedKeys(codes);
     bool built = false;
+    bool beyondLimits = false;
     if (codes.IsUsb) {
-        built = ports_.builders.buildFamily1Image(codes);
+        const Family1Build build = ports_.builders.buildFamily1Image(codes);
+        built = build == Family1Build::Built;
+        beyondLimits = build == Family1Build::BeyondLimits;
     } else if (codes.SplitCount > 0) {
         SplitMerged merged(codes);
         built = ports_.builders.buildFamily0Image(codes);
     } else {
         built = ports_.builders.buildFamily0Image(codes);
     }
-    if (!built)
+    if (!built && !beyondLimits)
         return false;
-    if (codes.ImageData.size() > ImageSizeLimit(codes)) {
+    // A code set that does not fit an image is as much too large as an image
+    // beyond the remote's memory.
+    if (beyondLimits || codes.ImageData.size() > ImageSizeLimit(codes)) {
         wait.hide();
         Inform(ports_.prompts, ports_.texts.text(16));
         return false;

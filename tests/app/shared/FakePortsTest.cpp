@@ -64,7 +64,7 @@ TEST(FakePorts, BuildersAndBridgeAnswerAsScripted) {
     FakeImageBuilders builders;
     builders.imageSize = 4098;
     CodeSet codes;
-    EXPECT_TRUE(builders.buildFamily1Image(codes));
+    EXPECT_EQ(builders.buildFamily1Image(codes), app::Family1Build::Built);
     EXPECT_EQ(codes.ImageData.size(), 4098u);
     EXPECT_EQ(codes.ImageLength, 4098);
     std::vector<std::uint8_t> packet;

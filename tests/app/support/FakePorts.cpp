@@ -108,13 +108,15 @@ bool FakeImageBuilders::buildFamily0Image(CodeSet& codes) {
     return true;
 }
 
-bool FakeImageBuilders::buildFamily1Image(CodeSet& codes) {
+app::Family1Build FakeImageBuilders::buildFamily1Image(CodeSet& codes) {
     ++family1Builds;
+    if (beyondLimits)
+        return app::Family1Build::BeyondLimits;
     if (!succeed)
-        return false;
+        return app::Family1Build::Failed;
     codes.ImageData = CountingBytes(imageSize);
     codes.ImageLength = imageSize;
-    return true;
+    return app::Family1Build::Built;
 }
 
 bool FakeImageBuilders::buildKeyPacket(const app::KeyPacketRequest& key, std::vector<std::uint8_t>& packet) {

@@ -171,10 +171,12 @@ public:
 class FakeImageBuilders : public app::ImageBuilderPort {
 public:
     bool buildFamily0Image(CodeSet& codes) override;
-    bool buildFamily1Image(CodeSet& codes) override;
+    app::Family1Build buildFamily1Image(CodeSet& codes) override;
     bool buildKeyPacket(const app::KeyPacketRequest& key, std::vector<std::uint8_t>& packet) override;
 
     bool succeed = true;
+    // A family-1 build finds the code set beyond an image's limits.
+    bool beyondLimits = false;
     int imageSize = 100;
     int packetSize = 40;
     int family0Builds = 0;

@@ -29,8 +29,8 @@ TEST(ProgramImageBuildersTest, DefaultModelsBuildImagesWithinTheirRemotesMemory)
         const RemoteModel* model = ModelOf(library.Models(), id);
         ASSERT_NE(model, nullptr);
         CodeSet codes = testsupport::DefaultModelWithCodes(library.Models(), *model);
-        const bool built =
-            codes.IsUsb ? builders.buildFamily1Image(codes) : builders.buildFamily0Image(codes);
+        const bool built = codes.IsUsb ? builders.buildFamily1Image(codes) == app::Family1Build::Built
+                                       : builders.buildFamily0Image(codes);
         ASSERT_TRUE(built);
         EXPECT_FALSE(builders.holdsGenerator());
         EXPECT_FALSE(codes.ImageData.empty());
@@ -44,9 +44,18 @@ TEST(ProgramImageBuildersTest, DefaultModelsBuildImagesWithinTheirRemotesMemory)
         for (ColumnCode& key : page)
             key.FormatIndex = -1;
     empty.ImageData.clear();
-    EXPECT_FALSE(builders.buildFamily1Image(empty));
+    EXPECT_EQ(builders.buildFamily1Image(empty), app::Family1Build::Failed);
     EXPECT_FALSE(builders.holdsGenerator());
     EXPECT_TRUE(empty.ImageData.empty());
+
+    // More pages than an image has room for: beyond its limits, which the
+    // caller tells the user.
+    CodeSet tooMany =
+        testsupport::DefaultModelWithCodes(library.Models(), *ModelOf(library.Models(), 0x0A0B));
+    tooMany.PageCount = 9;
+    EXPECT_EQ(builders.buildFamily1Image(tooMany), app::Family1Build::BeyondLimits);
+    EXPECT_FALSE(builders.holdsGenerator());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST(ProgramImageBuildersTest, TestPacketOfAKeyAndOfNoFormat) {

@@ -48,7 +48,8 @@ TEST_F(ProgramReadBackDecoderTest, HeadAndOutcomesOfRealImages) {
     for (const Family family : {Family{0x0A0A, false, 8 + kHeadTestAt}, Family{0x0A0B, true, 10}}) {
         SCOPED_TRACE(family.id);
         CodeSet written = readbacktest::ProgrammedCodeSet(library_.Models(), family.id);
-        ASSERT_TRUE(family.usb ? builders_.buildFamily1Image(written) : builders_.buildFamily0Image(written));
+        ASSERT_TRUE(family.usb ? builders_.buildFamily1Image(written) == app::Family1Build::Built
+                               : builders_.buildFamily0Image(written));
         std::size_t area = 0;
         const Bytes data = family.usb ? imagetest::UsbReadBack(written.ImageData, area)
                                       : imagetest::ClassicReadBack(written.ImageData, area);

@@ -118,6 +118,29 @@ TEST_F(TransferActionsTest, ImagesUpToTheFamilysLimitGoToTheDialogLargerOnesAreR
     }
 }
 
+// A family-1 code set that does not fit an image at all is too large for the
+// remote as much as an image beyond its memory; a build that fails for another
+// reason stays silent.
+TEST_F(TransferActionsTest, Family1CodeSetBeyondTheImagesLimitsIsRefusedAsTooLarge) {
+    codes_.IsUsb = true;
+    for (const bool beyondLimits : {true, false}) {
+        SCOPED_TRACE(beyondLimits ? "beyond limits" : "failed");
+        builders_.beyondLimits = beyondLimits;
+        builders_.succeed = false;
+        prompts_.shown.clear();
+        logic().actReadExecute(TransferActionsLogic::kProgram);
+        EXPECT_TRUE(dialog_.runs.empty());
+        EXPECT_FALSE(waitBox_.visible);
+        if (beyondLimits) {
+            ASSERT_EQ(prompts_.shown.size(), 1u);
+            EXPECT_EQ(prompts_.shown[0].text, FakeTexts::DefaultText(16));
+            EXPECT_EQ(prompts_.shown[0].caption, "Info");
+        } else {
+            EXPECT_TRUE(prompts_.shown.empty());
+        }
+    }
+}
+
 TEST_F(TransferActionsTest, RefusalsBeforeAnyBuild) {
     struct Case {
         const char* name;
