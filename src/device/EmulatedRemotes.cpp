@@ -182,42 +182,61 @@ void EmulatedFamily1Remote::onReport(EmulatedHidDevice& device, const HidReport&
     if (!IsWholeReport(report))
         return;
     const std::span<const std::uint8_t, 8> payload(report.data() + 1, 8);
-    // A read is answered at any time and ends a write under way: the host reads
-    // the head before every write attempt.
+    bool writing = false;
+    {
+        std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        if (state_ != State::Idle && now - lastReport_ > givenUpAfter_)
+            state_ = State::Idle;
+        lastReport_ = now;
+        writing = state_ != State::Idle;
+    }
+    if (writing)
+        onWriteReport(device, payload);
+    else
+        onIdleReport(device, payload);
+}
+
+void EmulatedFamily1Remote::onUnplugged(EmulatedHidDevice&) {
+    std::lock_guard lock(mutex_);
+    state_ = State::Idle;
+}
+
+// Between writes the remote answers reads and takes the start report of a write;
+// it ignores everything else.
+void EmulatedFamily1Remote::onIdleReport(EmulatedHidDevice& device,
+                                         std::span<const std::uint8_t, 8> payload) {
     if (payload[0] == 0xAA && payload[1] == 0xF3 && payload[2] == 0xFF) {
         const auto address = platform::GetLE<std::uint16_t>(&payload[3]);
-        std::vector<std::uint8_t> bytes;
+        HidReport answer{0};
         {
             std::lock_guard lock(mutex_);
-            state_ = State::Idle;
-            bytes = readLocked(address, 8);
+            const std::vector<std::uint8_t> bytes = readLocked(address, 8);
+            answer.insert(answer.end(), bytes.begin(), bytes.end());
         }
-        HidReport answer{0};
-        answer.insert(answer.end(), bytes.begin(), bytes.end());
         device.answer(std::move(answer));
-        return;
+    } else if (payload[0] == 0xAA && payload[1] == 0x09) {
+        std::lock_guard lock(mutex_);
+        state_ = State::FirstHalfOfHead;
+        newHead_.clear();
     }
-    onWriteReport(device, payload);
 }
 
 // A write: the start report, the head in two halves (answered), then the image
 // from its prefix on, 8 bytes a report. The prefix (AA AA, the head's data-block
 // offset T, FF FF FF FF) tells how much follows: data-block bytes 0 to T - 1, and
-// the first bytes of the head to fill the last report. The remote stores the data
-// as it comes and takes the new head, at its head address and at data-block
-// offset T, only once the whole data arrived: a write that breaks off leaves the
-// old head, which still describes the data it had. A start report begins a write
-// at any point; any other unexpected report ends the write without an answer.
+// the first bytes of the head to fill the last report. Every report of a write
+// is a part of it, whatever its bytes (data may well begin AA 09 or AA F3 FF),
+// until the announced length has arrived; a write that goes quiet is given up.
+// The remote stores the data as it comes and takes the new head, at its head
+// address and at data-block offset T, only once the whole data arrived: a write
+// that breaks off leaves the old head. A prefix of another form ends the write
+// without an answer.
 void EmulatedFamily1Remote::onWriteReport(EmulatedHidDevice& device,
                                           std::span<const std::uint8_t, 8> payload) {
     std::optional<TransferReport> answer;
     {
         std::lock_guard lock(mutex_);
-        if (payload[0] == 0xAA && payload[1] == 0x09) {
-            state_ = State::FirstHalfOfHead;
-            newHead_.clear();
-            return;
-        }
         switch (state_) {
         case State::Idle:
             break;
@@ -273,4 +292,9 @@ std::uint16_t EmulatedFamily1Remote::dataAddress() const {
 int EmulatedFamily1Remote::completedWrites() const {
     std::lock_guard lock(mutex_);
     return completedWrites_;
+}
+
+void EmulatedFamily1Remote::setWriteGivenUpAfter(std::chrono::milliseconds quiet) {
+    std::lock_guard lock(mutex_);
+    givenUpAfter_ = quiet;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/EmulatedHidBus.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -87,16 +88,21 @@ public:
                                    std::uint16_t serial = 0x5A17);
 
     void onReport(platform::EmulatedHidDevice& device, const platform::HidReport& report) override;
+    void onUnplugged(platform::EmulatedHidDevice& device) override;
 
     std::vector<std::uint8_t> head() const;
     std::uint16_t headAddress() const;
     std::uint16_t dataAddress() const;
     // Writes whose whole data arrived.
     int completedWrites() const;
+    // A write that gets no report for this long is given up (2 s unless set;
+    // longer than the host's pause between the head and the data).
+    void setWriteGivenUpAfter(std::chrono::milliseconds quiet);
 
 private:
     enum class State { Idle, FirstHalfOfHead, SecondHalfOfHead, Prefix, Data };
 
+    void onIdleReport(platform::EmulatedHidDevice& device, std::span<const std::uint8_t, 8> payload);
     void onWriteReport(platform::EmulatedHidDevice& device, std::span<const std::uint8_t, 8> payload);
 
     const std::uint16_t headAddress_;
@@ -108,4 +114,6 @@ private:
     std::size_t headOffset_ = 0;
     std::size_t received_ = 0;
     int completedWrites_ = 0;
+    std::chrono::milliseconds givenUpAfter_{2000};
+    std::chrono::steady_clock::time_point lastReport_{};
 };

@@ -18,6 +18,39 @@ void EmulatedHidDevice::setProgram(std::shared_ptr<DeviceProgram> program) {
 void EmulatedHidDevice::setFaults(const HidFaults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
+    random_.seed(faults.random.seed);
+}
+
+EmulatedHidDevice::RandomFault EmulatedHidDevice::drawFault() {
+    const RandomHidFaults& chances = faults_.random;
+    if (chances.lostPerMille + chances.latePerMille + chances.repeatedPerMille + chances.changedPerMille <= 0)
+        return RandomFault::None;
+    int roll = std::uniform_int_distribution<int>(0, 999)(random_);
+    for (const auto& [chance, fault] : {std::pair{chances.lostPerMille, RandomFault::Lost},
+                                        std::pair{chances.latePerMille, RandomFault::Late},
+                                        std::pair{chances.repeatedPerMille, RandomFault::Repeated},
+                                        std::pair{chances.changedPerMille, RandomFault::Changed}}) {
+        if (roll < chance)
+            return fault;
+        roll -= chance;
+    }
+    return RandomFault::None;
+}
+
+// One payload byte (any byte after the report number) gets another value.
+void EmulatedHidDevice::changeOneByte(HidReport& report) {
+    if (report.size() < 2)
+        return;
+    const auto at = std::uniform_int_distribution<std::size_t>(1, report.size() - 1)(random_);
+    report[at] ^= static_cast<std::uint8_t>(std::uniform_int_distribution<int>(1, 255)(random_));
+}
+
+void EmulatedHidDevice::queueAnswer(HidReport report, Clock::time_point arrives) {
+    // Reports arrive in the order they were sent, however late.
+    if (!input_.empty())
+        arrives = std::max(arrives, input_.back().arrives);
+    log_.push_back({HidEvent::DeviceAnswered, report});
+    input_.push_back({arrives, std::move(report)});
 }
 
 bool EmulatedHidDevice::plugged() const {
@@ -39,12 +72,28 @@ void EmulatedHidDevice::answer(HidReport report) {
             --faults_.corruptAnswers;
             report.back() ^= 0xFF;
         }
-        // Reports arrive in the order they were sent, however late.
         Clock::time_point arrives = Clock::now() + faults_.answerDelay;
-        if (!input_.empty())
-            arrives = std::max(arrives, input_.back().arrives);
-        log_.push_back({HidEvent::DeviceAnswered, report});
-        input_.push_back({arrives, std::move(report)});
+        if (faults_.repeatAnswers > 0) {
+            --faults_.repeatAnswers;
+            queueAnswer(report, arrives);
+        }
+        switch (drawFault()) {
+        case RandomFault::Lost:
+            log_.push_back({HidEvent::AnswerLost, std::move(report)});
+            return;
+        case RandomFault::Late:
+            arrives += faults_.random.lateBy;
+            break;
+        case RandomFault::Repeated:
+            queueAnswer(report, arrives);
+            break;
+        case RandomFault::Changed:
+            changeOneByte(report);
+            break;
+        case RandomFault::None:
+            break;
+        }
+        queueAnswer(std::move(report), arrives);
     }
     arrived_.notify_all();
 }
@@ -94,6 +143,7 @@ int EmulatedHidDevice::hostWrite(unsigned connection, const std::uint8_t* data, 
     }
     std::shared_ptr<DeviceProgram> program;
     bool unplugNow = false;
+    int deliveries = 1;
     {
         std::lock_guard lock(mutex_);
         if (!connected(connection))
@@ -103,11 +153,28 @@ int EmulatedHidDevice::hostWrite(unsigned connection, const std::uint8_t* data, 
             log_.push_back({HidEvent::WriteLost, std::move(report)});
             return static_cast<int>(length);
         }
-        log_.push_back({HidEvent::HostWrote, report});
+        switch (drawFault()) {
+        case RandomFault::Lost:
+            log_.push_back({HidEvent::WriteLost, std::move(report)});
+            return static_cast<int>(length);
+        case RandomFault::Late:
+            log_.push_back({HidEvent::WriteLost, std::move(report)});
+            return 0;
+        case RandomFault::Repeated:
+            deliveries = 2;
+            break;
+        case RandomFault::Changed:
+            changeOneByte(report);
+            break;
+        case RandomFault::None:
+            break;
+        }
+        for (int i = 0; i < deliveries; ++i)
+            log_.push_back({HidEvent::HostWrote, report});
         program = program_;
         unplugNow = faults_.unplugAfterWrites > 0 && --faults_.unplugAfterWrites == 0;
     }
-    if (program)
+    for (int i = 0; program && i < deliveries; ++i)
         program->onReport(*this, report);
     if (unplugNow && unplugSelf_)
         unplugSelf_();

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <vector>
 
 // A USB bus in software, in place of the system's devices in tests. Devices sit
@@ -34,6 +35,21 @@ public:
     virtual void onUnplugged(EmulatedHidDevice&) {}
 };
 
+// Faults at random, one report at a time: each written report and each answer
+// goes missing, comes late, comes twice or has one payload byte changed with the
+// given chance (in reports per thousand), at most one of these per report. The
+// same seed gives the same faults for the same reports.
+struct RandomHidFaults {
+    std::uint32_t seed = 0;
+    int lostPerMille = 0;
+    // An answer arrives `lateBy` after it was given; a write takes longer than its
+    // time limit, fails with 0 and is not delivered.
+    int latePerMille = 0;
+    int repeatedPerMille = 0;
+    int changedPerMille = 0;
+    std::chrono::milliseconds lateBy{0};
+};
+
 struct HidFaults {
     // The next n written reports are lost: the write succeeds, the program never sees them.
     int dropWrites = 0;
@@ -41,6 +57,8 @@ struct HidFaults {
     int dropAnswers = 0;
     // The next n answers arrive with all bits of their last byte inverted.
     int corruptAnswers = 0;
+    // The next n answers arrive twice.
+    int repeatAnswers = 0;
     // Every answer arrives this long after the program gave it.
     std::chrono::milliseconds answerDelay{0};
     // Every write takes this long; one that takes longer than its time limit fails
@@ -48,6 +66,7 @@ struct HidFaults {
     std::chrono::milliseconds writeDelay{0};
     // The device is unplugged right after the n-th report written from now on; 0: never.
     int unplugAfterWrites = 0;
+    RandomHidFaults random{};
 };
 
 enum class HidEvent {
@@ -93,7 +112,13 @@ private:
         HidReport report;
     };
 
+    enum class RandomFault { None, Lost, Late, Repeated, Changed };
+
     explicit EmulatedHidDevice(HidDeviceInfo info) : info_(std::move(info)) {}
+    // With mutex_ held.
+    RandomFault drawFault();
+    void changeOneByte(HidReport& report);
+    void queueAnswer(HidReport report, Clock::time_point arrives);
     int hostWrite(unsigned connection, const std::uint8_t* data, std::size_t length, int timeoutMs);
     int hostRead(unsigned connection, std::uint8_t* buffer, std::size_t capacity, int timeoutMs);
     void hostCancel(unsigned connection);
@@ -106,6 +131,7 @@ private:
     std::condition_variable arrived_;
     std::shared_ptr<DeviceProgram> program_;
     HidFaults faults_;
+    std::mt19937 random_;
     std::deque<Queued> input_;
     std::vector<HidLogEntry> log_;
     bool plugged_ = false;
