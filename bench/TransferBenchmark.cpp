@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 using namespace transfertest;
 
 namespace {
@@ -29,15 +31,29 @@ Counts CountReports(const platform::EmulatedHidDevice& device) {
     return counts;
 }
 
+// The pauses the protocol itself makes in the jobs: a family-1 write waits
+// before its head read and between the head and the data.
+double FixedPausesMs(const std::vector<TransferJob>& jobs) {
+    const TransferTimings timings;
+    double ms = 0;
+    for (const TransferJob& job : jobs)
+        if (job.family1 && !job.readMode)
+            ms += timings.headAttemptMs + timings.headToDataMs;
+    return ms;
+}
+
 // Runs the transfers of `jobs` one after the other on one remote and reports
-// the reports they moved.
+// the reports they moved, and how many times the protocol's fixed pauses the
+// jobs took (a family-1 write reads back what it wrote, which adds to them).
 void Transfer(benchmark::State& state, int product, std::shared_ptr<platform::DeviceProgram> remote,
               const std::vector<TransferJob>& jobs) {
     Counts counts;
+    std::chrono::steady_clock::duration took{};
     for (auto _ : state) {
         state.PauseTiming();
         RemoteOnBus bus(product, remote);
         state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
         for (const TransferJob& job : jobs) {
             RecordingReporter reporter;
             StopFlag stop;
@@ -46,10 +62,14 @@ void Transfer(benchmark::State& state, int product, std::shared_ptr<platform::De
             if (reporter.finished().empty() || reporter.finished()[0].count == 0)
                 state.SkipWithError("transfer failed");
         }
+        took = std::chrono::steady_clock::now() - started;
         counts = CountReports(*bus.device);
     }
     state.counters["reports_written"] = counts.written;
     state.counters["reports_read"] = counts.read;
+    if (const double pauses = FixedPausesMs(jobs); pauses > 0)
+        state.counters["times_fixed_pauses"] =
+            std::chrono::duration<double, std::milli>(took).count() / pauses;
     state.SetLabel(std::to_string(jobs.front().image.size()) + " bytes");
 }
 

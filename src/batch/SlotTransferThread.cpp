@@ -61,22 +61,13 @@ void SlotTransferThread::run() {
         writeFamily0(transfer);
 }
 
-// One remote: its head is read every 800 ms until it answers, then the image
-// goes in with the remote's identity kept.
+// One remote: its head is read every 800 ms until it answers (a bounded number
+// of times), then the image goes in with the remote's identity kept and is read
+// back.
 void SlotTransferThread::writeFamily1(MemoryTransfer& transfer) {
-    MemoryTransfer::Family1Head head{};
-    while (!terminated()) {
-        pause(timings_.transfer.headAttemptMs);
-        if (terminated())
-            return;
-        if (transfer.ReadHeaderB(head)) {
-            std::vector<std::uint8_t> image = job_.image;
-            const int count = transfer.WriteAllB(image, head);
-            if (!terminated())
-                endMessage(count);
-            return;
-        }
-    }
+    const int count = transfer.WriteRemoteB(job_.image);
+    if (!terminated())
+        endMessage(count);
 }
 
 // Remote after remote through the same programmer: whatever remote answers the

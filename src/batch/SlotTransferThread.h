@@ -69,6 +69,8 @@ private:
     void badAnswer(std::span<const std::uint8_t, 3> answer) override;
     void stepStarted(int maximum) override;
     void progress(int position) override;
+    void writeBegun() override {}
+    void failed(const TransferFailure&) override {}
     void done(int, const ReadBack&) override {}
     bool stopRequested() const override { return terminated(); }
     void pause(int ms) override;

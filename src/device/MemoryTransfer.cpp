@@ -203,11 +203,14 @@ bool MemoryTransfer::ReadAllA(bool ignoreKey) {
 
 int MemoryTransfer::WriteAllA(std::span<const std::uint8_t> image) {
     if (!port_.present())
-        return 0;
+        return Fail(TransferFailure::Kind::NotWritten);
     port_.cancelPending();
     const std::vector<TransferBlock> blocks = Family0BlockStream(image);
-    if (blocks.empty() || Stopping())
+    if (blocks.empty())
+        return Fail(TransferFailure::Kind::NotWritten);
+    if (Stopping())
         return 0;
+    reporter_.writeBegun();
 
     StartStep(static_cast<int>(blocks.size()));
     Budget budget;
@@ -253,20 +256,62 @@ int MemoryTransfer::WriteAllA(std::span<const std::uint8_t> image) {
 
 // ---- Family 1 ----------------------------------------------------------------
 
-// Reads the 8 bytes at `address`, asking again while no answer comes; false when
-// the request cannot be written, the device is gone or a stop is requested.
-bool MemoryTransfer::ReadFamily1Block(std::uint16_t address, std::span<std::uint8_t, 8> bytes) {
+namespace {
+
+// The form of a family-1 answer: a whole report whose report number is 0.
+bool IsFamily1Answer(int count, std::span<const std::uint8_t> answer) {
+    return count >= kReportLength && answer[0] == 0;
+}
+
+} // namespace
+
+// Family-1 answers carry neither an address nor a sum: a late, repeated or
+// garbled answer, or the answer to a request that reached the remote garbled,
+// looks like any other. So an answer is taken only when the next answers to the
+// same request are alike: three answers in a row, or two when they are what
+// `expected` (when given) says the memory holds there. Whatever is queued is
+// dropped before each request, and answers still owed to requests that timed
+// out are waited for before the caller goes on to another address.
+bool MemoryTransfer::ReadFamily1Block(std::uint16_t address, std::span<std::uint8_t, 8> bytes,
+                                      std::span<const std::uint8_t> expected) {
+    constexpr int kAlike = 3;
+    constexpr int kAlikeAsExpected = 2;
     std::array<std::uint8_t, kAnswerBuffer> answer{};
-    for (;;) {
+    std::array<std::uint8_t, 8> last{};
+    int alike = 0;
+    int owed = 0;
+    for (int attempt = 0; attempt < timings_.family1BlockAttempts; ++attempt) {
         if (!port_.present() || Stopping())
             return false;
+        DropLateAnswers();
         if (!WriteSpan(Family1ReadReport(address)))
             return false;
-        if (ReadAnswer(answer, timings_.family1ReadMs) >= kReportLength) {
-            std::copy_n(answer.begin() + 1, 8, bytes.begin());
+        if (!IsFamily1Answer(ReadAnswer(answer, timings_.family1ReadMs), answer)) {
+            ++owed;
+            continue;
+        }
+        std::array<std::uint8_t, 8> got{};
+        std::copy_n(answer.begin() + 1, 8, got.begin());
+        alike = alike > 0 && got == last ? alike + 1 : 1;
+        last = got;
+        const bool asExpected =
+            !expected.empty() && std::equal(expected.begin(), expected.end(), got.begin());
+        if (alike >= (asExpected ? kAlikeAsExpected : kAlike)) {
+            std::copy(got.begin(), got.end(), bytes.begin());
+            TakeOwedAnswers(owed);
             return true;
         }
     }
+    return false;
+}
+
+// Gives answers that came too late the time to arrive, so that none of them is
+// taken for the next address.
+void MemoryTransfer::TakeOwedAnswers(int owed) {
+    std::array<std::uint8_t, kAnswerBuffer> late{};
+    for (int i = 0; i < owed && !Stopping(); ++i)
+        if (port_.read(late, timings_.family1ReadMs) <= 0)
+            break;
 }
 
 bool MemoryTransfer::ReadHeaderB(Family1Head& head) {
@@ -278,12 +323,10 @@ bool MemoryTransfer::ReadHeaderB(Family1Head& head) {
     return true;
 }
 
-// Reads data-block bytes from..to (inclusive) into `bytes`; a range shorter than
-// a slot block fails at once.
+// Reads data-block bytes from..to (inclusive) into `bytes`; nothing to read when
+// `to` is below `from`.
 bool MemoryTransfer::ReadRangeB(int from, int to, std::vector<std::uint8_t>& bytes) {
-    const int length = to - from + 1;
-    if (length < static_cast<int>(kSlotBlockLength))
-        return false;
+    const int length = std::max(to - from + 1, 0);
     const Family1Layout layout = Family1LayoutOf(port_.productNumber());
     const int blocks = CeilDiv(length, 8);
     StartStep(blocks);
@@ -299,21 +342,28 @@ bool MemoryTransfer::ReadRangeB(int from, int to, std::vector<std::uint8_t>& byt
     return true;
 }
 
+// The range From..To begins with the slot block, which must pass its check;
+// the key code area 0..From-1 is read when the slot block says that it holds
+// user codes and the key area is wanted, and must give the slot block's sum.
 bool MemoryTransfer::ReadAllB(const Family1Head& head, bool ignoreKey) {
     readBack_ = {};
     const int from = platform::GetLE<std::uint16_t>(&head[2]);
     const int to = platform::GetLE<std::uint16_t>(&head[4]);
-    if (from > kFamily1HighestOffset || to > kFamily1HighestOffset)
+    if (from > kFamily1HighestOffset || to > kFamily1HighestOffset ||
+        to - from + 1 < static_cast<int>(kSlotBlockLength))
         return false;
     std::vector<std::uint8_t> range;
     if (!ReadRangeB(from, to, range))
         return false;
+    const std::span<const std::uint8_t, kSlotBlockLength> slotBlock(range.data(), kSlotBlockLength);
+    if (!Check47(slotBlock))
+        return false;
     std::vector<std::uint8_t> bytes(head.begin(), head.end());
     bytes.insert(bytes.end(), range.begin(), range.end());
     int secondArea = 0;
-    if (!ignoreKey && Check47(std::span<const std::uint8_t, 47>(range.data(), 47)) && range[44] > 0) {
+    if (!ignoreKey && slotBlock[44] > 0) {
         std::vector<std::uint8_t> keyArea;
-        if (!ReadRangeB(0, from - 1, keyArea))
+        if (!ReadRangeB(0, from - 1, keyArea) || Checksum8(keyArea) != slotBlock[46])
             return false;
         secondArea = static_cast<int>(bytes.size());
         bytes.insert(bytes.end(), keyArea.begin(), keyArea.end());
@@ -325,17 +375,20 @@ bool MemoryTransfer::ReadAllB(const Family1Head& head, bool ignoreKey) {
 int MemoryTransfer::WriteAllB(std::span<std::uint8_t> image, const Family1Head& deviceHead) {
     constexpr std::size_t kHead = 16;
     if (!port_.present() || image.size() < 8 + kHead)
-        return 0;
+        return Fail(TransferFailure::Kind::NotWritten);
     port_.cancelPending();
     const std::span<std::uint8_t, kHead> head = image.last<kHead>();
     PatchFamily1Head(head, deviceHead);
 
+    DropLateAnswers();
+    if (!Stopping())
+        reporter_.writeBegun();
     if (!WriteSpan(Family1StartReport()) || !WriteSpan(PayloadReport(head.first<8>())) ||
         !WriteSpan(PayloadReport(head.last<8>())))
-        return 0;
+        return Fail(TransferFailure::Kind::NotWritten);
     std::array<std::uint8_t, kAnswerBuffer> answer{};
-    if (ReadAnswer(answer, timings_.answerMs) < 2 || answer[1] != 0xAA)
-        return 0;
+    if (!IsFamily1Answer(ReadAnswer(answer, timings_.answerMs), answer) || answer[1] != 0xAA)
+        return Fail(TransferFailure::Kind::NotWritten);
     stop_.pause(timings_.headToDataMs);
 
     const int blocks = CeilDiv(static_cast<int>(image.size() - kHead), 8);
@@ -345,28 +398,106 @@ int MemoryTransfer::WriteAllB(std::span<std::uint8_t> image, const Family1Head& 
             return 0;
         // The last report is filled up with the bytes that follow: the first bytes of the head.
         const std::span<const std::uint8_t, 8> payload(image.data() + 8 * block, 8);
+        // A write that stops part-way has not programmed the remote.
         if (!WriteSpan(PayloadReport(payload)))
-            return 0; // a write that stops part-way has not programmed the remote
+            return Fail(TransferFailure::Kind::NotWritten);
         ShowPosition(block + 1);
     }
-    if (ReadAnswer(answer, timings_.answerMs) == 0)
+    if (!IsFamily1Answer(ReadAnswer(answer, timings_.answerMs), answer))
+        return Fail(TransferFailure::Kind::NotWritten);
+    if (!VerifyB(image))
         return 0;
     return static_cast<int>(image.size() - kHead);
 }
 
+// The protocol gives no other proof that a family-1 remote holds what was sent:
+// the written range is read back and compared, the data block up to the head
+// and the head at both its places.
+bool MemoryTransfer::VerifyB(std::span<const std::uint8_t> image) {
+    constexpr std::size_t kPrefix = 8;
+    constexpr std::size_t kHead = 16;
+    const Family1Layout layout = Family1LayoutOf(port_.productNumber());
+    const std::span<const std::uint8_t> dataBlock = image.subspan(kPrefix);
+    const std::span<const std::uint8_t> head = image.last(kHead);
+    StartStep(CeilDiv(static_cast<int>(dataBlock.size()), 8) + 2);
+    int position = 0;
+    return VerifyRegion(layout.dataAddress, dataBlock, position) &&
+           VerifyRegion(layout.headAddress, head, position);
+}
+
+bool MemoryTransfer::VerifyRegion(std::uint16_t address, std::span<const std::uint8_t> expected,
+                                  int& position) {
+    for (std::size_t at = 0; at < expected.size(); at += 8) {
+        if (Stopping())
+            return false;
+        const std::span<const std::uint8_t> wanted =
+            expected.subspan(at, std::min<std::size_t>(8, expected.size() - at));
+        std::array<std::uint8_t, 8> held{};
+        if (!ReadFamily1Block(Address(address + at), held, wanted)) {
+            Fail(TransferFailure::Kind::NotVerified);
+            return false;
+        }
+        const auto differs = std::mismatch(wanted.begin(), wanted.end(), held.begin());
+        if (differs.first != wanted.end()) {
+            Fail(TransferFailure::Kind::Differs,
+                 static_cast<int>(address + at + static_cast<std::size_t>(differs.first - wanted.begin())));
+            return false;
+        }
+        ShowPosition(++position);
+    }
+    return true;
+}
+
+int MemoryTransfer::WriteRemoteB(std::span<const std::uint8_t> image) {
+    Family1Head head{};
+    int attempts = 0;
+    while (attempts < timings_.family1HeadAttempts) {
+        stop_.pause(timings_.headAttemptMs);
+        if (!WaitForDevice())
+            return 0;
+        if (ReadHeaderB(head)) {
+            std::vector<std::uint8_t> copy(image.begin(), image.end());
+            return WriteAllB(copy, head);
+        }
+        // Attempts count only while the remote is there to answer.
+        if (port_.present())
+            ++attempts;
+    }
+    return Fail(TransferFailure::Kind::NotWritten);
+}
+
 // ---- The whole transfer ------------------------------------------------------
 
-void MemoryTransfer::Run(const TransferJob& job) {
+int MemoryTransfer::Fail(TransferFailure::Kind kind, int address) {
+    failure_ = {kind, address};
+    return 0;
+}
+
+// Waits while the device is away; false when asked to stop meanwhile.
+bool MemoryTransfer::WaitForDevice() {
     while (!port_.present()) {
         if (Stopping())
-            return;
+            return false;
         stop_.pause(timings_.devicePollMs);
     }
+    return !Stopping();
+}
+
+void MemoryTransfer::Finish(int count, const ReadBack& readBack) {
     if (Stopping())
+        return;
+    if (count <= 0)
+        reporter_.failed(failure_);
+    reporter_.done(count, readBack);
+}
+
+void MemoryTransfer::Run(const TransferJob& job) {
+    failure_ = {};
+    if (!WaitForDevice())
         return;
     reporter_.status(TransferStatus::Waiting);
     if (job.family1 && !job.readMode)
-        RunFamily1Write(job.image);
+        Finish(WriteRemoteB(job.image), {});
     else if (job.family1)
         RunFamily1Read(job.ignoreKey);
     else if (!job.readMode)
@@ -375,24 +506,10 @@ void MemoryTransfer::Run(const TransferJob& job) {
         RunFamily0Read(job.ignoreKey);
 }
 
-void MemoryTransfer::RunFamily1Write(std::vector<std::uint8_t> image) {
-    Family1Head head{};
-    while (!Stopping()) {
-        stop_.pause(timings_.headAttemptMs);
-        if (Stopping())
-            return;
-        if (ReadHeaderB(head)) {
-            const int count = WriteAllB(image, head);
-            if (!Stopping())
-                reporter_.done(count, {});
-            return;
-        }
-    }
-}
-
 void MemoryTransfer::RunFamily1Read(bool ignoreKey) {
     Family1Head head{};
-    RunRead([&] { return ReadHeaderB(head) && Check16(head) && ReadAllB(head, ignoreKey); });
+    RunRead([&] { return ReadHeaderB(head) && Check16(head) && ReadAllB(head, ignoreKey); },
+            timings_.family1ReadAttempts);
 }
 
 void MemoryTransfer::RunFamily0Write(std::vector<std::uint8_t> image) {
@@ -406,26 +523,31 @@ void MemoryTransfer::RunFamily0Write(std::vector<std::uint8_t> image) {
         }
         stop_.pause(timings_.retryMs);
     }
-    const int count = headRead ? WriteAllA(image) : 0;
-    if (!Stopping())
-        reporter_.done(count, {});
+    Finish(headRead ? WriteAllA(image) : 0, {});
 }
 
 void MemoryTransfer::RunFamily0Read(bool ignoreKey) {
-    RunRead([&] { return ReadAllA(ignoreKey); });
+    RunRead([&] { return ReadAllA(ignoreKey); }, 0);
 }
 
-// Reads are attempted until one succeeds; a remote that cannot be read is
-// reported as not identified before the next attempt.
-void MemoryTransfer::RunRead(const std::function<bool()>& attempt) {
+// A read is attempted until one succeeds, `attempts` times at most (0: until
+// asked to stop); a remote that cannot be read is reported as not identified
+// before the next attempt. Attempts count only while the device is there, so a
+// remote that is away is waited for.
+void MemoryTransfer::RunRead(const std::function<bool()>& attempt, int attempts) {
+    int made = 0;
     while (!Stopping()) {
         if (attempt()) {
-            if (!Stopping())
-                reporter_.done(static_cast<int>(readBack_.bytes.size()), readBack_);
+            Finish(static_cast<int>(readBack_.bytes.size()), readBack_);
             return;
         }
         if (Stopping())
             return;
+        if (port_.present() && attempts > 0 && ++made >= attempts) {
+            Fail(TransferFailure::Kind::NotRead);
+            Finish(0, {});
+            return;
+        }
         NotIdentified();
         stop_.pause(timings_.retryMs);
     }

@@ -42,6 +42,21 @@ enum class TransferStatus {
     NotIdentified, // a read attempt found no remote it could read
 };
 
+// Why a transfer ended without a result.
+struct TransferFailure {
+    enum class Kind {
+        NotWritten,  // the remote did not take the image: no answer, a report not sent, or refused
+        Differs,     // read back after the write, the remote holds other bytes from `address` on
+        NotVerified, // the remote did not answer when the image was read back
+        NotRead,     // the remote could not be read within the attempts
+    };
+    Kind kind = Kind::NotWritten;
+    // Differs: the device memory address of the first byte that differs.
+    int address = -1;
+
+    bool operator==(const TransferFailure&) const = default;
+};
+
 // What happens during a transfer. Called on the transfer's thread.
 class TransferReporter {
 public:
@@ -54,8 +69,12 @@ public:
     // A step of `maximum` units begins; the position is 0.
     virtual void stepStarted(int maximum) = 0;
     virtual void progress(int position) = 0;
-    // The end of a whole transfer (MemoryTransfer::Run): the byte count, 0 when it
-    // failed, and for a read the data. Not called once a stop was requested.
+    // A write is about to change the remote's memory: its first report goes out.
+    virtual void writeBegun() = 0;
+    // Why a whole transfer (MemoryTransfer::Run) failed, just before done(0).
+    virtual void failed(const TransferFailure& failure) = 0;
+    // The end of a whole transfer: the byte count, 0 when it failed, and for a
+    // read the data. Not called once a stop was requested.
     virtual void done(int count, const ReadBack& readBack) = 0;
 };
 
@@ -81,20 +100,24 @@ private:
     bool stop_ = false;
 };
 
-// Waits and time limits of a transfer, in milliseconds; tests shorten them.
+// Waits and time limits of a transfer, in milliseconds, and how often a
+// family-1 transfer tries before it gives up; tests shorten them.
 struct TransferTimings {
-    int answerMs = 300;          // the answer to a family-0 word or block, and to a family-1 head
-    int family1ReadMs = 200;     // the answer to a family-1 read of 8 bytes
-    int badAnswerPauseMs = 400;  // after a family-0 answer that failed its check
-    int goneReadPauseMs = 300;   // family-0 reading while the device is gone
-    int goneWritePauseMs = 200;  // family-0 writing while the device is gone
-    int failedWritePauseMs = 50; // before writing a word or block again whose write failed
-    int endOfReadGapMs = 30;     // between the two end-of-read reports
-    int headToDataMs = 1200;     // family-1 write: between the head and the data
-    int headAttemptMs = 800;     // family-1 write: before each head read
-    int retryMs = 1000;          // between failed head reads or read attempts
-    int notIdentifiedMs = 1500;  // how long "not identified" stays up
-    int devicePollMs = 500;      // while waiting for the device
+    int answerMs = 300;            // the answer to a family-0 word or block, and to a family-1 head
+    int family1ReadMs = 200;       // the answer to a family-1 read of 8 bytes
+    int badAnswerPauseMs = 400;    // after a family-0 answer that failed its check
+    int goneReadPauseMs = 300;     // family-0 reading while the device is gone
+    int goneWritePauseMs = 200;    // family-0 writing while the device is gone
+    int failedWritePauseMs = 50;   // before writing a word or block again whose write failed
+    int endOfReadGapMs = 30;       // between the two end-of-read reports
+    int headToDataMs = 1200;       // family-1 write: between the head and the data
+    int headAttemptMs = 800;       // family-1 write: before each head read
+    int retryMs = 1000;            // between failed head reads or read attempts
+    int notIdentifiedMs = 1500;    // how long "not identified" stays up
+    int devicePollMs = 500;        // while waiting for the device
+    int family1BlockAttempts = 10; // requests for one 8-byte block before a read gives up
+    int family1ReadAttempts = 3;   // reads of a remote before the transfer fails
+    int family1HeadAttempts = 5;   // head reads before a write gives up
 };
 
 // One transfer of the main program.
@@ -140,18 +163,27 @@ public:
     // device is there or the image has 4 bytes or fewer.
     int WriteAllA(std::span<const std::uint8_t> image);
     // Reads the 16-byte family-1 head; false when a request cannot be written, the
-    // device is gone or a stop is requested.
+    // device is gone, a stop is requested or a block of it is not confirmed (see
+    // ReadFamily1Block).
     bool ReadHeaderB(Family1Head& head);
-    // Reads a family-1 remote back into readBack() by the head read before.
+    // Reads a family-1 remote back into readBack() by the head read before; false
+    // when the head points beyond the memory, the slot block or the key code area
+    // fail their checks, or a block is not confirmed.
     bool ReadAllB(const Family1Head& head, bool ignoreKey);
     // Writes a family-1 image after patching its head (its last 16 bytes) with
-    // the device's head; L - 16 (L the image length) when every report went out
-    // and the remote answered at the end, else 0.
+    // the device's head, then reads back what was written; L - 16 (L the image
+    // length) when the remote took every report and holds the image, else 0 with
+    // the reason in lastFailure().
     int WriteAllB(std::span<std::uint8_t> image, const Family1Head& deviceHead);
+    // One family-1 remote written whole: its head read (after a pause, again
+    // while it does not answer, a bounded number of times), then WriteAllB.
+    int WriteRemoteB(std::span<const std::uint8_t> image);
     // Reports "not identified", waits, and reports the waiting status again.
     void NotIdentified();
 
     const ReadBack& readBack() const { return readBack_; }
+    // Why the last write or read that gave nothing failed.
+    const TransferFailure& lastFailure() const { return failure_; }
 
 private:
     // Progress of a family-0 step, which is also its error budget: `next` is the
@@ -166,24 +198,31 @@ private:
 
     bool ReadWords(const std::vector<std::uint16_t>& addresses, std::vector<std::uint8_t>& target,
                    Budget& budget);
-    bool ReadFamily1Block(std::uint16_t address, std::span<std::uint8_t, 8> bytes);
+    bool ReadFamily1Block(std::uint16_t address, std::span<std::uint8_t, 8> bytes,
+                          std::span<const std::uint8_t> expected = {});
+    void TakeOwedAnswers(int owed);
     bool ReadRangeB(int from, int to, std::vector<std::uint8_t>& bytes);
+    bool VerifyB(std::span<const std::uint8_t> image);
+    bool VerifyRegion(std::uint16_t address, std::span<const std::uint8_t> expected, int& position);
     bool WriteSpan(std::span<const std::uint8_t> report);
     int ReadAnswer(std::span<std::uint8_t> buffer, int timeMs);
     void DropLateAnswers();
+    bool WaitForDevice();
     void StartStep(int maximum);
     void ShowPosition(int position);
     bool Stopping() const { return stop_.stopRequested(); }
+    int Fail(TransferFailure::Kind kind, int address = -1);
+    void Finish(int count, const ReadBack& readBack);
 
     void RunFamily0Write(std::vector<std::uint8_t> image);
     void RunFamily0Read(bool ignoreKey);
-    void RunFamily1Write(std::vector<std::uint8_t> image);
     void RunFamily1Read(bool ignoreKey);
-    void RunRead(const std::function<bool()>& attempt);
+    void RunRead(const std::function<bool()>& attempt, int attempts);
 
     ReportPort& port_;
     TransferReporter& reporter_;
     TransferStop& stop_;
     TransferTimings timings_;
     ReadBack readBack_;
+    TransferFailure failure_;
 };

@@ -27,6 +27,24 @@ const ReadBack* TransferReadBack(platform::LParam lParam) {
     return reinterpret_cast<const ReadBack*>(lParam);
 }
 
+QString FailureText(const TransferFailure& failure) {
+    switch (failure.kind) {
+    case TransferFailure::Kind::NotWritten:
+        return LangText(1050);
+    case TransferFailure::Kind::Differs:
+        return LangText(1051).replace(
+            QStringLiteral("%s"),
+            QStringLiteral("0x") + QStringLiteral("%1")
+                                       .arg(static_cast<unsigned>(failure.address), 4, 16, QLatin1Char('0'))
+                                       .toUpper());
+    case TransferFailure::Kind::NotVerified:
+        return LangText(1052);
+    case TransferFailure::Kind::NotRead:
+        return LangText(1053);
+    }
+    return LangText(1050);
+}
+
 } // namespace transfermsg
 
 TransferThread::TransferThread(TransferJob job, DeviceManager& device, ProgressDisplay* progress,
@@ -79,6 +97,16 @@ void TransferThread::stepStarted(int maximum) {
 void TransferThread::progress(int position) {
     if (progress_)
         synchronize([this, position] { progress_->setPosition(position); });
+}
+
+void TransferThread::writeBegun() {
+    platform::SendToTarget(notify_, msg::kTransferStatus, 0, transfermsg::kWriteBegun);
+}
+
+void TransferThread::failed(const TransferFailure& failure) {
+    const QString text = transfermsg::FailureText(failure);
+    platform::SendToTarget(notify_, msg::kTransferStatus, reinterpret_cast<platform::WParam>(text.utf16()),
+                           transfermsg::kFailureText);
 }
 
 void TransferThread::done(int count, const ReadBack& readBack) {

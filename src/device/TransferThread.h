@@ -28,6 +28,10 @@ public:
 // kTransferStatus, wParam 0, lParam kUnitResult: a family-0 word or block was accepted.
 // kTransferStatus, wParam not 0, lParam kUnitResult: wParam points to payload
 //     bytes 1 to 3 of an answer that failed its check (TransferAnswerBytes).
+// kTransferStatus, wParam 0, lParam kWriteBegun: a write is about to change the
+//     remote's memory.
+// kTransferStatus, lParam kFailureText: wParam points to a zero-terminated UTF-16
+//     text that says why the transfer failed; sent just before kTransferDone 0.
 // kTransferDone: wParam the byte count, 0 when the transfer failed; lParam for a
 //     read points to the ReadBack (TransferReadBack), for a write 0. Sent once at
 //     the end, never after the thread was asked to stop.
@@ -36,7 +40,13 @@ public:
 // during the call.
 namespace transfermsg {
 inline constexpr platform::LParam kStatusText = 255;
+inline constexpr platform::LParam kFailureText = 254;
+inline constexpr platform::LParam kWriteBegun = 253;
 inline constexpr platform::LParam kUnitResult = 3;
+
+// The text the user reads for a failed transfer: message texts 1050 to 1053, the
+// address of a differing byte as 0x and four hexadecimal digits.
+QString FailureText(const TransferFailure& failure);
 
 QString TransferStatusText(platform::WParam wParam);
 std::span<const std::uint8_t> TransferAnswerBytes(platform::WParam wParam, platform::LParam lParam);
@@ -63,6 +73,8 @@ private:
     void badAnswer(std::span<const std::uint8_t, 3> answer) override;
     void stepStarted(int maximum) override;
     void progress(int position) override;
+    void writeBegun() override;
+    void failed(const TransferFailure& failure) override;
     void done(int count, const ReadBack& readBack) override;
     bool stopRequested() const override { return terminated(); }
     void pause(int ms) override;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace batch;
@@ -197,6 +198,118 @@ TEST(SlotTransferThread, StopDuringTheHeadReadsSendsNoEnd) {
     thread->stopAndWait();
     QCoreApplication::processEvents();
     EXPECT_EQ(t.window.ends(), std::vector<SlotMessage>{});
+}
+
+// Remotes of both families in several slots, on a bus that loses, delays,
+// repeats and changes reports at random: a slot reports done only while its
+// remote holds the image (looked at when the message comes, as the slot's thread
+// waits for it), and every slot comes to an end.
+TEST(SlotTransferThread, SlotsOnAFaultyBusReportDoneOnlyForRemotesThatHoldTheImage) {
+    struct Family {
+        bool family1;
+        std::vector<int> products;
+    };
+    constexpr int kRounds = 12;
+    for (const Family& family : {Family{true, {3, 5, 6, 8}}, Family{false, {0, 1, 2, 4}}}) {
+        SCOPED_TRACE(family.family1 ? "family 1" : "family 0");
+        platform::EmulatedHidBus bus;
+        BatchDeviceManager devices{bus};
+        std::vector<std::shared_ptr<EmulatedRemoteMemory>> memories;
+        std::vector<platform::EmulatedHidDevice*> adapters;
+        for (std::size_t slot = 0; slot < family.products.size(); ++slot) {
+            const int product = family.products[slot];
+            std::shared_ptr<platform::DeviceProgram> program;
+            if (family.family1) {
+                auto remote = std::make_shared<EmulatedFamily1Remote>(product);
+                remote->setWriteGivenUpAfter(25ms);
+                memories.push_back(remote);
+                program = remote;
+            } else {
+                auto remote = std::make_shared<EmulatedFamily0Remote>(
+                    0x0A0A, static_cast<std::uint16_t>(0x5A00 + slot));
+                memories.push_back(remote);
+                program = remote;
+            }
+            const ProductEntry& entry = kProductTable[static_cast<std::size_t>(product)];
+            adapters.push_back(&bus.addDevice(QString::fromLatin1(entry.name), 0x04D9, 0xE002, program));
+        }
+        devices.setDeviceType(family.family1 ? 1 : 0);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(devices.slotCount(), static_cast<int>(family.products.size()));
+
+        // What each slot's remote holds after the image of this round went in.
+        const Bytes images[2] = {
+            family.family1 ? transfertest::Family1Image(true, 40) : transfertest::Family0Image(true, 24),
+            family.family1 ? transfertest::Family1Image(false, 72) : transfertest::Family0Image(false, 60)};
+        std::vector<Bytes> expected(memories.size());
+        std::vector<std::size_t> expectedAt(memories.size());
+        std::vector<int> ends(memories.size());
+        int done = 0;
+        int wrong = 0;
+        platform::FunctionTarget window([&](platform::MessageId msg, platform::WParam wParam,
+                                            platform::LParam) -> platform::MessageResult {
+            const auto slot = static_cast<std::size_t>(wParam);
+            if (msg == batchmsg::kSlotDone || msg == batchmsg::kSlotFailed)
+                ++ends[slot];
+            if (msg == batchmsg::kSlotDone) {
+                ++done;
+                if (memories[slot]->memory(expectedAt[slot], expected[slot].size()) != expected[slot])
+                    ++wrong;
+            }
+            return 0;
+        });
+        SlotTimings timings;
+        timings.transfer = transfertest::FaultTimings();
+        timings.devicePollMs = 5;
+        timings.headRetryMs = 5;
+        timings.nextRemoteMs = 60000; // one remote a round
+
+        int neverEnded = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const Bytes& image = images[round % 2];
+            std::vector<std::unique_ptr<SlotTransferThread>> threads;
+            for (std::size_t slot = 0; slot < memories.size(); ++slot) {
+                if (family.family1) {
+                    const auto& remote = static_cast<const EmulatedFamily1Remote&>(*memories[slot]);
+                    const Bytes deviceHead = remote.head();
+                    Bytes head(image.end() - 16, image.end());
+                    PatchFamily1Head(std::span<std::uint8_t, 16>(head.data(), 16),
+                                     std::span<const std::uint8_t, 16>(deviceHead.data(), 16));
+                    expected[slot].assign(image.begin() + 8, image.end() - 16);
+                    expected[slot].insert(expected[slot].end(), head.begin(), head.end());
+                    expectedAt[slot] = remote.dataAddress();
+                } else {
+                    expected[slot] = image;
+                    PatchImage(expected[slot],
+                               std::span<const std::uint8_t, 32>(memories[slot]->memory(16, 32).data(), 32));
+                    expectedAt[slot] = 16;
+                }
+                adapters[slot]->setFaults(
+                    transfertest::SeededFaults(static_cast<std::uint32_t>(7000 + 10 * round) + slot));
+                SlotJob job;
+                job.image = image;
+                job.family1 = family.family1;
+                job.slot = static_cast<int>(slot);
+                job.window = window.targetRef();
+                threads.push_back(std::make_unique<SlotTransferThread>(devices, std::move(job), timings));
+            }
+            std::fill(ends.begin(), ends.end(), 0);
+            for (auto& thread : threads)
+                thread->start();
+            testsupport::ServeEventsUntil(
+                [&] { return std::all_of(ends.begin(), ends.end(), [](int n) { return n > 0; }); }, 20s);
+            neverEnded += static_cast<int>(std::count(ends.begin(), ends.end(), 0));
+            for (auto& thread : threads)
+                thread->stopAndWait();
+            for (platform::EmulatedHidDevice* adapter : adapters)
+                adapter->setFaults({});
+        }
+        const int transfers = kRounds * static_cast<int>(memories.size());
+        EXPECT_EQ(wrong, 0) << done << " of " << transfers << " reported done";
+        EXPECT_EQ(neverEnded, 0);
+        EXPECT_GE(done, transfers / 20);
+    }
 }
 
 // Images shorter than the protocol needs, or longer than any remote holds, are

@@ -5,15 +5,18 @@
 #include "device/EmulatedRemotes.h"
 #include "device/TransferReports.h"
 #include "platform/BinaryIO.h"
+#include "support/DevicePrograms.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
 using namespace transfertest;
+using namespace std::chrono_literals;
 using platform::HidFaults;
 
 namespace {
@@ -59,11 +62,13 @@ struct EngineOn {
 };
 
 // Forwards to another port; the reads numbered in `lostReads` (from 1) take the
-// answer that came and report none, as when it was lost on the way.
+// answer that came and report none, as when it was lost on the way; those in
+// `lateReads` give up before the answer comes, which stays for a later read.
 class LossyPort final : public ReportPort {
 public:
     explicit LossyPort(ReportPort& inner) : inner_(inner) {}
     std::set<int> lostReads;
+    std::set<int> lateReads;
     std::vector<Bytes> writes;
 
     bool present() const override { return inner_.present(); }
@@ -72,8 +77,10 @@ public:
         return inner_.write(report);
     }
     int read(std::span<std::uint8_t> buffer, int timeMs) override {
+        if (lateReads.contains(++reads_))
+            return 0;
         const int n = inner_.read(buffer, timeMs);
-        return lostReads.contains(++reads_) ? 0 : n;
+        return lostReads.contains(reads_) ? 0 : n;
     }
     void cancelPending() override { inner_.cancelPending(); }
     int productNumber() const override { return inner_.productNumber(); }
@@ -104,6 +111,7 @@ TEST(MemoryTransferTest, Family0WriteThenReadLeavesTheImageAndItsReadBack) {
         EXPECT_EQ(write.reporter.finished()[0].count, 4 * (words + 1));
         EXPECT_EQ(remote->memory(16, image.size()), patched);
         EXPECT_EQ(write.reporter.statuses(), std::vector{TransferStatus::Waiting});
+        EXPECT_EQ(write.reporter.writesBegun(), 1);
 
         EngineOn read(bus);
         read.engine.Run(TransferJob::Read(false, c.ignoreKey));
@@ -162,6 +170,8 @@ TEST(MemoryTransferTest, Family1WriteThenReadLeavesTheImageAndItsReadBack) {
         write.engine.Run(TransferJob::Write(true, image));
         ASSERT_EQ(write.reporter.finished().size(), 1u);
         EXPECT_EQ(write.reporter.finished()[0].count, static_cast<int>(image.size() - 16));
+        EXPECT_EQ(write.reporter.writesBegun(), 1);
+        EXPECT_TRUE(write.reporter.failures().empty());
         EXPECT_EQ(remote->head(), head);
         Bytes stored = Slice(data, 0, headAt);
         stored.insert(stored.end(), head.begin(), head.end());
@@ -368,6 +378,13 @@ Bytes HeadPointing(std::uint16_t from, std::uint16_t to) {
     return head;
 }
 
+// A slot block of library pages only (no key code area to read), checked.
+Bytes CheckedSlotBlock() {
+    Bytes slot(47, 0);
+    SetCheck47(std::span<std::uint8_t, 47>(slot.data(), 47));
+    return slot;
+}
+
 TEST(MemoryTransferTest, Family1HeadsThatCannotBeReadAreNotIdentified) {
     struct Case {
         const char* name;
@@ -381,6 +398,7 @@ TEST(MemoryTransferTest, Family1HeadsThatCannotBeReadAreNotIdentified) {
         SCOPED_TRACE(c.name);
         auto remote = std::make_shared<EmulatedFamily1Remote>(3);
         remote->setMemory(remote->headAddress(), HeadPointing(c.from, c.to));
+        remote->setMemory(remote->dataAddress() + c.from, CheckedSlotBlock());
         RemoteOnBus bus(3, remote);
         EngineOn t(bus);
         MemoryTransfer::Family1Head head{};
@@ -438,9 +456,12 @@ TEST(MemoryTransferTest, Family1ImageOf16Plus17BytesIsWrittenAsThreeDataReports)
     bus.device->clearLog();
     EXPECT_EQ(t.engine.WriteAllB(image, head), 17);
     const std::vector<platform::HidReport> written = bus.device->written();
-    ASSERT_EQ(written.size(), 6u); // start, two head reports, three data reports
+    // Start, two head reports, three data reports; then only the read-back.
+    ASSERT_GT(written.size(), 6u);
     EXPECT_EQ(Slice(written[3], 1, 8), Slice(image, 0, 8));
     EXPECT_EQ(Slice(written[5], 1, 8), Slice(image, 16, 8)); // the last byte of data, then the head's first
+    for (std::size_t i = 6; i < written.size(); ++i)
+        EXPECT_EQ(Slice(written[i], 1, 3), Bytes({0xAA, 0xF3, 0xFF})) << "report " << i;
     EXPECT_EQ(remote->memory(0, 10), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, remote->head()[0]}));
 }
 
@@ -462,10 +483,164 @@ TEST(MemoryTransferTest, Family1WriteThatBreaksOffReportsNothingWritten) {
         bus.device->setFaults(c.faults);
         Bytes image = Family1Image(true);
         EXPECT_EQ(t.engine.WriteAllB(image, head), 0);
+        EXPECT_EQ(t.engine.lastFailure().kind, TransferFailure::Kind::NotWritten);
         if (c.faults.unplugAfterWrites > 0) {
             EXPECT_EQ(remote->head(), before); // the old head still describes the memory
         }
     }
+}
+
+// ---- Family 1: reads and writes that end, and end right ---------------------
+
+// Writes `image` into the remote without faults.
+void Program(RemoteOnBus& bus, const Bytes& image) {
+    EngineOn t(bus);
+    t.engine.Run(TransferJob::Write(true, image));
+    ASSERT_EQ(t.reporter.finished().size(), 1u);
+    ASSERT_GT(t.reporter.finished()[0].count, 0);
+}
+
+// What a read of a family-1 remote gives, from its memory: the head, the range
+// From..To and, when asked for, the key code area.
+ReadBack ExpectedReadBack(const EmulatedFamily1Remote& remote, bool keyArea) {
+    const Bytes head = remote.head();
+    const std::size_t from = head[2] | head[3] << 8;
+    const std::size_t to = head[4] | head[5] << 8;
+    ReadBack expected{head, 0};
+    const Bytes range = remote.memory(remote.dataAddress() + from, to - from + 1);
+    expected.bytes.insert(expected.bytes.end(), range.begin(), range.end());
+    if (keyArea) {
+        expected.secondAreaOffset = static_cast<int>(expected.bytes.size());
+        const Bytes area = remote.memory(remote.dataAddress(), from);
+        expected.bytes.insert(expected.bytes.end(), area.begin(), area.end());
+    }
+    return expected;
+}
+
+// Reads that used to be tried again for ever: a key code area shorter than a
+// slot block, and a head whose first answer came late or twice, or behind an
+// answer left over from before.
+TEST(MemoryTransferTest, Family1ReadsEndWithTheirData) {
+    struct Case {
+        const char* name;
+        std::size_t keyArea;
+        std::function<void(RemoteOnBus&, LossyPort&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"key code area of 30 bytes", 30, {}},
+        {"first head answer late", 64, [](RemoteOnBus&, LossyPort& port) { port.lateReads = {1}; }},
+        {"first head answer twice", 64,
+         [](RemoteOnBus& bus, LossyPort&) { bus.device->setFaults({.repeatAnswers = 1}); }},
+        {"an old answer waiting", 64,
+         [](RemoteOnBus& bus, LossyPort&) {
+             bus.device->answer({0, 1, 2, 3, 4, 5, 6, 7, 8});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+        RemoteOnBus bus(5, remote);
+        Program(bus, Family1Image(true, c.keyArea));
+        LossyPort port(bus.port);
+        if (c.arrange)
+            c.arrange(bus, port);
+        RecordingReporter reporter;
+        StopFlag stop;
+        MemoryTransfer engine(port, reporter, stop, FastTimings());
+        ASSERT_TRUE(RunEndsWithin(engine, stop, TransferJob::Read(true, false), 10s));
+        ASSERT_EQ(reporter.finished().size(), 1u);
+        const ReadBack expected = ExpectedReadBack(*remote, true);
+        EXPECT_EQ(reporter.finished()[0].readBack.bytes, expected.bytes);
+        EXPECT_EQ(reporter.finished()[0].readBack.secondAreaOffset, expected.secondAreaOffset);
+        EXPECT_EQ(reporter.finished()[0].count, static_cast<int>(expected.bytes.size()));
+    }
+}
+
+// A remote that cannot be read is tried a few times, then the read fails.
+TEST(MemoryTransferTest, Family1ReadsThatKeepFailingTheirChecksEndWithAFailure) {
+    struct Case {
+        const char* name;
+        bool programmed;
+        // Changes the remote's memory after programming; the offset is in the data block.
+        std::ptrdiff_t damageAt;
+    };
+    const Bytes image = Family1Image(true, 64);
+    for (const Case& c :
+         {Case{"factory head pointing at nothing", false, -1},
+          Case{"slot block fails its check", true, 64 + 10}, Case{"key code area fails its sum", true, 5}}) {
+        SCOPED_TRACE(c.name);
+        auto remote = std::make_shared<EmulatedFamily1Remote>(3);
+        RemoteOnBus bus(3, remote);
+        if (c.programmed)
+            Program(bus, image);
+        if (c.damageAt >= 0) {
+            const auto at = remote->dataAddress() + static_cast<std::size_t>(c.damageAt);
+            remote->setMemory(at, Bytes{static_cast<std::uint8_t>(remote->memory(at, 1)[0] ^ 0x40)});
+        }
+        EngineOn t(bus);
+        ASSERT_TRUE(RunEndsWithin(t.engine, t.stop, TransferJob::Read(true, false), 10s));
+        ASSERT_EQ(t.reporter.finished().size(), 1u);
+        EXPECT_EQ(t.reporter.finished()[0].count, 0);
+        EXPECT_EQ(t.reporter.failures(), std::vector<TransferFailure>{{TransferFailure::Kind::NotRead}});
+        const std::vector<TransferStatus> statuses = t.reporter.statuses();
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), TransferStatus::NotIdentified),
+                  FastTimings().family1ReadAttempts - 1);
+    }
+}
+
+// Data reports may begin like a start report or a read request: the remote
+// takes them as data, and the read-back shows it holds the image.
+TEST(MemoryTransferTest, Family1DataThatLooksLikeACommandIsWrittenWhole) {
+    for (const Bytes& start : {Bytes{0xAA, 0x09}, Bytes{0xAA, 0xF3, 0xFF}}) {
+        SCOPED_TRACE(static_cast<int>(start[1]));
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+        RemoteOnBus bus(5, remote);
+        const Bytes factoryHead = remote->head();
+        Bytes image = Family1Image(true, 64);
+        std::copy(start.begin(), start.end(), image.begin() + 8 + 24); // the data report of bytes 24 to 31
+        EngineOn t(bus);
+        t.engine.Run(TransferJob::Write(true, image));
+        ASSERT_EQ(t.reporter.finished().size(), 1u);
+        EXPECT_GT(t.reporter.finished()[0].count, 0);
+        Bytes head(image.end() - 16, image.end());
+        PatchFamily1Head(std::span<std::uint8_t, 16>(head.data(), 16),
+                         std::span<const std::uint8_t, 16>(factoryHead.data(), 16));
+        Bytes stored(image.begin() + 8, image.end() - 16);
+        stored.insert(stored.end(), head.begin(), head.end());
+        EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
+        EXPECT_EQ(remote->head(), head);
+    }
+}
+
+// The protocol gives a write no other proof: a byte that reached the remote
+// changed is found by reading back, and named by its address.
+TEST(MemoryTransferTest, Family1WriteReadsBackAndNamesTheFirstDifferingAddress) {
+    for (const int product : {3, 5}) {
+        SCOPED_TRACE(product);
+        auto remote = std::make_shared<EmulatedFamily1Remote>(product);
+        // Start, two head reports, the prefix, then data reports 0, 1, 2: the third.
+        RemoteOnBus bus(product, std::make_shared<ChangedOnTheWay>(remote, 6));
+        EngineOn t(bus);
+        t.engine.Run(TransferJob::Write(true, Family1Image(true, 64)));
+        ASSERT_EQ(t.reporter.finished().size(), 1u);
+        EXPECT_EQ(t.reporter.finished()[0].count, 0);
+        EXPECT_EQ(t.reporter.failures(), (std::vector<TransferFailure>{{TransferFailure::Kind::Differs,
+                                                                        remote->dataAddress() + 2 * 8 + 7}}));
+        EXPECT_EQ(remote->completedWrites(), 1) << "the remote took the write; only a byte differs";
+    }
+}
+
+// A remote that never answers its head is asked a few times, then the write fails.
+TEST(MemoryTransferTest, Family1WriteToARemoteThatNeverAnswersEnds) {
+    RemoteOnBus silent(3, std::make_shared<testsupport::SilentProgram>());
+    TransferTimings timings = FastTimings();
+    timings.family1BlockAttempts = 2;
+    EngineOn t(silent, timings);
+    ASSERT_TRUE(RunEndsWithin(t.engine, t.stop, TransferJob::Write(true, Family1Image(true)), 10s));
+    ASSERT_EQ(t.reporter.finished().size(), 1u);
+    EXPECT_EQ(t.reporter.finished()[0].count, 0);
+    EXPECT_EQ(t.reporter.failures(), std::vector<TransferFailure>{{TransferFailure::Kind::NotWritten}});
+    EXPECT_EQ(t.reporter.writesBegun(), 0);
 }
 
 TEST(MemoryTransferTest, StoppedTransferReportsNoResult) {

@@ -1,10 +1,13 @@
 #include "TransferFixtures.h"
 
 #include "data/DeviceChecksums.h"
+#include "device/TransferReports.h"
 #include "platform/BinaryIO.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <string>
+#include <thread>
 
 namespace transfertest {
 
@@ -23,6 +26,51 @@ TransferTimings FastTimings() {
     t.notIdentifiedMs = 5;
     t.devicePollMs = 5;
     return t;
+}
+
+TransferTimings FaultTimings() {
+    TransferTimings t = FastTimings();
+    t.answerMs = 25;
+    t.family1ReadMs = 15;
+    t.headAttemptMs = 40; // longer than the tests' remotes wait for an unfinished write (25 ms)
+    t.headToDataMs = 2;
+    t.retryMs = 2;
+    t.notIdentifiedMs = 1;
+    t.badAnswerPauseMs = 1;
+    return t;
+}
+
+platform::HidFaults SeededFaults(std::uint32_t seed) {
+    platform::HidFaults faults;
+    faults.random = {.seed = seed,
+                     .lostPerMille = 15,
+                     .latePerMille = 10,
+                     .repeatedPerMille = 15,
+                     .changedPerMille = 15,
+                     .lateBy = std::chrono::milliseconds(40)};
+    return faults;
+}
+
+bool RunEndsWithin(MemoryTransfer& engine, StopFlag& stop, const TransferJob& job,
+                   std::chrono::milliseconds limit) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::thread worker([&] {
+        engine.Run(job);
+        std::lock_guard lock(mutex);
+        finished = true;
+        ended.notify_all();
+    });
+    bool inTime = false;
+    {
+        std::unique_lock lock(mutex);
+        inTime = ended.wait_for(lock, limit, [&] { return finished; });
+    }
+    if (!inTime)
+        stop.requestStop();
+    worker.join();
+    return inTime;
 }
 
 RemoteOnBus::RemoteOnBus(int product, std::shared_ptr<platform::DeviceProgram> program) : link(bus) {
@@ -64,6 +112,16 @@ void RecordingReporter::progress(int position) {
     positions_.push_back(position);
 }
 
+void RecordingReporter::writeBegun() {
+    std::lock_guard lock(mutex_);
+    ++writesBegun_;
+}
+
+void RecordingReporter::failed(const TransferFailure& failure) {
+    std::lock_guard lock(mutex_);
+    failures_.push_back(failure);
+}
+
 void RecordingReporter::done(int count, const ReadBack& readBack) {
     std::lock_guard lock(mutex_);
     done_.push_back({count, readBack});
@@ -94,9 +152,30 @@ std::vector<int> RecordingReporter::positions() const {
     return positions_;
 }
 
+int RecordingReporter::writesBegun() const {
+    std::lock_guard lock(mutex_);
+    return writesBegun_;
+}
+
+std::vector<TransferFailure> RecordingReporter::failures() const {
+    std::lock_guard lock(mutex_);
+    return failures_;
+}
+
 std::vector<Done> RecordingReporter::finished() const {
     std::lock_guard lock(mutex_);
     return done_;
+}
+
+void ChangedOnTheWay::onReport(platform::EmulatedHidDevice& device, const platform::HidReport& report) {
+    if (sinceStart_ >= 0)
+        ++sinceStart_;
+    else if (report.size() > 2 && report[1] == 0xAA && report[2] == 0x09)
+        sinceStart_ = 0;
+    platform::HidReport passed = report;
+    if (sinceStart_ == changedAt_)
+        passed.back() ^= 0x5A;
+    remote_->onReport(device, passed);
 }
 
 namespace {
@@ -145,8 +224,7 @@ Bytes Family0Image(bool userPages, std::size_t codeArea) {
     return image;
 }
 
-Bytes Family1Image(bool userPages, std::size_t keyArea) {
-    const std::string text = "Kal 16";
+Bytes Family1Image(bool userPages, std::size_t keyArea, const std::string& text) {
     Bytes data = Pattern(keyArea, 0x52);
     const std::size_t slotAt = data.size();
     Bytes slot(47, 0);
@@ -158,6 +236,8 @@ Bytes Family1Image(bool userPages, std::size_t keyArea) {
     slot[27] = 4;
     slot[43] = 1;
     slot[44] = userPages ? 1 : 0;
+    if (userPages)
+        slot[46] = Checksum8(data); // the key code area's sum
     SetCheck47(std::span<std::uint8_t, 47>(slot.data(), 47));
     data.insert(data.end(), slot.begin(), slot.end());
     Append(data, text);

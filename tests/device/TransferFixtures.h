@@ -6,10 +6,12 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // Shared by the transfer tests: a remote on the emulated bus behind a device
@@ -20,6 +22,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Waits short enough for tests, long enough for a loaded machine to answer.
 TransferTimings FastTimings();
+
+// Shorter limits still, so that hundreds of transfers with faults take seconds.
+TransferTimings FaultTimings();
+// About one report in twenty lost, late (after the read that waited for it gave
+// up), repeated or changed, drawn from `seed`.
+platform::HidFaults SeededFaults(std::uint32_t seed);
+
+// Runs `job` on `engine` on a thread of its own and stops it when it has not
+// ended by itself within `limit`; true when it ended in time.
+bool RunEndsWithin(MemoryTransfer& engine, StopFlag& stop, const TransferJob& job,
+                   std::chrono::milliseconds limit);
 
 // An emulated device of product `product` with `program` on its own bus, found by
 // a device object filtering for the product's kind; it is open when the
@@ -45,9 +58,13 @@ public:
     void badAnswer(std::span<const std::uint8_t, 3> answer) override;
     void stepStarted(int maximum) override;
     void progress(int position) override;
+    void writeBegun() override;
+    void failed(const TransferFailure& failure) override;
     void done(int count, const ReadBack& readBack) override;
 
     std::vector<TransferStatus> statuses() const;
+    int writesBegun() const;
+    std::vector<TransferFailure> failures() const;
     int accepted() const;
     std::vector<Bytes> badAnswers() const;
     std::vector<int> steps() const;
@@ -64,7 +81,24 @@ private:
     std::vector<Bytes> badAnswers_;
     std::vector<int> steps_;
     std::vector<int> positions_;
+    int writesBegun_ = 0;
+    std::vector<TransferFailure> failures_;
     std::vector<Done> done_;
+};
+
+// Passes every report on to a remote; the report `changedAt` places after the
+// first start report of a write (0 = the start report itself) reaches it with
+// its last byte changed.
+class ChangedOnTheWay final : public platform::DeviceProgram {
+public:
+    ChangedOnTheWay(std::shared_ptr<platform::DeviceProgram> remote, int changedAt)
+        : remote_(std::move(remote)), changedAt_(changedAt) {}
+    void onReport(platform::EmulatedHidDevice& device, const platform::HidReport& report) override;
+
+private:
+    std::shared_ptr<platform::DeviceProgram> remote_;
+    const int changedAt_;
+    int sinceStart_ = -1;
 };
 
 // A family-0 image of model 0x0A0A: head (check byte set, end sum and identity
@@ -73,8 +107,8 @@ private:
 Bytes Family0Image(bool userPages, std::size_t codeArea = 40);
 
 // A family-1 image of model 0x0A0B: prefix and data block of a key area of
-// `keyArea` bytes, the slot block (byte 44 = 1 when `userPages`, check set), the
-// text "Kal 16", the protocol number when `userPages`, and the checked trailer.
-Bytes Family1Image(bool userPages, std::size_t keyArea = 64);
+// `keyArea` bytes, the slot block (byte 44 = 1 and byte 46 the key area's sum when `userPages`, check set),
+// the text (no longer than 255 bytes), the protocol number when `userPages`, and the checked trailer.
+Bytes Family1Image(bool userPages, std::size_t keyArea = 64, const std::string& text = "Kal 16");
 
 } // namespace transfertest

@@ -5,6 +5,8 @@
 #include "device/EmulatedRemotes.h"
 #include "platform/WindowMessages.h"
 #include "support/EventLoop.h"
+#include "support/ScopedAppPath.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@ namespace {
 class RecordingDialog final : public platform::MessageTarget {
 public:
     std::vector<QString> texts;
+    std::vector<QString> failures;
+    int writesBegun = 0;
     int accepted = 0;
     std::vector<Bytes> badAnswers;
     std::vector<int> doneCounts;
@@ -30,6 +34,10 @@ public:
                                           platform::LParam lParam) override {
         if (id == msg::kTransferStatus && lParam == transfermsg::kStatusText) {
             texts.push_back(transfermsg::TransferStatusText(wParam));
+        } else if (id == msg::kTransferStatus && lParam == transfermsg::kFailureText) {
+            failures.push_back(transfermsg::TransferStatusText(wParam));
+        } else if (id == msg::kTransferStatus && lParam == transfermsg::kWriteBegun) {
+            ++writesBegun;
         } else if (id == msg::kTransferStatus && wParam == 0) {
             ++accepted;
         } else if (id == msg::kTransferStatus) {
@@ -45,9 +53,9 @@ public:
 };
 
 struct RecordingProgress final : ProgressDisplay {
-    int maximum = -1;
+    std::vector<int> maxima;
     std::vector<int> positions;
-    void setMaximum(int value) override { maximum = value; }
+    void setMaximum(int value) override { maxima.push_back(value); }
     void setPosition(int value) override { positions.push_back(value); }
 };
 
@@ -65,9 +73,46 @@ TEST(TransferThreadTest, WriteReportsStatusProgressAndTheCountToTheDialog) {
     EXPECT_EQ(dialog.texts, std::vector<QString>{LangText(15)});
     EXPECT_EQ(dialog.doneCounts, std::vector<int>{static_cast<int>(image.size() - 16)});
     EXPECT_FALSE(dialog.readBack.has_value());
+    EXPECT_EQ(dialog.writesBegun, 1);
+    EXPECT_TRUE(dialog.failures.empty());
+    // The data reports, then the read-back of the data block and the head, which ends full.
     const int reports = static_cast<int>((image.size() - 16 + 7) / 8);
-    EXPECT_EQ(progress.maximum, reports);
-    EXPECT_EQ(progress.positions.back(), reports);
+    const int readBack = static_cast<int>((image.size() - 8 + 7) / 8) + 2;
+    ASSERT_GE(progress.maxima.size(), 2u);
+    EXPECT_EQ(progress.maxima[progress.maxima.size() - 2], reports);
+    EXPECT_EQ(progress.maxima.back(), readBack);
+    EXPECT_EQ(progress.positions.back(), readBack);
+}
+
+// A write that fails tells the dialog why, in the user's words, before its end.
+TEST(TransferThreadTest, FailedWriteSendsItsReasonBeforeTheEnd) {
+    auto remote = std::make_shared<EmulatedFamily1Remote>(3);
+    RemoteOnBus bus(3, remote);
+    RecordingDialog dialog;
+    TransferTimings timings = FastTimings();
+    timings.family1BlockAttempts = 2;
+    timings.family1HeadAttempts = 2;
+    bus.device->setFaults({.dropWrites = 1000});
+    TransferThread thread(TransferJob::Write(true, Family1Image(true)), bus.link, nullptr, dialog.targetRef(),
+                          timings);
+    thread.start();
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return !dialog.doneCounts.empty(); }));
+    thread.stopAndWait();
+    EXPECT_EQ(dialog.failures, std::vector<QString>{LangText(1050)});
+    EXPECT_EQ(dialog.doneCounts, std::vector<int>{0});
+    EXPECT_EQ(dialog.writesBegun, 0) << "the remote never answered: nothing went in";
+}
+
+TEST(TransferThreadTest, FailureTextsNameTheFirstDifferingAddress) {
+    using Kind = TransferFailure::Kind;
+    testsupport::ScopedAppPath appPath(testsupport::BuiltAppDir());
+    ASSERT_FALSE(LangText(1051).isEmpty());
+    EXPECT_EQ(transfermsg::FailureText({Kind::NotWritten}), LangText(1050));
+    EXPECT_EQ(transfermsg::FailureText({Kind::Differs, 0x31F}),
+              LangText(1051).replace(QStringLiteral("%s"), QStringLiteral("0x031F")));
+    EXPECT_TRUE(transfermsg::FailureText({Kind::Differs, 0x31F}).contains(QStringLiteral("0x031F")));
+    EXPECT_EQ(transfermsg::FailureText({Kind::NotVerified}), LangText(1052));
+    EXPECT_EQ(transfermsg::FailureText({Kind::NotRead}), LangText(1053));
 }
 
 TEST(TransferThreadTest, ReadHandsTheDataOverAndReportsEveryWord) {
@@ -97,11 +142,12 @@ TEST(TransferThreadTest, ReadHandsTheDataOverAndReportsEveryWord) {
 }
 
 TEST(TransferThreadTest, StoppedThreadSendsNoResult) {
-    auto remote = std::make_shared<EmulatedFamily1Remote>(3); // not identified: retried until stopped
+    auto remote = std::make_shared<EmulatedFamily1Remote>(3); // not identified: retried, then stopped
     RemoteOnBus bus(3, remote);
     RecordingDialog dialog;
-    TransferThread thread(TransferJob::Read(true, false), bus.link, nullptr, dialog.targetRef(),
-                          FastTimings());
+    TransferTimings timings = FastTimings();
+    timings.family1ReadAttempts = 1000;
+    TransferThread thread(TransferJob::Read(true, false), bus.link, nullptr, dialog.targetRef(), timings);
     thread.start();
     ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return dialog.texts.size() >= 3; }));
     // The thread may be waiting for a handler here: stopping serves it.

@@ -43,6 +43,8 @@ public:
     void badAnswer(std::span<const std::uint8_t, 3>) override {}
     void stepStarted(int) override {}
     void progress(int) override {}
+    void writeBegun() override {}
+    void failed(const TransferFailure&) override {}
     void done(int count, const ReadBack& readBack) override {
         std::lock_guard lock(mutex_);
         count_ = count;

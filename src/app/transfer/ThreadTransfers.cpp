@@ -41,6 +41,7 @@ platform::MessageResult TransferMessages::handleMessage(platform::MessageId id, 
     if (id == msg::kTransferStatus)
         return status(wParam, lParam);
     if (id == msg::kTransferDone) {
+        run_.noteEnded();
         const ReadBack* readBack = transfermsg::TransferReadBack(lParam);
         QByteArray data;
         if (readBack)
@@ -58,6 +59,10 @@ platform::MessageResult TransferMessages::status(platform::WParam wParam, platfo
                    : 0; // "Attention"
     if (lParam == transfermsg::kStatusText) {
         emit run_.statusText(transfermsg::TransferStatusText(wParam));
+    } else if (lParam == transfermsg::kFailureText) {
+        emit run_.failed(transfermsg::TransferStatusText(wParam));
+    } else if (lParam == transfermsg::kWriteBegun) {
+        run_.noteWriteBegun();
     } else if (wParam == 0) {
         emit run_.unitAccepted();
     } else if (lParam <= kMaxAnswerBytes) {

@@ -16,8 +16,10 @@ namespace app {
 
 // Turns the messages of a transfer thread into the signals of a run, copying
 // what the message points to. A status message is read in this order: a
-// question (answered Yes or No by the user), a status text, an accepted unit,
-// the bytes of a rejected answer (at most 32; a longer one is ignored).
+// question (answered Yes or No by the user), a status text, the reason of a
+// failure, a write that began (noted on the run), an accepted unit, the bytes
+// of a rejected answer (at most 32; a longer one is ignored). The end is noted
+// on the run before its signal goes out.
 class TransferMessages final : public platform::MessageTarget {
 public:
     // The lParam of a status message that asks the user.

@@ -35,6 +35,13 @@ public:
     // Asks the transfer to stop and waits for its end; it emits nothing afterwards.
     virtual void stop() = 0;
 
+    // What the transfer did to the remote, as known on the main thread: a write
+    // began to change its memory, and the transfer came to its end.
+    void noteWriteBegun() { writeBegun_ = true; }
+    void noteEnded() { ended_ = true; }
+    // A write began and never came to its end: the remote may hold part of an image.
+    bool stoppedMidWrite() const { return writeBegun_ && !ended_; }
+
 signals:
     void statusText(const QString& text);
     // A family-0 word or block was accepted.
@@ -44,9 +51,15 @@ signals:
     // A step of `maximum` units begins.
     void progressMaximum(int maximum);
     void progressPosition(int position);
+    // Why the transfer failed, just before finished() with count 0.
+    void failed(const QString& reason);
     // The end: the byte count (0 when the transfer failed) and, for a read, the
     // data read back with the offset of its key code area (0 when not read).
     void finished(int count, const QByteArray& data, int secondAreaOffset);
+
+private:
+    bool writeBegun_ = false;
+    bool ended_ = false;
 };
 
 class TransferPort {
