@@ -75,7 +75,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
       uiState_(this), logic_(context, ports, {transfers.builders, transferPort_, uiState_, transfers.decoder},
                              *this, std::move(models)),
       transferDialog_(new TransferDialog(
-          context, {ports.texts, ports.device, transfers.transfers, transfers.history, logic_},
+          context, {ports.texts, ports.prompts, ports.device, transfers.transfers, transfers.history, logic_},
           transfers.dialogTimings, this)),
       picturePanel_(new QFrame(this)), picture_(new RemotePictureView(picturePanel_)),
       editTabs_(new DeviceTabStrip(this)), readTabs_(new DeviceTabStrip(this)),

@@ -61,9 +61,11 @@ TransferDialog::TransferDialog(AppContext context, TransferDialogLogic::Ports po
     connect(cancel_, &QPushButton::clicked, &logic_, &TransferDialogLogic::Button1Click);
 
     LocalizeForm(this);
+    cancelText_ = cancel_->text();
 }
 
 bool TransferDialog::runTransfer(bool isWrite, bool isUsbModel) {
+    cancel_->setText(cancelText_);
     logic_.Prepare(isWrite, isUsbModel);
     return exec() == QDialog::Accepted;
 }
@@ -105,6 +107,10 @@ void TransferDialog::setProgressMaximum(int maximum) {
 
 void TransferDialog::setProgressPosition(int position) {
     progress_->setValue(std::clamp(position, progress_->minimum(), progress_->maximum()));
+}
+
+void TransferDialog::setButtonText(const QString& text) {
+    cancel_->setText(text);
 }
 
 void TransferDialog::closeDialog(bool accepted) {

@@ -36,6 +36,7 @@ private:
     void setAdapterPictureVisible(bool visible) override;
     void setProgressMaximum(int maximum) override;
     void setProgressPosition(int position) override;
+    void setButtonText(const QString& text) override;
     void closeDialog(bool accepted) override;
 
     TransferDialogLogic logic_;
@@ -45,6 +46,8 @@ private:
     QLabel* adapterPicture_;
     QProgressBar* progress_;
     QPushButton* cancel_;
+    // The button's caption as translated; a failure shows "Close" until the next transfer.
+    QString cancelText_;
 };
 
 } // namespace app

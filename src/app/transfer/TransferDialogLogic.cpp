@@ -121,6 +121,7 @@ void TransferDialogLogic::launchTransfer() {
     view_.setStatusText(waitingText());
     view_.setProgressPosition(0);
     StopThread();
+    failureText_.clear();
 
     TransferRequest request;
     request.readMode = !isWrite_;
@@ -174,6 +175,13 @@ void TransferDialogLogic::launchTransfer() {
         },
         Qt::QueuedConnection);
     connect(
+        run, &TransferRun::failed, this,
+        [this, current](const QString& reason) {
+            if (current())
+                failureText_ = reason;
+        },
+        Qt::QueuedConnection);
+    connect(
         run, &TransferRun::finished, this,
         [this, current](int count, const QByteArray& data, int secondAreaOffset) {
             if (current())
@@ -183,8 +191,10 @@ void TransferDialogLogic::launchTransfer() {
 }
 
 void TransferDialogLogic::transferFinished(int count, const QByteArray& data, int secondAreaOffset) {
-    if (count <= 0)
-        return; // failed: the texts shown so far stay until the user cancels
+    if (count <= 0) {
+        showFailure();
+        return;
+    }
     if (isWrite_) {
         view_.setStatusText(ports_.texts.text(41)); // "Programming completed successfully."
         view_.setPicture(TransferPicture::Finished);
@@ -199,18 +209,40 @@ void TransferDialogLogic::transferFinished(int count, const QByteArray& data, in
     view_.closeDialog(false);
 }
 
-void TransferDialogLogic::StopThread() {
+// The dialog stays open, no longer running: the transfer has ended, the
+// animation stops and the button closes the dialog.
+void TransferDialogLogic::showFailure() {
+    timer2_.stop();
+    StopThread();
+    // "Programming failed: ..." or "The remote control could not be read. ..."
+    view_.setStatusText(!failureText_.isEmpty() ? failureText_ : ports_.texts.text(isWrite_ ? 1050 : 1053));
+    view_.setPicture(TransferPicture::Failed);
+    view_.setButtonText(ports_.texts.text(42)); // "&Close"
+}
+
+// Stops the transfer; true when it was a write stopped after it began to change
+// the remote's memory and before its end.
+bool TransferDialogLogic::StopThread() {
     if (!threadRunning_ || !run_)
-        return;
+        return false;
     threadRunning_ = false;
     ++generation_;
     run_->stop();
+    const bool midWrite = run_->stoppedMidWrite();
     run_.reset();
+    return midWrite;
+}
+
+// The user's stop: a write cut short leaves part of an image in the remote,
+// which the user is told.
+void TransferDialogLogic::StopAndTell() {
+    if (StopThread())
+        Inform(ports_.prompts, ports_.texts.text(1054)); // "Programming was cancelled. ..."
 }
 
 void TransferDialogLogic::Button1Click() {
     cancelled_ = true;
-    StopThread();
+    StopAndTell();
     view_.closeDialog(false);
 }
 
@@ -221,7 +253,7 @@ void TransferDialogLogic::FormCloseQuery() {
     timer2_.stop();
     remoteWait_.stop();
     deviceWait_.stop();
-    StopThread();
+    StopAndTell();
 }
 
 void TransferDialogLogic::Cancel() {

@@ -2,6 +2,7 @@
 
 #include "app/shared/AppContext.h"
 #include "app/shared/DevicePort.h"
+#include "app/shared/Prompts.h"
 #include "app/shared/TextPort.h"
 #include "app/transfer/HistoryPort.h"
 #include "app/transfer/ReadBackPort.h"
@@ -18,8 +19,11 @@
 // device, starts the transfer, shows its status texts, unit results and
 // progress, and ends it. After a successful write it starts the history
 // recording and closes accepted; after a successful read it hands the data to
-// the main window and closes. A failed transfer leaves it open with its last
-// texts until the user cancels.
+// the main window and closes. A failed transfer stops and leaves it open,
+// showing why (the transfer's reason, else a text of its direction) with the
+// failure picture, until the user closes it with its button, now "Close". A
+// write the user stops after it began to change the remote's memory is
+// followed by a message that the remote now holds an incomplete image.
 //
 // Everything happens on timers and queued signals: showing starts the transfer
 // after a short delay; a family-1 transfer first waits for a remote (selecting
@@ -35,7 +39,7 @@ struct TransferDialogTimings {
     int deviceWaitMs = 20;  // polls for the device before the transfer starts
 };
 
-enum class TransferPicture { DeviceAbsent, DevicePresent, Running, Finished };
+enum class TransferPicture { DeviceAbsent, DevicePresent, Running, Finished, Failed };
 
 // What the logic shows in its dialog.
 class TransferDialogView {
@@ -50,6 +54,8 @@ public:
     virtual void setAdapterPictureVisible(bool visible) = 0;
     virtual void setProgressMaximum(int maximum) = 0;
     virtual void setProgressPosition(int position) = 0;
+    // The caption of the button that stops the transfer and closes the dialog.
+    virtual void setButtonText(const QString& text) = 0;
     // Closes the dialog, accepted after a successful write.
     virtual void closeDialog(bool accepted) = 0;
 };
@@ -64,6 +70,7 @@ class TransferDialogLogic : public QObject {
 public:
     struct Ports {
         TextPort& texts;
+        PromptPort& prompts;
         DevicePort& device;
         TransferPort& transfers;
         HistoryPort& history;
@@ -96,8 +103,10 @@ private:
     void deviceWaitTick();
     void startTransfer();
     void launchTransfer();
-    void StopThread();
+    bool StopThread();
+    void StopAndTell();
     void transferFinished(int count, const QByteArray& data, int secondAreaOffset);
+    void showFailure();
     void showNotConnected();
     QString notConnectedText() const;
     QString waitingText() const;
@@ -110,6 +119,8 @@ private:
     QTimer remoteWait_;
     QTimer deviceWait_;
     std::unique_ptr<TransferRun> run_;
+    // The reason the running transfer gave for its failure.
+    QString failureText_;
     // Counts the transfers started; a signal of an earlier one is ignored.
     int generation_ = 0;
     bool isWrite_ = false;

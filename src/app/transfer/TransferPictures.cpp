@@ -46,6 +46,21 @@ void DrawCross(QPainter& p, QPointF centre, qreal size) {
     p.drawLine(centre + QPointF(-size, size), centre + QPointF(size, -size));
 }
 
+// A red warning sign: a triangle with an exclamation mark.
+void DrawWarning(QPainter& p, QPointF centre, qreal size) {
+    QPainterPath triangle;
+    triangle.moveTo(centre + QPointF(0, -size));
+    triangle.lineTo(centre + QPointF(size, size * 3 / 4));
+    triangle.lineTo(centre + QPointF(-size, size * 3 / 4));
+    triangle.closeSubpath();
+    p.setPen(QPen(kAbsent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(255, 230, 230));
+    p.drawPath(triangle);
+    p.setPen(QPen(kAbsent, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre + QPointF(0, -size / 2), centre + QPointF(0, size / 5));
+    p.drawPoint(centre + QPointF(0, size / 2));
+}
+
 void DrawCheck(QPainter& p, QPointF centre, qreal size) {
     p.setPen(QPen(kPresent, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPainterPath tick;
@@ -88,6 +103,9 @@ QImage DrawTransferPicture(TransferPicture picture) {
         break;
     case TransferPicture::Finished:
         DrawCheck(p, QPointF(52, 20), 10);
+        break;
+    case TransferPicture::Failed:
+        DrawWarning(p, QPointF(52, 20), 12);
         break;
     }
     return image;

@@ -6,7 +6,7 @@
 
 // The pictures of the transfer dialog, drawn by the program: the state
 // pictures (73 x 65: device absent, present, the second picture of the running
-// animation, finished) and the programming adapter with a remote in it
+// animation, finished, failed) and the programming adapter with a remote in it
 // (210 x 128), shown for family-0 transfers.
 namespace app {
 

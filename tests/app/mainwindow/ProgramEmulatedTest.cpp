@@ -140,8 +140,10 @@ protected:
     WatchedTransfers transfers_{threads_};
     HistoryRecorder recorder_;
     app::RecorderHistory history_{recorder_};
-    apptest::HeadlessTransferDialog dialog_{
-        context_, {texts_, device_, transfers_, history_}, app::TransferDialogTimings{5, 10, 5, 2}, 30s};
+    apptest::HeadlessTransferDialog dialog_{context_,
+                                            {texts_, prompts_, device_, transfers_, history_},
+                                            app::TransferDialogTimings{5, 10, 5, 2},
+                                            30s};
     apptest::QuietMainWindowView view_;
     std::unique_ptr<MainWindowLogic> window_;
 };

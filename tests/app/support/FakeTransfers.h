@@ -73,6 +73,7 @@ public:
     void setAdapterPictureVisible(bool visible) override { adapterVisible = visible; }
     void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
     void setProgressPosition(int position) override { progressPosition = position; }
+    void setButtonText(const QString& text) override { buttonText = text; }
     void closeDialog(bool accepted) override { closed = accepted; }
 
     std::vector<QString> statusTexts;
@@ -82,6 +83,7 @@ public:
     bool adapterVisible = false;
     int progressMaximum = -1;
     int progressPosition = -1;
+    QString buttonText;
     std::optional<bool> closed;
 };
 

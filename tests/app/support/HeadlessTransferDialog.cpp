@@ -11,10 +11,10 @@ HeadlessTransferDialog::HeadlessTransferDialog(app::AppContext context, Ports po
 
 bool HeadlessTransferDialog::run(bool isWrite, bool isUsbModel) {
     view_ = RecordingTransferView();
-    logic_.emplace(
-        context_,
-        app::TransferDialogLogic::Ports{ports_.texts, ports_.device, ports_.transfers, ports_.history, *this},
-        view_, timings_);
+    logic_.emplace(context_,
+                   app::TransferDialogLogic::Ports{ports_.texts, ports_.prompts, ports_.device,
+                                                   ports_.transfers, ports_.history, *this},
+                   view_, timings_);
     isWrite_ = isWrite;
     showing_ = true;
     logic_->Prepare(isWrite, isUsbModel);

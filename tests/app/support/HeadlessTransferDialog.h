@@ -23,6 +23,7 @@ class HeadlessTransferDialog : public app::TransferDialogPort, private app::Read
 public:
     struct Ports {
         app::TextPort& texts;
+        app::PromptPort& prompts;
         app::DevicePort& device;
         app::TransferPort& transfers;
         app::HistoryPort& history;

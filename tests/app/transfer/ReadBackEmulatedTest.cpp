@@ -203,7 +203,7 @@ protected:
                                  transfertest::FastTimings()};
     apptest::FakeHistory history;
     apptest::HeadlessTransferDialog headless{
-        context, {texts, device, threads, history}, app::TransferDialogTimings{5, 10, 5, 2}, 20s};
+        context, {texts, prompts, device, threads, history}, app::TransferDialogTimings{5, 10, 5, 2}, 20s};
     CountedDialog dialog{headless, ui};
     LoadingHost host{codes, options, library.Models(), device};
     TransferActionsLogic actions{

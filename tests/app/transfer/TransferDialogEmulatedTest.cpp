@@ -9,6 +9,7 @@
 #include "TransferFixtures.h"
 #include "device/DeviceManager.h"
 #include "device/EmulatedRemotes.h"
+#include "device/TransferThread.h"
 #include "platform/EmulatedHidBus.h"
 #include "support/CodeSets.h"
 #include "support/EventLoop.h"
@@ -58,7 +59,8 @@ protected:
 
     // Shows the dialog as the main window does and waits until it closes.
     bool runDialog(bool isWrite, bool family1) {
-        logic.emplace(context, app::TransferDialogLogic::Ports{texts, device, transfers, history, readBack},
+        logic.emplace(context,
+                      app::TransferDialogLogic::Ports{texts, prompts, device, transfers, history, readBack},
                       view, app::TransferDialogTimings{5, 10, 5, 2});
         logic->Prepare(isWrite, family1);
         logic->FormShow();
@@ -103,6 +105,33 @@ TEST_F(TransferDialogEmulatedTest, Family1WriteOnAFreshDeviceObjectRecordsHistor
     EXPECT_TRUE(readBack.calls.empty());
     EXPECT_FALSE(device.setChangeHandler({})) << "the old object's handlers went with it";
     EXPECT_FALSE(device.setLearnedHandler({}));
+}
+
+// The remote took the write but holds one byte changed: the dialog stops on the
+// failure, naming where, stays open until the user closes it, and records nothing.
+TEST_F(TransferDialogEmulatedTest, Family1WriteThatDoesNotReadBackStopsOnTheFailure) {
+    auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+    // The third data report (data-block bytes 16 to 23) reaches the remote changed.
+    bus->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002,
+                   std::make_shared<transfertest::ChangedOnTheWay>(remote, 6));
+    codes.IsUsb = true;
+    codes.ImageData = transfertest::Family1Image(true);
+    logic.emplace(context,
+                  app::TransferDialogLogic::Ports{texts, prompts, device, transfers, history, readBack}, view,
+                  app::TransferDialogTimings{5, 10, 5, 2});
+    logic->Prepare(true, true);
+    logic->FormShow();
+    ASSERT_TRUE(testsupport::ServeEventsUntil(
+        [&] { return !view.pictures.empty() && view.pictures.back() == app::TransferPicture::Failed; }, 20s));
+    EXPECT_EQ(view.statusTexts.back(), transfermsg::FailureText({TransferFailure::Kind::Differs, 0x317}));
+    EXPECT_FALSE(view.closed.has_value());
+    EXPECT_FALSE(logic->threadRunning());
+    EXPECT_EQ(remote->completedWrites(), 1);
+    EXPECT_TRUE(history.recorded.empty());
+    logic->Button1Click();
+    logic->FormCloseQuery();
+    EXPECT_EQ(view.closed, std::optional<bool>(false));
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(TransferDialogEmulatedTest, Family0ReadHandsTheThreadsBytesAndKeyAreaOffsetToTheReceiver) {

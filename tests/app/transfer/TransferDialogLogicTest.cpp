@@ -4,6 +4,7 @@
 
 #include "support/CodeSets.h"
 #include "support/EventLoop.h"
+#include "support/FakeMessageService.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ protected:
     // The dialog as the main window shows it, with short timings.
     app::TransferDialogLogic& show(bool isWrite, bool family1) {
         codes.IsUsb = family1;
-        logic.emplace(context, app::TransferDialogLogic::Ports{texts, device, transfers, history, readBack},
+        logic.emplace(context,
+                      app::TransferDialogLogic::Ports{texts, prompts, device, transfers, history, readBack},
                       view, app::TransferDialogTimings{5, 10, 5, 2});
         logic->Prepare(isWrite, family1);
         logic->FormShow();
@@ -48,6 +50,7 @@ protected:
     app::RunOptions options;
     app::AppContext context;
     FakeTexts texts;
+    testsupport::FakeMessageService prompts;
     apptest::FakeDevice device;
     apptest::FakeTransfers transfers;
     apptest::FakeHistory history;
@@ -188,22 +191,86 @@ TEST_F(TransferDialogLogicTest, SuccessfulReadHandsOverTheBytesAndTheirKeyAreaOf
     EXPECT_TRUE(history.recorded.empty());
 }
 
-TEST_F(TransferDialogLogicTest, FailedTransferLeavesTheDialogOpenWithItsTexts) {
-    for (bool isWrite : {true, false}) {
-        SCOPED_TRACE(isWrite ? "write" : "read");
+// A failed transfer stops and stays open showing why: the transfer's reason,
+// else the failure text of its direction, the failure picture, and a button
+// that closes the dialog. Nothing is recorded or handed over.
+TEST_F(TransferDialogLogicTest, FailedTransferStopsAndShowsWhyUntilClosed) {
+    struct Case {
+        bool isWrite;
+        QString reason;
+        QString shown;
+    };
+    for (const Case& c : {Case{true, QString(), FakeTexts::DefaultText(1050)},
+                          Case{false, QString(), FakeTexts::DefaultText(1053)},
+                          Case{true, QStringLiteral("holds other data from 0x0317"),
+                               QStringLiteral("holds other data from 0x0317")}}) {
+        SCOPED_TRACE(c.shown.toStdString());
         device.open = true;
         view = {};
-        show(isWrite, false);
+        transfers.stops = 0;
+        show(c.isWrite, false);
         ASSERT_TRUE(started());
-        emit transfers.current()->statusText(QStringLiteral("Cannt be Identified!"));
-        emit transfers.current()->finished(0, QByteArray(44, '\0'), 0);
+        apptest::FakeTransferRun* run = transfers.current();
+        emit run->statusText(QStringLiteral("Cannt be Identified!"));
+        if (!c.reason.isEmpty())
+            emit run->failed(c.reason);
+        emit run->finished(0, QByteArray(44, '\0'), 0);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(view.closed.has_value());
-        EXPECT_EQ(view.statusTexts.back(), QStringLiteral("Cannt be Identified!"));
+
+        EXPECT_FALSE(view.closed.has_value()) << "the dialog stays open";
+        EXPECT_EQ(view.statusTexts.back(), c.shown);
+        EXPECT_EQ(view.pictures.back(), TransferPicture::Failed);
+        EXPECT_EQ(view.buttonText, FakeTexts::DefaultText(42));
+        EXPECT_FALSE(logic->threadRunning());
+        EXPECT_EQ(transfers.stops, 1);
         EXPECT_TRUE(history.recorded.empty());
         EXPECT_TRUE(readBack.calls.empty());
-        EXPECT_TRUE(logic->threadRunning());
+        // The animation no longer runs over the failure.
+        const std::size_t pictures = view.pictures.size();
+        serveFor(60ms);
+        EXPECT_EQ(view.pictures.size(), pictures);
+
+        logic->Button1Click();
+        EXPECT_EQ(view.closed, std::optional<bool>(false));
+        EXPECT_TRUE(prompts.shown.empty()) << "a failed write says so already";
         logic->FormCloseQuery();
+    }
+}
+
+// A write the user stops after it began to change the remote's memory leaves
+// part of an image there, and the user is told; a write stopped before, a read,
+// or a write that came to its end, say nothing.
+TEST_F(TransferDialogLogicTest, StoppingAWriteThatBeganTellsTheRemoteIsIncomplete) {
+    struct Case {
+        const char* name;
+        bool isWrite;
+        bool begun;
+        bool ended;
+        bool told;
+    };
+    for (const Case& c :
+         {Case{"write under way", true, true, false, true},
+          Case{"write not begun", true, false, false, false}, Case{"write ended", true, true, true, false},
+          Case{"read", false, false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        device.open = true;
+        view = {};
+        prompts.shown.clear();
+        show(c.isWrite, false);
+        ASSERT_TRUE(started());
+        if (c.begun)
+            transfers.current()->noteWriteBegun();
+        if (c.ended)
+            transfers.current()->noteEnded();
+        logic->Button1Click();
+        logic->FormCloseQuery();
+        if (c.told) {
+            ASSERT_EQ(prompts.shown.size(), 1u);
+            EXPECT_EQ(prompts.shown[0].text, FakeTexts::DefaultText(1054));
+        } else {
+            EXPECT_TRUE(prompts.shown.empty());
+        }
+        EXPECT_EQ(view.closed, std::optional<bool>(false));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/transfer/TransferPictures.h"
 
 #include "support/CodeSets.h"
+#include "support/FakeMessageService.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,6 +21,7 @@ private slots:
     void init();
     void writeClosesAcceptedWithTheControlsFilled();
     void cancelButtonEndsTheWaitForTheDevice();
+    void failedWriteStaysOpenUntilTheButtonClosesIt();
     void statePicturesDifferFromEachOther();
 
 private:
@@ -30,6 +32,7 @@ private:
     CodeSet codes_;
     app::AppContext context_;
     apptest::FakeTexts texts_;
+    testsupport::FakeMessageService prompts_;
     apptest::FakeDevice device_;
     apptest::FakeTransfers transfers_;
     apptest::FakeHistory history_;
@@ -42,6 +45,7 @@ void TransferDialogTest::init() {
     codes_.ImageData = {9, 8, 7};
     context_.codeSet = &codes_;
     device_ = {};
+    texts_.texts.clear();
     transfers_.requests.clear();
     history_.recorded.clear();
     dialog_.reset();
@@ -49,7 +53,7 @@ void TransferDialogTest::init() {
 
 app::TransferDialog& TransferDialogTest::makeDialog() {
     dialog_ = std::make_unique<app::TransferDialog>(
-        context_, app::TransferDialogLogic::Ports{texts_, device_, transfers_, history_, readBack_},
+        context_, app::TransferDialogLogic::Ports{texts_, prompts_, device_, transfers_, history_, readBack_},
         app::TransferDialogTimings{5, 10, 5, 2});
     return *dialog_;
 }
@@ -142,10 +146,63 @@ void TransferDialogTest::cancelButtonEndsTheWaitForTheDevice() {
     QCOMPARE(readBack_.calls[0].data, std::vector<std::uint8_t>(8, 0x11));
 }
 
+// A failed write stops on its reason with the failure picture; the button, now
+// "Close", closes the dialog, and the next showing has "Cancel" again.
+void TransferDialogTest::failedWriteStaysOpenUntilTheButtonClosesIt() {
+    device_.open = true;
+    const QString close = QStringLiteral("&Close");
+    texts_.texts.insert(42, close);
+    app::TransferDialog& dialog = makeDialog();
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("Label4"));
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("Button1"));
+    QVERIFY(status && button);
+    const QString cancelText = button->text();
+    const QString reason = QStringLiteral("Programming failed: the remote control did not take the codes.");
+    bool failed = false;
+    QString shownStatus;
+    QString shownButton;
+    whileRunning([&] {
+        if (!failed) {
+            apptest::FakeTransferRun* run = transfers_.current();
+            if (!run)
+                return false;
+            emit run->failed(reason);
+            emit run->finished(0, {}, 0);
+            failed = true;
+            return false;
+        }
+        if (button->text() == cancelText)
+            return false; // the failure is not shown yet
+        shownStatus = status->text();
+        shownButton = button->text();
+        // With QUZ_SCREENSHOT_DIR set, the dialog after a failed write is kept as a picture.
+        if (const QString dir = qEnvironmentVariable("QUZ_SCREENSHOT_DIR"); !dir.isEmpty())
+            dialog.grab().save(dir + QStringLiteral("/transfer-dialog-failed.png"));
+        button->click();
+        return true;
+    });
+    QVERIFY(!dialog.runTransfer(true, false));
+    QCOMPARE(shownStatus, reason);
+    QCOMPARE(shownButton, close);
+    QVERIFY(history_.recorded.empty());
+
+    QString nextButton;
+    whileRunning([&] {
+        if (!transfers_.current())
+            return false;
+        nextButton = button->text();
+        button->click();
+        return true;
+    });
+    QVERIFY(!dialog.runTransfer(true, false));
+    QCOMPARE(nextButton, cancelText);
+}
+
 void TransferDialogTest::statePicturesDifferFromEachOther() {
     using app::TransferPicture;
     const TransferPicture all[] = {TransferPicture::DeviceAbsent, TransferPicture::DevicePresent,
-                                   TransferPicture::Running, TransferPicture::Finished};
+                                   TransferPicture::Running, TransferPicture::Finished,
+                                   TransferPicture::Failed};
     for (std::size_t i = 0; i < std::size(all); ++i) {
         const QImage a = app::DrawTransferPicture(all[i]);
         QCOMPARE(a.size(), QSize(73, 65));
