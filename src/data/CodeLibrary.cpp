@@ -333,6 +333,17 @@ char DigitChar(int N) {
     return static_cast<char>('0' + N);
 }
 
+std::string DisplayedCode(char Digit, int N) {
+    std::string number = std::to_string(EncodeCodeNumber(N));
+    if (number.size() < 4)
+        number.insert(0, 4 - number.size(), '0');
+    return Digit + number;
+}
+
+std::string DisplayedCode(int DeviceType, int N) {
+    return DisplayedCode(DigitChar(DeviceType), N);
+}
+
 std::string DeviceTypeName(int I) {
     if (I < 0 || static_cast<std::size_t>(I) >= RemoteDb.DeviceTypes.size())
         return {};

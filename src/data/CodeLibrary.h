@@ -126,6 +126,13 @@ int DecodeCodeNumber(int N);
 // The device type digit shown in front of a displayed code.
 char DigitChar(int N);
 
+// A factory code as the user sees and types it: a digit followed by the
+// displayed code number of stored number N (EncodeCodeNumber) written with at
+// least four digits, leading zeros added. The digit is that of the device type
+// (DigitChar) or one given.
+std::string DisplayedCode(char Digit, int N);
+std::string DisplayedCode(int DeviceType, int N);
+
 // Names of device type I and brand I of RemoteDb; empty when I is out of range.
 std::string DeviceTypeName(int I);
 std::string BrandName(int I);

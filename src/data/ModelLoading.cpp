@@ -79,8 +79,7 @@ bool SetPageFromCodeNumber(CodeSet& info, int codeIndex, int page, std::string_v
     const auto p = static_cast<std::size_t>(page);
     std::string code(codeText);
     if (code.empty())
-        code = kLibraryCodeDigit +
-               QStringLiteral("%1").arg(EncodeCodeNumber(number), 4, 10, QChar(u'0')).toStdString();
+        code = DisplayedCode(kLibraryCodeDigit, number);
     info.PageCode[p] = platform::CutCp936(code, kPageShortCapacity);
     info.PageBrand[p] = platform::CutCp936("Code." + info.PageCode[p], kPageBrandCodeCapacity);
     info.PageModel[p].clear();

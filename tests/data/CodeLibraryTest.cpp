@@ -364,6 +364,14 @@ TEST(CodeNumbers, DeviceTypeDigit) {
     EXPECT_EQ(DigitChar(12), '9');
 }
 
+TEST(CodeNumbers, DisplayedCodeHasTheTypeDigitAndAtLeastFourDigits) {
+    EXPECT_EQ(DisplayedCode(3, DecodeCodeNumber(7)), "30007");
+    EXPECT_EQ(DisplayedCode(0, DecodeCodeNumber(123)), "00123");
+    EXPECT_EQ(DisplayedCode(12, DecodeCodeNumber(4567)), "94567");
+    EXPECT_EQ(DisplayedCode(-1, DecodeCodeNumber(0)), "X0000");
+    EXPECT_EQ(DisplayedCode('9', DecodeCodeNumber(9999)), "99999");
+}
+
 TEST(SearchNames, UpperCaseWithoutIgnoredCharacters) {
     CodeCatalogue db;
     db.Models = {{0, "kdl-40w.705 b", 0, 1},

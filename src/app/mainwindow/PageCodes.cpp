@@ -30,9 +30,7 @@ bool SetPageFromBrandCode(CodeSet& info, const CodeCatalogue& catalogue, int mod
                                   ? catalogue.Brands[std::size_t(model.Owner)].Name
                                   : std::string();
     const auto p = std::size_t(page);
-    info.PageCode[p] =
-        DigitChar(model.DeviceType) +
-        QStringLiteral("%1").arg(EncodeCodeNumber(model.CodeNumber), 4, 10, QChar(u'0')).toStdString();
+    info.PageCode[p] = DisplayedCode(int(model.DeviceType), model.CodeNumber);
     info.PageDevice[p] = platform::CutCp936(deviceType, kPageShortCapacity);
     info.PageBrand[p] = platform::CutCp936(brand, kPageTextCapacity);
     info.PageModel[p] = platform::CutCp936(model.Name, kPageTextCapacity);
