@@ -135,6 +135,12 @@ void SettingsDialog::show(const SettingsValues& v) {
     contact_->setText(v.printTitle.contact);
 }
 
+void SettingsDialog::showSearchOptionsOnly() {
+    pages_->setTabVisible(pages_->indexOf(findChild<QWidget*>(QStringLiteral("TabSheet1"))), false);
+    pages_->setTabVisible(pages_->indexOf(findChild<QWidget*>(QStringLiteral("TabSheet2"))), false);
+    pages_->setCurrentWidget(findChild<QWidget*>(QStringLiteral("TabSheet3")));
+}
+
 void SettingsDialog::connectionChanged() {
     const bool enabled = SettingsDialogLogic::ProxyEditsEnabled(direct_->isChecked());
     proxyServer_->setEnabled(enabled);
@@ -148,6 +154,8 @@ void SettingsDialog::okClick() {
 
 bool RunSettingsDialog(SettingsRequest& request, QWidget* parent, SettingsDialogLogic::Ports ports) {
     SettingsDialog dialog(ports, parent);
+    if (request.searchOptionsOnly)
+        dialog.showSearchOptionsOnly();
     if (dialog.exec() != QDialog::Accepted)
         return false;
     request.values = dialog.values();

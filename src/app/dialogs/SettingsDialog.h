@@ -22,6 +22,8 @@ public:
 
     // What the controls hold now.
     SettingsValues values() const;
+    // Only the page of the search options is shown.
+    void showSearchOptionsOnly();
 
 private:
     void show(const SettingsValues& v);

@@ -30,8 +30,11 @@ struct SettingsValues {
     bool operator==(const SettingsValues&) const = default;
 };
 
-// Opens the settings dialog; after OK, `values` holds what was saved.
+// Opens the settings dialog; after OK, `values` holds what was saved. The code
+// database browser asks for the search options only: the pages of the
+// internet connection and the presets are hidden.
 struct SettingsRequest : DialogRequest {
+    bool searchOptionsOnly = false;
     SettingsValues values;
 };
 

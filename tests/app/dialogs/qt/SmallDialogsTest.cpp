@@ -93,6 +93,16 @@ private slots:
         QVERIFY(!QFile::exists(path("data/print.ini")));
     }
 
+    void settingsForTheBrowserShowOnlyTheSearchOptions() {
+        apptest::FakeTexts texts;
+        testsupport::FakeMessageService prompts;
+        app::SettingsDialog dialog({texts, prompts});
+        dialog.showSearchOptionsOnly();
+        auto* pages = dialog.findChild<QTabWidget*>("PageControl1");
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet3"));
+        QVERIFY(!pages->isTabVisible(0) && !pages->isTabVisible(1) && pages->isTabVisible(2));
+    }
+
     void brandInputStaysOpenUntilFilled() {
         apptest::FakeTexts texts;
         testsupport::FakeMessageService prompts;
