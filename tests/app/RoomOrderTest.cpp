@@ -22,12 +22,15 @@ const std::map<QString, std::set<QString>>& RoomsBelow() {
         {QStringLiteral("transfer"), {QStringLiteral("shared")}},
         {QStringLiteral("codedb"),
          {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer")}},
-        {QStringLiteral("mainwindow"),
+        {QStringLiteral("browser"),
          {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer"),
           QStringLiteral("codedb")}},
+        {QStringLiteral("mainwindow"),
+         {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer"),
+          QStringLiteral("codedb"), QStringLiteral("browser")}},
         {QStringLiteral("session"),
          {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer"),
-          QStringLiteral("codedb"), QStringLiteral("mainwindow")}},
+          QStringLiteral("codedb"), QStringLiteral("browser"), QStringLiteral("mainwindow")}},
     };
     return below;
 }

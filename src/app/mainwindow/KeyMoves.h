@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/browser/SendToPageItem.h"
 #include "app/mainwindow/KeyTableRows.h"
 #include "data/CodeSet.h"
 
@@ -29,13 +30,6 @@ bool CanMoveDown(const CodeSet& info, int page, int row);
 // edited one (3). False, with nothing changed, when an entry is not in the page's
 // table or the rows lie on different pages.
 bool SwapRowCodes(CodeSet& info, const KeyTableRow& a, const KeyTableRow& b);
-
-// An item of the browser's menus that sends the selected code to a page.
-struct SendToPageItem {
-    QString caption; // "-->" + the page name
-    int page = 0;
-    bool operator==(const SendToPageItem&) const = default;
-};
 
 // One item for each of the model's first six pages.
 std::vector<SendToPageItem> SendToPageItems(const CodeSet& info);

@@ -4,6 +4,7 @@
 #include "data/CodeLibrary.h"
 #include "data/CodeSet.h"
 #include "data/ProtocolLibrary.h"
+#include "userdata/UserDatabase.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,7 @@ struct AppContext {
     CodeCatalogue* remoteDb = &RemoteDb;
     std::vector<std::int32_t>* codeNumbers = &CodeNumberList;
     std::string* ignoreChars = &IgnoreChars;
+    MyDatabaseCatalogue* myDatabaseIndex = &MyDatabaseIndex;
     RunOptions* options = &CurrentRunOptions;
     KeyPictureList* keyPictures = &ProgramKeyPictures();
 };

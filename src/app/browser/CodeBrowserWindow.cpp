@@ -1,0 +1,364 @@
+#include "app/browser/CodeBrowserWindow.h"
+
+#include "widgets/TextTabStrip.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr int kTypeColumns = 7;
+constexpr int kDatabaseTabsWidth = 427;
+constexpr int kDatabaseTabsHeight = 23;
+constexpr int kBrandListWidth = 150;
+constexpr int kGridRowHeight = 18;
+const QColor kScopeColour(Qt::yellow);
+
+// The names of a page's controls, as the form translation knows them.
+struct PageNames {
+    const char* sheet;
+    const char* caption;
+    const char* types;
+    const char* brandLabel;
+    const char* brand;
+    const char* modelLabel;
+    const char* model;
+    const char* search;
+    const char* reset;
+    const char* brands;
+    const char* grid;
+};
+
+constexpr PageNames kPageNames[] = {
+    {"step1", "My Database", "CheckListBox2", "Label1", "Edit1", "Label2", "Edit4", "BitBtn1", "BitBtn2",
+     "ListBox2", "tsGrid1"},
+    {"step2", "Factory Database", "CheckListBox1", "Label3", "Edit3", "Label4", "Edit2", "BitBtn5", "BitBtn4",
+     "ListBox1", "tsGrid2"},
+    {"TabSheet1", "Internet Shared Database", "CheckListBox3", "Label5", "Edit6", "Label6", "Edit5",
+     "BitBtn7", "BitBtn9", "ListBox3", "tsGrid3"},
+};
+
+template <class Control> Control* Named(Control* control, const char* name) {
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+// A type check list in seven columns, filled row by row.
+class TypeCheckList : public QListView {
+public:
+    explicit TypeCheckList(QWidget* parent) : QListView(parent) {
+        setFlow(QListView::LeftToRight);
+        setWrapping(true);
+        setResizeMode(QListView::Adjust);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setFixedHeight(3 * fontMetrics().height() + 8);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        setGridSize(QSize(std::max(viewport()->width() / kTypeColumns, 1), fontMetrics().height() + 2));
+        QListView::resizeEvent(event);
+    }
+};
+
+QToolButton* ActionButton(QAction* action, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("btn") + action->objectName());
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+} // namespace
+
+CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports ports, QWidget* parent)
+    : QDialog(parent), logic_(context, ports, *this), panel_(new QFrame(this)),
+      databaseTabs_(new TextTabStrip(panel_)), pageControl_(new QTabWidget(panel_)) {
+    setObjectName(QStringLiteral("frmCodeList"));
+    setWindowTitle(QStringLiteral("Remote Database"));
+
+    panel_->setObjectName(QStringLiteral("pnlCodeList"));
+    databaseTabs_->setObjectName(QStringLiteral("tabDatabase"));
+    databaseTabs_->setFixedSize(kDatabaseTabsWidth, kDatabaseTabsHeight);
+    databaseTabs_->setActiveColor(Qt::cyan);
+    pageControl_->setObjectName(QStringLiteral("PageControl1"));
+    pageControl_->tabBar()->hide(); // the database tab strip switches the pages
+    for (const BrowserPage page : {BrowserPage::MyDatabase, BrowserPage::Factory, BrowserPage::Shared})
+        buildPage(page);
+
+    auto* selectCode = Named(new QAction(QStringLiteral("Select Code"), this), "actSelected");
+    selectCode->setToolTip(QStringLiteral("Selected current code to current device"));
+    auto* selectCodeToAll = Named(new QAction(QStringLiteral("Select Code To All"), this), "actnSelectedAl");
+    selectCodeToAll->setToolTip(QStringLiteral("Selected current code to all device"));
+    connect(selectCode, &QAction::triggered, this, [this] { logic_.actSelectedExecute(); });
+    connect(selectCodeToAll, &QAction::triggered, this, [this] { logic_.actnSelectedAlExecute(); });
+    selectCode_ = selectCode;
+    selectCodeToAll_ = selectCodeToAll;
+
+    auto* selection = new QVBoxLayout;
+    selection->addWidget(ActionButton(selectCode, panel_));
+    selection->addWidget(ActionButton(selectCodeToAll, panel_));
+    selection->addStretch();
+    auto* lower = new QHBoxLayout;
+    lower->addLayout(selection);
+    lower->addWidget(buildOptions(), 1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(databaseTabs_);
+    top->addStretch();
+    auto* panelLayout = new QVBoxLayout(panel_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(2);
+    panelLayout->addLayout(top);
+    panelLayout->addWidget(pageControl_, 1);
+    panelLayout->addLayout(lower);
+
+    // The form's own controls; the code search panel comes beside them.
+    ok_ = Named(new QPushButton(QStringLiteral("&Ok"), this), "Button1");
+    ok_->setDefault(true);
+    auto* cancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "Button2");
+    auto* options = Named(new QPushButton(QStringLiteral("&Search Option"), this), "Button3");
+    openSearch_ = Named(new QPushButton(QStringLiteral("Open Code Search"), this), "btnOpenSearch");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(openSearch_);
+    buttons->addStretch();
+    buttons->addWidget(options);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(panel_, 1);
+    layout->addLayout(buttons);
+
+    connect(ok_, &QPushButton::clicked, this, [this] { logic_.Button1Click(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(options, &QPushButton::clicked, this, [this] { logic_.Button3Click(); });
+    connect(databaseTabs_, &TextTabStrip::changed, this,
+            [this] { logic_.tabDatabaseChange(databaseTabs_->tabIndex()); });
+
+    logic_.FormCreate();
+    refreshDatabaseTabs();
+}
+
+CodeBrowserWindow::~CodeBrowserWindow() {
+    // The docked panel shows the logic's lists: it goes first.
+    delete panel_;
+}
+
+void CodeBrowserWindow::buildPage(BrowserPage page) {
+    const PageNames& names = kPageNames[std::size_t(page)];
+    PageControls& c = controls(page);
+    c.sheet = Named(new QWidget, names.sheet);
+    c.types = Named(new TypeCheckList(c.sheet), names.types);
+    c.types->setModel(&logic_.types(page));
+    c.brand = Named(new QLineEdit(c.sheet), names.brand);
+    c.model = Named(new QLineEdit(c.sheet), names.model);
+    c.search = Named(new QPushButton(QStringLiteral("Search"), c.sheet), names.search);
+    c.reset = Named(new QPushButton(QStringLiteral("Reset"), c.sheet), names.reset);
+    c.brands = Named(new QListView(c.sheet), names.brands);
+    c.brands->setModel(&logic_.brands(page));
+    c.brands->setUniformItemSizes(true);
+    c.brands->setFixedWidth(kBrandListWidth);
+    c.brands->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.grid = Named(new QTableView(c.sheet), names.grid);
+    c.grid->setModel(&logic_.grid(page));
+    c.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    c.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.grid->verticalHeader()->hide();
+    c.grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    c.grid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    c.grid->horizontalHeader()->setStretchLastSection(true);
+    if (page == BrowserPage::Shared) {
+        c.grid->setColumnHidden(ShareId, true);
+        c.grid->setColumnWidth(ShareDevice, 60);
+        c.grid->setColumnWidth(ShareModel, 140);
+        c.grid->setColumnWidth(ShareProvider, 100);
+    } else {
+        c.grid->setColumnHidden(GridId, true);
+        c.grid->setColumnWidth(GridDevice, 60);
+        c.grid->setColumnWidth(GridModel, 180);
+        c.grid->setToolTip(QStringLiteral("Double click to selected"));
+        c.menu = Named(new QMenu(c.grid), page == BrowserPage::MyDatabase ? "PopupMenu1" : "PopupMenu2");
+        // On the My Database grid the send-to-page items come before the entry's actions.
+        if (page == BrowserPage::MyDatabase)
+            c.menuEnd = c.menu->addSeparator();
+        c.grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(Named(new QLabel(QStringLiteral("Brand Filter"), c.sheet), names.brandLabel));
+    filters->addWidget(c.brand, 1);
+    filters->addWidget(Named(new QLabel(QStringLiteral("Model Filter"), c.sheet), names.modelLabel));
+    filters->addWidget(c.model, 1);
+    filters->addWidget(c.search);
+    filters->addWidget(c.reset);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(c.brands);
+    lists->addWidget(c.grid, 1);
+    auto* layout = new QVBoxLayout(c.sheet);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(c.types);
+    layout->addLayout(filters);
+    layout->addLayout(lists, 1);
+    pageControl_->addTab(c.sheet, QString::fromLatin1(names.caption));
+    connectPage(page);
+}
+
+void CodeBrowserWindow::connectPage(BrowserPage page) {
+    PageControls& c = controls(page);
+    connect(c.brand, &QLineEdit::textEdited, this,
+            [this, page](const QString& text) { logic_.BrandFilterChange(page, text); });
+    connect(c.model, &QLineEdit::textEdited, this,
+            [this, page](const QString& text) { logic_.ModelFilterChange(page, text); });
+    connect(c.model, &QLineEdit::returnPressed, this, [this, page] { logic_.ModelFilterEnter(page); });
+    connect(c.search, &QPushButton::clicked, this, [this, page] { logic_.SearchClick(page); });
+    connect(c.reset, &QPushButton::clicked, this, [this, page] { logic_.ResetClick(page); });
+    connect(c.brands->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, page](const QModelIndex& current) { logic_.BrandClick(page, current.row()); });
+    connect(c.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, page](const QModelIndex& current) { logic_.GridRowChanged(page, current.row()); });
+    if (page == BrowserPage::Shared)
+        return;
+    connect(c.grid, &QTableView::doubleClicked, this, [this] { logic_.Button1Click(); });
+    connect(c.grid, &QWidget::customContextMenuRequested, this, [&c](const QPoint& at) {
+        if (!c.menu->isEmpty())
+            c.menu->popup(c.grid->viewport()->mapToGlobal(at));
+    });
+}
+
+QWidget* CodeBrowserWindow::buildOptions() {
+    auto* group = Named(new QGroupBox(QStringLiteral("Search Option"), panel_), "GroupBox1");
+    ignoredChars_ = Named(new QLineEdit(group), "Edit7");
+    autoSearch_ = Named(new QCheckBox(QStringLiteral("Automatic search"), group), "CheckBox1");
+    brandLeft_ = Named(new QCheckBox(QStringLiteral("Brand search left match"), group), "CheckBox2");
+    typeByPage_ = Named(new QCheckBox(QStringLiteral("Type selected by page's name"), group), "CheckBox3");
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setVerticalSpacing(0);
+    layout->addWidget(Named(new QLabel(QStringLiteral("Characters ignored in search"), group), "Label7"), 0,
+                      0);
+    layout->addWidget(ignoredChars_, 0, 1);
+    layout->addWidget(autoSearch_, 0, 2);
+    layout->addWidget(brandLeft_, 1, 0);
+    layout->addWidget(typeByPage_, 1, 1, 1, 2);
+    connect(ignoredChars_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { logic_.IgnoredCharsChange(text); });
+    connect(autoSearch_, &QCheckBox::clicked, this, [this](bool on) { logic_.AutoSearchClick(on); });
+    connect(brandLeft_, &QCheckBox::clicked, this, [this](bool on) { logic_.BrandLeftClick(on); });
+    connect(typeByPage_, &QCheckBox::clicked, this, [this](bool on) { logic_.TypeByPageClick(on); });
+    return group;
+}
+
+void CodeBrowserWindow::refreshDatabaseTabs() {
+    QStringList captions;
+    for (int page = 0; page < pageControl_->count(); ++page)
+        captions.push_back(pageControl_->tabText(page));
+    const QSignalBlocker quiet(databaseTabs_);
+    databaseTabs_->setTabs(captions);
+    databaseTabs_->setTabIndex(pageControl_->currentIndex());
+}
+
+bool CodeBrowserWindow::showModal() {
+    adjustSize();
+    return exec() == QDialog::Accepted;
+}
+
+void CodeBrowserWindow::setSendToPageItems(BrowserPage page, const std::vector<SendToPageItem>& items,
+                                           std::function<void(int page)> chosen) {
+    PageControls& c = controls(page);
+    if (c.menu == nullptr)
+        return;
+    for (QAction* item : c.sendToPage)
+        delete item;
+    c.sendToPage.clear();
+    for (const SendToPageItem& item : items) {
+        auto* action = new QAction(item.caption, c.menu);
+        action->setEnabled(logic_.selectEnabled());
+        connect(action, &QAction::triggered, this, [chosen, page = item.page] { chosen(page); });
+        c.menu->insertAction(c.menuEnd, action); // appended without an end
+        c.sendToPage.push_back(action);
+    }
+}
+
+// ---- CodeBrowserView ----
+
+void CodeBrowserWindow::showPage(BrowserPage page) {
+    pageControl_->setCurrentIndex(int(page));
+    const QSignalBlocker quiet(databaseTabs_);
+    databaseTabs_->setTabIndex(int(page));
+}
+
+void CodeBrowserWindow::setFilterText(BrowserPage page, FilterField field, const QString& text) {
+    (field == FilterField::Brand ? controls(page).brand : controls(page).model)->setText(text);
+}
+
+void CodeBrowserWindow::selectBrand(BrowserPage page, int item) {
+    QListView* list = controls(page).brands;
+    const QModelIndex index = list->model()->index(item, 0);
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    if (index.isValid())
+        list->scrollTo(index);
+}
+
+void CodeBrowserWindow::setCurrentRow(BrowserPage page, int row) {
+    QTableView* grid = controls(page).grid;
+    const QModelIndex index = grid->model()->index(row, GridModel);
+    grid->selectionModel()->setCurrentIndex(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (index.isValid())
+        grid->scrollTo(index);
+}
+
+void CodeBrowserWindow::setIgnoredChars(const QString& text) {
+    const QSignalBlocker quiet(ignoredChars_);
+    ignoredChars_->setText(text);
+}
+
+void CodeBrowserWindow::setOptionChecks(bool autoSearch, bool brandLeft, bool typeByPage) {
+    for (const auto& [box, on] : {std::pair{autoSearch_, autoSearch}, std::pair{brandLeft_, brandLeft},
+                                  std::pair{typeByPage_, typeByPage}}) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    }
+}
+
+void CodeBrowserWindow::setSelectEnabled(bool enabled) {
+    selectCode_->setEnabled(enabled);
+    selectCodeToAll_->setEnabled(enabled);
+    for (const BrowserPage page : {BrowserPage::MyDatabase, BrowserPage::Factory})
+        for (QAction* item : controls(page).sendToPage)
+            item->setEnabled(enabled);
+}
+
+void CodeBrowserWindow::setFormButtonsEnabled(bool enabled) {
+    ok_->setEnabled(enabled);
+    openSearch_->setEnabled(enabled);
+}
+
+void CodeBrowserWindow::setScopeLook(BrowserPage page, bool scoped, const QString& hint) {
+    QTableView* grid = controls(page).grid;
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, scoped ? kScopeColour : this->palette().color(QPalette::Base));
+    grid->setPalette(palette);
+    grid->setToolTip(hint);
+}
+
+} // namespace app

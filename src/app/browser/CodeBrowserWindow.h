@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/browser/CodeBrowserLogic.h"
+#include "app/browser/SendToPageItem.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class TextTabStrip;
+
+namespace app {
+
+// The view of the code database browser "Remote Database" (form frmCodeList).
+// The panel pnlCodeList holds the database tab strip, the three pages with
+// their type lists, filters, brand lists and grids, the selection buttons and
+// the search options; the main window docks it into its own window. The form
+// keeps Ok, Cancel, "&Search Option" and the code search button, and is shown
+// modally for a code search. Layout, object names and forwarding only.
+class CodeBrowserWindow : public QDialog, private CodeBrowserView {
+public:
+    CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports ports, QWidget* parent = nullptr);
+    // The panel goes with the form, wherever it is docked.
+    ~CodeBrowserWindow() override;
+
+    CodeBrowserLogic& logic() { return logic_; }
+
+    // The panel with the lists, for the main window to dock.
+    QWidget* codeListPanel() const { return panel_; }
+    // The database tab strip takes the captions of the pages again (after a
+    // translation of the form), with the shown page's tab selected.
+    void refreshDatabaseTabs();
+    // Shows the form modally; true when it was closed with Ok.
+    bool showModal();
+
+    // The send-to-page items of the My Database or factory grid's menu; choosing
+    // one calls `chosen` with its page.
+    void setSendToPageItems(BrowserPage page, const std::vector<SendToPageItem>& items,
+                            std::function<void(int page)> chosen);
+    // The menu of a page's grid (My Database and factory pages).
+    QMenu* gridMenu(BrowserPage page) const { return pages_[std::size_t(page)].menu; }
+
+private:
+    struct PageControls {
+        QWidget* sheet = nullptr;
+        QListView* types = nullptr;
+        QLineEdit* brand = nullptr;
+        QLineEdit* model = nullptr;
+        QPushButton* search = nullptr;
+        QPushButton* reset = nullptr;
+        QListView* brands = nullptr;
+        QTableView* grid = nullptr;
+        QMenu* menu = nullptr;
+        QAction* menuEnd = nullptr; // the send-to-page items go before it
+        std::vector<QAction*> sendToPage;
+    };
+
+    void buildPage(BrowserPage page);
+    QWidget* buildOptions();
+    void connectPage(BrowserPage page);
+    PageControls& controls(BrowserPage page) { return pages_[std::size_t(page)]; }
+
+    // CodeBrowserView
+    void showPage(BrowserPage page) override;
+    void setFilterText(BrowserPage page, FilterField field, const QString& text) override;
+    void selectBrand(BrowserPage page, int item) override;
+    void setCurrentRow(BrowserPage page, int row) override;
+    void setIgnoredChars(const QString& text) override;
+    void setOptionChecks(bool autoSearch, bool brandLeft, bool typeByPage) override;
+    void setSelectEnabled(bool enabled) override;
+    void setFormButtonsEnabled(bool enabled) override;
+    void setScopeLook(BrowserPage page, bool scoped, const QString& hint) override;
+    bool formShown() const override { return isVisible(); }
+    void acceptForm() override { accept(); }
+
+    CodeBrowserLogic logic_;
+    QPointer<QWidget> panel_; // a frame
+    TextTabStrip* databaseTabs_;
+    QTabWidget* pageControl_;
+    std::array<PageControls, 3> pages_;
+    QLineEdit* ignoredChars_ = nullptr;
+    QCheckBox* autoSearch_ = nullptr;
+    QCheckBox* brandLeft_ = nullptr;
+    QCheckBox* typeByPage_ = nullptr;
+    QAction* selectCode_ = nullptr;
+    QAction* selectCodeToAll_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* openSearch_ = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,244 @@
+// The code database browser's view on the tests' fixture code library: typing into
+// the factory model filter with automatic search, Reset, the option check boxes
+// writing config.ini (and creation writing nothing), Escape closing the modal
+// form, and the names the form translation finds. With QUZ_SCREENSHOT_DIR set,
+// a picture of each page on the default code library is written there.
+#include "app/browser/CodeBrowserWindow.h"
+#include "app/support/FakePorts.h"
+
+#include "data/CodeLibrary.h"
+#include "support/DefaultCodeSets.h"
+#include "support/FakeMessageService.h"
+#include "support/ScopedAppPath.h"
+#include "support/TestPaths.h"
+#include "support/WidgetPictures.h"
+#include "widgets/TextTabStrip.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// A small user database index and shared list beside the default library.
+MyDatabaseCatalogue SampleMyDatabase() {
+    MyDatabaseCatalogue index;
+    index.Devices = {"TV", "DVD", "AUDIO"};
+    index.Brands = {{"SONY", 0}, {"\xB3\xA4\xBA\xE7", 3}, {"PHILIPS", 4}}; // 长虹
+    index.Models = {{0, "KV-21.A", 0, 1, 0},
+                    {0, "Bedroom TV", 0, 2, 1},
+                    {0, "DVP-NS315", 1, 3, 2},
+                    {1, "\xB2\xCA\xB5\xE7 32", 0, 4, 3},
+                    {2, "FR975", 2, 5, 4}};
+    return index;
+}
+
+std::vector<online::ShareItem> SampleShares() {
+    return {{101, "TV", "SONY", "KV-29FX20", "anna"},
+            {102, "TV", "SONY", "KDL-40W705B", "ben"},
+            {103, "DVD", "SONY", "DVP-NS315", "chen"},
+            {104, "SAT", "\xB3\xA4\xBA\xE7", "SAT-9", "\xC1\xF5"}, // 长虹, 刘
+            {105, "AUDIO", "YAMAHA", "RX-V473", "dora"}};
+}
+
+template <class Control> Control* Find(QWidget& window, const char* name) {
+    auto* control = window.findChild<Control*>(QLatin1String(name));
+    if (control == nullptr)
+        qWarning("no control %s", name);
+    return control;
+}
+
+} // namespace
+
+class CodeBrowserWindowTest : public QObject {
+    Q_OBJECT
+
+    struct Ports {
+        apptest::FakeTexts texts;
+        testsupport::FakeMessageService prompts;
+        apptest::FakeDialogs dialogs;
+        apptest::FakeWaitBox waitBox;
+        app::CodeBrowserLogic::Ports ports() { return {texts, prompts, dialogs, waitBox}; }
+    };
+
+    // The browser over the default library, a user database index of its own
+    // and a program folder of its own for config.ini.
+    struct Browser {
+        // Over the code list `factory` (the fixture library when none).
+        explicit Browser(const QByteArray& configText = {}, CodeCatalogue* factory = nullptr)
+            : app(dir.path()) {
+            if (!configText.isEmpty()) {
+                QFile file(configPath());
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(configText);
+            }
+            if (factory != nullptr)
+                context.remoteDb = factory;
+            BuildSearchNames(ignoreChars, *context.remoteDb);
+            context.myDatabaseIndex = &index;
+            context.ignoreChars = &ignoreChars;
+            fakes.texts.texts[49] = QStringLiteral("All types");
+            window = std::make_unique<app::CodeBrowserWindow>(context, fakes.ports());
+        }
+        QString configPath() const { return QDir(dir.path()).filePath(QStringLiteral("config.ini")); }
+        QByteArray config() const {
+            QFile file(configPath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+
+        QTemporaryDir dir;
+        testsupport::ScopedAppPath app;
+        MyDatabaseCatalogue index = SampleMyDatabase();
+        std::string ignoreChars = " -.";
+        app::AppContext context;
+        Ports fakes;
+        std::unique_ptr<app::CodeBrowserWindow> window;
+    };
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(testsupport::UseScreenshotFont(), "no Chinese font: run scripts/setup.sh");
+        QVERIFY(library_.Loaded());
+    }
+
+    void controlsCarryTheirNames() {
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        QCOMPARE(window.objectName(), QStringLiteral("frmCodeList"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Remote Database"));
+        for (const char* name :
+             {"pnlCodeList",   "tabDatabase",   "PageControl1",   "step1",   "step2",     "TabSheet1",
+              "CheckListBox1", "CheckListBox2", "CheckListBox3",  "Edit1",   "Edit2",     "Edit3",
+              "Edit4",         "Edit5",         "Edit6",          "Edit7",   "ListBox1",  "ListBox2",
+              "ListBox3",      "tsGrid1",       "tsGrid2",        "tsGrid3", "BitBtn1",   "BitBtn2",
+              "BitBtn4",       "BitBtn5",       "BitBtn7",        "BitBtn9", "CheckBox1", "CheckBox2",
+              "CheckBox3",     "actSelected",   "actnSelectedAl", "Button1", "Button2",   "Button3",
+              "btnOpenSearch", "PopupMenu1",    "PopupMenu2"})
+            QVERIFY2(window.findChild<QObject*>(QLatin1String(name)) != nullptr, name);
+        // The database tab strip shows the pages' captions, the factory page current.
+        auto* tabs = Find<TextTabStrip>(window, "tabDatabase");
+        QCOMPARE(tabs->tabs(), (QStringList{QStringLiteral("My Database"), QStringLiteral("Factory Database"),
+                                            QStringLiteral("Internet Shared Database")}));
+        QCOMPARE(tabs->tabIndex(), 1);
+    }
+
+    void automaticSearchFillsTheGridAndResetEmptiesIt() {
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        window.show();
+        auto* model = Find<QLineEdit>(window, "Edit2");
+        auto* grid = Find<QTableView>(window, "tsGrid2");
+        auto* brands = Find<QListView>(window, "ListBox1");
+        QVERIFY(model && grid && brands);
+
+        QTest::mouseClick(Find<QCheckBox>(window, "CheckBox1"), Qt::LeftButton);
+        QVERIFY(window.logic().autoSearch());
+        QTest::keyClicks(model, QStringLiteral("KV21A"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->index(0, app::GridModel).data().toString(), QStringLiteral("KV-21.A"));
+        QCOMPARE(brands->currentIndex().data().toString(), QStringLiteral("SONY"));
+        QCOMPARE(grid->currentIndex().row(), 0);
+
+        QTest::mouseClick(Find<QPushButton>(window, "BitBtn4"), Qt::LeftButton);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QVERIFY(model->text().isEmpty());
+        QCOMPARE(brands->model()->rowCount(), int(RemoteDb.Brands.size()));
+        QVERIFY(!brands->currentIndex().isValid());
+
+        // A brand clicked lists its models.
+        QTest::mouseClick(brands->viewport(), Qt::LeftButton, {},
+                          brands->visualRect(brands->model()->index(0, 0)).center());
+        QVERIFY(grid->model()->rowCount() > 0);
+    }
+
+    void optionClicksWriteTheirKeysAndCreationNone() {
+        const QByteArray stored = "; kept as it is\r\n[Config]\r\nBrandLeft=1\r\n";
+        Browser browser(stored);
+        app::CodeBrowserWindow& window = *browser.window;
+        QCOMPARE(browser.config(), stored);
+        window.show();
+        QVERIFY(Find<QCheckBox>(window, "CheckBox2")->isChecked());
+        QTest::mouseClick(Find<QCheckBox>(window, "CheckBox2"), Qt::LeftButton);
+        QVERIFY(!window.logic().brandLeft());
+        QVERIFY(browser.config().contains("BrandLeft=0"));
+        QTest::mouseClick(Find<QCheckBox>(window, "CheckBox3"), Qt::LeftButton);
+        QVERIFY(browser.config().contains("TypeByPage=1"));
+        auto* ignored = Find<QLineEdit>(window, "Edit7");
+        ignored->selectAll();
+        QTest::keyClicks(ignored, QStringLiteral("-"));
+        QCOMPARE(browser.ignoreChars, std::string("-"));
+        QVERIFY(browser.config().contains("ignore=2D"));
+    }
+
+    void escapeClosesTheModalForm() {
+        Browser browser;
+        bool pressed = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QVERIFY(modal != nullptr);
+            QTest::keyClick(modal, Qt::Key_Escape);
+            pressed = true;
+        });
+        QVERIFY(!browser.window->showModal());
+        QVERIFY(pressed);
+        QVERIFY(!browser.window->isVisible());
+    }
+
+    void okClosesTheModalFormOnlyWithACurrentRow() {
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        QTimer::singleShot(0, this,
+                           [&] { QTest::mouseClick(Find<QPushButton>(window, "Button1"), Qt::LeftButton); });
+        QVERIFY(window.showModal()); // the first brand's first model is current
+        window.logic().ResetClick(app::BrowserPage::Factory);
+        QTimer::singleShot(0, this, [&] {
+            QTest::mouseClick(Find<QPushButton>(window, "Button1"), Qt::LeftButton);
+            QVERIFY(window.isVisible()); // no row: the form stays
+            QTest::mouseClick(Find<QPushButton>(window, "Button2"), Qt::LeftButton);
+        });
+        QVERIFY(!window.showModal());
+    }
+
+    // The pages on the program's default code library.
+    void pictureOfEveryPage() {
+        CodeCatalogue defaultLibrary;
+        QCOMPARE(LoadRemoteDb(testsupport::BuiltAppDir() + QStringLiteral("data/remote.db"), defaultLibrary),
+                 kRemoteDbLoaded);
+        Browser browser({}, &defaultLibrary);
+        app::CodeBrowserWindow& window = *browser.window;
+        app::CodeBrowserLogic& logic = window.logic();
+        logic.ShareListLoaded(SampleShares());
+        window.resize(660, 520);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        logic.PageControl1Change(int(app::BrowserPage::MyDatabase));
+        logic.BrandClick(app::BrowserPage::MyDatabase, 1); // PHILIPS, SONY, 长虹
+        QCOMPARE(logic.grid(app::BrowserPage::MyDatabase).rowCount(), 3);
+        QVERIFY(testsupport::KeepPicture(window, QStringLiteral("code-browser-my-database.png")));
+
+        logic.PageControl1Change(int(app::BrowserPage::Factory));
+        logic.setAutoSearch(true);
+        QTest::keyClicks(Find<QLineEdit>(window, "Edit2"), QStringLiteral("sony"));
+        QVERIFY(logic.grid(app::BrowserPage::Factory).rowCount() > 0);
+        QVERIFY(testsupport::KeepPicture(window, QStringLiteral("code-browser-factory.png")));
+
+        logic.PageControl1Change(int(app::BrowserPage::Shared));
+        QCOMPARE(logic.grid(app::BrowserPage::Shared).rowCount(), 3); // the first brand, SONY
+        QVERIFY(!Find<QPushButton>(window, "Button1")->isEnabled());
+        QVERIFY(testsupport::KeepPicture(window, QStringLiteral("code-browser-shared.png")));
+    }
+
+private:
+    testsupport::ScopedFixtureLibrary library_;
+};
+
+QTEST_MAIN(CodeBrowserWindowTest)
+#include "CodeBrowserWindowTest.moc"
