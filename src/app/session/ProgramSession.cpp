@@ -1,9 +1,12 @@
 #include "app/session/ProgramSession.h"
 
+#include "app/browser/CodeBrowserWindow.h"
 #include "app/dialogs/ExitWaitWindow.h"
 #include "app/dialogs/MacroKeyEditor.h"
 #include "app/dialogs/ModelSelector.h"
+#include "app/dialogs/SettingsDialog.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ProgramCodeBrowser.h"
 #include "app/session/StartupData.h"
 #include "app/shared/DialogRunner.h"
 #include "app/shared/KeyPictures.h"
@@ -31,6 +34,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace app {
 namespace {
@@ -85,6 +89,8 @@ struct ProgramSession::Parts {
     ProgramImageBuilders builders;
     ProgramReadBackDecoder decoder;
     std::unique_ptr<MainWindow> mainWindow;
+    QPointer<CodeBrowserWindow> browser; // a child of the main window
+    std::unique_ptr<ProgramCodeBrowser> codeBrowser;
     std::unique_ptr<WaitBox> waitBoxWindow;
     std::unique_ptr<WidgetUiState> uiState;
     std::unique_ptr<CloseWatch> closeWatch;
@@ -118,6 +124,8 @@ ProgramSession::~ProgramSession() {
     p.uiState.reset();
     SetProgramWaitBox(nullptr);
     p.waitBoxWindow.reset();
+    p.codeBrowser.reset();
+    delete p.browser;     // with its docked panel, before the main window
     p.mainWindow.reset(); // gives the device's change handler back
     // A history being written is finished, so it is not found cut short next time.
     p.recorder.waitForRecordings();
@@ -133,6 +141,9 @@ void ProgramSession::createWindows() {
     p.dialogs.serve<ExitWaitRequest>([&device = p.device](ExitWaitRequest& request, QWidget* parent) {
         return ShowExitWait(request, parent, device);
     });
+    p.dialogs.serve<SettingsRequest>([&p](SettingsRequest& request, QWidget* parent) {
+        return RunSettingsDialog(request, parent, {p.texts, p.prompts});
+    });
     // The main window makes the transfer dialog, whose read-back data it takes.
     p.mainWindow = std::make_unique<MainWindow>(
         AppContext{}, MainWindowLogic::Ports{p.texts, p.prompts, p.device, p.waitBox, p.dialogs},
@@ -140,6 +151,7 @@ void ProgramSession::createWindows() {
         MainWindow::Transfers{p.builders, p.decoder, p.transfers, p.history, p.timings.dialog});
     applySettings();
     LocalizeForm(p.mainWindow.get());
+    createCodeBrowser();
 
     p.waitBoxWindow = std::make_unique<WaitBox>(p.mainWindow.get());
     SetProgramWaitBox(p.waitBoxWindow.get());
@@ -150,6 +162,22 @@ void ProgramSession::createWindows() {
 
     LoadProgramKeyPictures();
     p.mainWindow->logic().setKeyPictures(&ProgramKeyPictures());
+}
+
+void ProgramSession::createCodeBrowser() {
+    Parts& p = *parts_;
+    // Made over the ignored characters and search names of config.ini; its
+    // creation reads the search options without writing them.
+    p.browser =
+        new CodeBrowserWindow(AppContext{}, {p.texts, p.prompts, p.dialogs, p.waitBox}, p.mainWindow.get());
+    const ConfigSettings config;
+    CodeBrowserLogic& logic = p.browser->logic();
+    logic.setAutoSearch(config.flag(ConfigFlag::AutoSearch));
+    logic.setBrandLeft(config.flag(ConfigFlag::BrandLeft));
+    logic.setTypeByPage(config.flag(ConfigFlag::TypeByPage));
+    LocalizeForm(p.browser);
+    p.browser->refreshDatabaseTabs();
+    p.codeBrowser = std::make_unique<ProgramCodeBrowser>(*p.browser, *p.mainWindow);
 }
 
 void ProgramSession::applySettings() {
@@ -209,6 +237,10 @@ MainWindow& ProgramSession::mainWindow() {
 
 TransferDialog& ProgramSession::transferDialog() {
     return parts_->mainWindow->transferDialog();
+}
+
+CodeBrowserWindow& ProgramSession::codeBrowser() {
+    return *parts_->browser;
 }
 
 } // namespace app

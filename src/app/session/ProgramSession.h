@@ -18,6 +18,7 @@ class QWidget;
 // a test runs a whole session in its own process on an emulated bus.
 namespace app {
 
+class CodeBrowserWindow;
 class MainWindow;
 class TransferDialog;
 
@@ -65,12 +66,14 @@ public:
 
     MainWindow& mainWindow();
     TransferDialog& transferDialog();
+    CodeBrowserWindow& codeBrowser();
 
 private:
     struct Parts;
     ProgramSession(CommandLine commandLine, SessionTimings timings);
     void createWindows();
     void applySettings();
+    void createCodeBrowser();
 
     std::unique_ptr<Parts> parts_;
 };

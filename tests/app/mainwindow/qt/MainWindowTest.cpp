@@ -8,9 +8,7 @@
 #include "ModelSource.h"
 #include "RemotePicture.h"
 #include "app/shared/KeyPictures.h"
-#include "app/support/FakePorts.h"
-#include "app/support/FakeTransferActions.h"
-#include "app/support/FakeTransfers.h"
+#include "app/support/MainWindowFakes.h"
 #include "app/transfer/TransferDialog.h"
 
 #include "data/CodeLibrary.h"
@@ -30,21 +28,7 @@
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-    struct Ports {
-        apptest::FakeTexts texts;
-        testsupport::FakeMessageService prompts;
-        apptest::FakeDevice device;
-        apptest::FakeWaitBox waitBox;
-        apptest::FakeDialogs dialogs;
-        apptest::FakeImageBuilders builders;
-        apptest::FakeReadBackDecoder decoder;
-        apptest::FakeTransfers transfers;
-        apptest::FakeHistory history;
-        app::MainWindowLogic::Ports ports() { return {texts, prompts, device, waitBox, dialogs}; }
-        app::MainWindow::Transfers transferParts() {
-            return {builders, decoder, transfers, history, app::TransferDialogTimings{5, 10, 5, 2}};
-        }
-    };
+    using Ports = apptest::MainWindowFakes;
 
     // The rows the key table lists on page 0: a split model's first keys, else
     // the visible keys, as many shift rows, and the macro keys.

@@ -1,0 +1,179 @@
+// The code database browser docked into the main window through the program's
+// CodeBrowserPort, on the default data set: its lists filter and select inside
+// the main window, "Select Code To All" puts the code on every page of a
+// three-page model once the queued requests ran, a double click puts it on the
+// current page and moves to the next, the send-to-page items reach their page,
+// and "Select..." shows the form modally. With QUZ_SCREENSHOT_DIR set, the main
+// window with the docked browser is saved there.
+#include "app/browser/CodeBrowserWindow.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ProgramCodeBrowser.h"
+#include "app/support/MainWindowFakes.h"
+
+#include "data/CodeLibrary.h"
+#include "support/DefaultCodeSets.h"
+#include "support/ScopedAppPath.h"
+#include "support/TestPaths.h"
+#include "support/WidgetPictures.h"
+#include "widgets/DeviceTabStrip.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class DockedCodeBrowserTest : public QObject {
+    Q_OBJECT
+
+    // The main window with the browser docked, over a code set of its own; the
+    // model "URC-3 Shift" (three pages) shown with its pages cleared and the
+    // factory model filter KV21A typed with automatic search.
+    struct DockedWindow {
+        static app::AppContext ContextOf(CodeSet& codes, app::RunOptions& options, std::string& ignored) {
+            BuildSearchNames(ignored, RemoteDb); // before the browser makes its catalogues
+            app::AppContext context;
+            context.codeSet = &codes;
+            context.options = &options;
+            context.ignoreChars = &ignored;
+            return context;
+        }
+        explicit DockedWindow(const std::vector<RemoteModel>& models)
+            : window(
+                  context, fakes.ports(), [&models] { return models; }, fakes.transferParts()),
+              browser(new app::CodeBrowserWindow(
+                  context, {fakes.texts, fakes.prompts, fakes.dialogs, fakes.waitBox}, &window)),
+              port(*browser, window) {
+            browser->logic().setAutoSearch(true);
+        }
+        // Shows the window with the model and the filter typed; false when the model is missing.
+        bool open() {
+            if (!window.logic().SelectRemoteModel(kThreePageModel, true, false) || codes.PageCount != 3)
+                return false;
+            window.logic().ResetDevicePages();
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                return false;
+            QTest::keyClicks(find<QLineEdit>("Edit2"), QStringLiteral("KV21A"));
+            return find<QTableView>("tsGrid2")->model()->rowCount() == 1;
+        }
+        template <class Control> Control* find(const char* name) {
+            return window.findChild<Control*>(QLatin1String(name));
+        }
+
+        static constexpr int kThreePageModel = 0x0A0C;
+        CodeSet codes;
+        app::RunOptions options;
+        std::string ignored = " -.";
+        app::AppContext context = ContextOf(codes, options, ignored);
+        apptest::MainWindowFakes fakes;
+        app::MainWindow window;
+        QPointer<app::CodeBrowserWindow> browser; // a child of the window
+        app::ProgramCodeBrowser port;
+    };
+
+    // The code KV-21.A shows on a page.
+    static QString Kv21Code() {
+        for (const CatalogueModel& model : RemoteDb.Models)
+            if (model.Name == "KV-21.A")
+                return QString::fromLatin1(DisplayedCode(int(model.DeviceType), model.CodeNumber));
+        return {};
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(testsupport::UseScreenshotFont(), "no Chinese font: run scripts/setup.sh");
+        QVERIFY(library_.Loaded());
+        QVERIFY(!Kv21Code().isEmpty());
+    }
+
+    void init() { QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("data"))); }
+
+    void dockedListsFilterAndSelectCodeToAllFillsEveryPage() {
+        testsupport::ScopedAppPath app(dir_.path());
+        DockedWindow docked(library_.Models());
+        QVERIFY(docked.open()); // the docked lists filtered inside the main window
+        app::MainWindow& window = docked.window;
+
+        // The lists live in the main window now; the form keeps its buttons.
+        QVERIFY(docked.find<QTableView>("tsGrid2")->isVisible());
+        QVERIFY(!docked.browser->isVisible());
+        QVERIFY(docked.browser->findChild<QTableView*>(QStringLiteral("tsGrid2")) == nullptr);
+        auto* toAll = docked.find<QWidget>("btnactnSelectedAl");
+        QVERIFY(toAll && toAll->isEnabled());
+        QTest::mouseClick(toAll, Qt::LeftButton);
+        // Three requests wait for the handler to return; then every page holds the code.
+        for (int page = 0; page < 3; ++page)
+            QVERIFY(docked.codes.PageCode[std::size_t(page)].empty());
+        QCoreApplication::processEvents();
+        const QString code = Kv21Code();
+        auto* tabs = docked.find<DeviceTabStrip>("IRDeviceTab1");
+        for (int page = 0; page < 3; ++page) {
+            QCOMPARE(QString::fromStdString(docked.codes.PageCode[std::size_t(page)]), code);
+            QCOMPARE(QString::fromStdString(docked.codes.PageModel[std::size_t(page)]),
+                     QStringLiteral("KV-21.A"));
+            QCOMPARE(tabs->code(page), code);
+        }
+        QCOMPARE(window.logic().CurPage(), 0);
+        QVERIFY(docked.fakes.prompts.shown.empty());
+        window.resize(1180, 720); // room for the key table beside the docked lists
+        QVERIFY(testsupport::KeepPicture(window, QStringLiteral("main-window-code-browser.png")));
+    }
+
+    void doubleClickPutsTheCodeOnTheCurrentPageAndMovesOn() {
+        testsupport::ScopedAppPath app(dir_.path());
+        DockedWindow docked(library_.Models());
+        QVERIFY(docked.open());
+        app::MainWindow& window = docked.window;
+        auto* grid = docked.find<QTableView>("tsGrid2");
+        const QRect row = grid->visualRect(grid->model()->index(0, app::GridModel));
+        // A view takes a double click on the item that the press before it hit.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+        QVERIFY(docked.codes.PageCode[0].empty());
+        QCoreApplication::processEvents();
+        QCOMPARE(QString::fromStdString(docked.codes.PageCode[0]), Kv21Code());
+        QVERIFY(docked.codes.PageCode[1].empty());
+        QCOMPARE(window.logic().CurPage(), 1);
+
+        // The factory grid's menu sends the code to the page its item names.
+        auto* menu = docked.browser->gridMenu(app::BrowserPage::Factory);
+        QVERIFY(menu != nullptr);
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[2]->text(), QStringLiteral("-->VCR"));
+        QVERIFY(items[2]->isEnabled());
+        items[2]->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(QString::fromStdString(docked.codes.PageCode[2]), Kv21Code());
+        QVERIFY(docked.codes.PageCode[1].empty());
+        // On the My Database grid's menu the items come before its own actions.
+        QCOMPARE(docked.browser->gridMenu(app::BrowserPage::MyDatabase)->actions().size(), 4);
+    }
+
+    void selectShowsTheFormModallyAndAssignsOnOk() {
+        testsupport::ScopedAppPath app(dir_.path());
+        DockedWindow docked(library_.Models());
+        QVERIFY(docked.open());
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            seen = QApplication::activeModalWidget() == docked.browser.data();
+            QTest::mouseClick(docked.browser->findChild<QWidget*>(QStringLiteral("Button1")), Qt::LeftButton);
+        });
+        docked.window.logic().actSelectExecute();
+        QVERIFY(seen);
+        QCOMPARE(QString::fromStdString(docked.codes.PageCode[0]), Kv21Code());
+    }
+
+private:
+    testsupport::ScopedFixtureLibrary library_;
+    QTemporaryDir dir_;
+};
+
+QTEST_MAIN(DockedCodeBrowserTest)
+#include "DockedCodeBrowserTest.moc"
