@@ -12,15 +12,12 @@
 //    models of real remotes that the build writes.
 #include "NaiveCodeDb.h"
 
-#include "LargeLibrary.h"
+#include "LoadedLargeLibrary.h"
 #include "app/codedb/BrandModelCatalogue.h"
 #include "app/codedb/CodeScopes.h"
 #include "app/codedb/FilterRules.h"
 #include "app/codedb/PageSearch.h"
 #include "support/TestPaths.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -40,21 +37,10 @@ struct LoadedLibrary {
 
 const LoadedLibrary& Library() {
     static const LoadedLibrary library = [] {
-        QTemporaryDir folder;
-        const QDir dir(folder.path());
-        if (!tools::WriteLargeLibrary(tools::EncodeLargeLibrary(tools::GenerateLargeLibrary(1)),
-                                      folder.path()))
-            throw std::runtime_error("the large library could not be written");
+        LoadedLargeLibrary large = LoadLargeLibrary(kIgnored);
         LoadedLibrary loaded;
-        std::vector<std::int32_t> codes;
-        platform::Bytes image;
-        MyDatabaseItems items;
-        if (LoadRemoteDb(dir.filePath(QStringLiteral("remote.db")), loaded.factory) != kRemoteDbLoaded ||
-            LoadKeysDb(codes, dir.filePath(QStringLiteral("keysData.rif")), image) != kKeysDbLoaded ||
-            LoadMyDatabase(dir.filePath(QStringLiteral("MyDatabase.dat")), items) != kMyDbLoaded)
-            throw std::runtime_error("the large library does not load");
-        BuildSearchNames(kIgnored, loaded.factory);
-        BuildMyDatabaseIndex(items, loaded.myDatabase);
+        loaded.factory = std::move(large.factory);
+        loaded.myDatabase = std::move(large.myDatabase);
         loaded.factoryCatalogue = app::BrandModelCatalogue::FromFactory(loaded.factory);
         loaded.myCatalogue = app::BrandModelCatalogue::FromMyDatabase(loaded.myDatabase, kIgnored);
         return loaded;
@@ -62,7 +48,6 @@ const LoadedLibrary& Library() {
     return library;
 }
 
-// The default code library of the build, with its catalogue; no user database.
 const LoadedLibrary& DefaultLibrary() {
     static const LoadedLibrary library = [] {
         LoadedLibrary loaded;

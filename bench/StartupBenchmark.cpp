@@ -84,13 +84,3 @@ void LoadDefaultData(benchmark::State& state) {
 
 BENCHMARK(LoadDefaultData)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StartToFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
