@@ -30,6 +30,7 @@ constexpr int kDatabaseTabsHeight = 23;
 constexpr int kBrandListWidth = 150;
 constexpr int kGridRowHeight = 18;
 const QColor kScopeColour(Qt::yellow);
+const QString kGridHint = QStringLiteral("Double click to selected");
 
 // The names of a page's controls, as the form translation knows them.
 struct PageNames {
@@ -194,7 +195,7 @@ void CodeBrowserWindow::buildPage(BrowserPage page) {
         c.grid->setColumnHidden(GridId, true);
         c.grid->setColumnWidth(GridDevice, 60);
         c.grid->setColumnWidth(GridModel, 180);
-        c.grid->setToolTip(QStringLiteral("Double click to selected"));
+        c.grid->setToolTip(kGridHint);
         c.menu = Named(new QMenu(c.grid), page == BrowserPage::MyDatabase ? "PopupMenu1" : "PopupMenu2");
         // On the My Database grid the send-to-page items come before the entry's actions.
         if (page == BrowserPage::MyDatabase)
@@ -358,7 +359,8 @@ void CodeBrowserWindow::setScopeLook(BrowserPage page, bool scoped, const QStrin
     QPalette palette = grid->palette();
     palette.setColor(QPalette::Base, scoped ? kScopeColour : this->palette().color(QPalette::Base));
     grid->setPalette(palette);
-    grid->setToolTip(hint);
+    // Without a scope the grid carries its own hint again.
+    grid->setToolTip(scoped ? hint : kGridHint);
 }
 
 } // namespace app
