@@ -11,14 +11,19 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
 struct LearnedSignal {
     DurationList Wave;
     std::int32_t CarrierHz = 0;
+    std::string Pid; // the format that sent it
+    std::vector<std::int64_t> Values;
 };
 
 // Parameter values within each parameter's width, the same on every run.
@@ -63,7 +68,8 @@ const std::vector<LearnedSignal>& MixedSignals() {
             FormatTree& view = *entry.Tree;
             encoder.SetFormat(&view);
             for (int variant = 0; variant < 5; ++variant) {
-                encoder.SetParameterValues(SomeValues(view, generator), false);
+                const std::vector<std::int64_t> values = SomeValues(view, generator);
+                encoder.SetParameterValues(values, false);
                 DurationList wave;
                 if (variant == 4) {
                     wave = SingleFrame(encoder);
@@ -76,7 +82,8 @@ const std::vector<LearnedSignal>& MixedSignals() {
                     wave = testsupport::WithReceiverSkew(wave);
                 if (variant == 2)
                     wave = testsupport::WithJitter(wave, 0.05, static_cast<std::uint32_t>(out.size()));
-                out.push_back({wave, static_cast<std::int32_t>(view.RootRecord()->CarrierHz())});
+                out.push_back({wave, static_cast<std::int32_t>(view.RootRecord()->CarrierHz()),
+                               view.RootRecord()->ProtocolId(), values});
             }
         }
         return out;
@@ -92,26 +99,53 @@ const std::vector<LearnedSignal>& SingleFrames() {
         ProtocolEngine encoder;
         for (const LibraryFormat& entry : ProtocolTable) {
             encoder.SetFormat(entry.Tree.get());
-            encoder.SetParameterValues(SomeValues(*entry.Tree, generator), false);
+            const std::vector<std::int64_t> values = SomeValues(*entry.Tree, generator);
+            encoder.SetParameterValues(values, false);
             const DurationList wave = SingleFrame(encoder);
             const auto carrier = static_cast<std::int32_t>(entry.Tree->RootRecord()->CarrierHz());
-            out.push_back({wave, carrier});
-            out.push_back({testsupport::WithReceiverSkew(wave), carrier});
-            out.push_back(
-                {testsupport::WithJitter(wave, 0.05, static_cast<std::uint32_t>(out.size())), carrier});
+            const std::string pid = entry.Tree->RootRecord()->ProtocolId();
+            out.push_back({wave, carrier, pid, values});
+            out.push_back({testsupport::WithReceiverSkew(wave), carrier, pid, values});
+            out.push_back({testsupport::WithJitter(wave, 0.05, static_cast<std::uint32_t>(out.size())),
+                           carrier, pid, values});
         }
         return out;
     }();
     return learned;
 }
 
+// Whether the identification names the format that sent the signal, with its values.
+bool NamesSender(const LearnedSignal& signal, const std::vector<Identification>& results) {
+    return std::ranges::any_of(results, [&](const Identification& r) {
+        std::vector<std::int64_t> values;
+        for (const FormatParam& p : r.Params)
+            if (p.IsKind4 == 0)
+                values.push_back(p.Value);
+        return r.ProtocolId == signal.Pid && values == signal.Values;
+    });
+}
+
+// The share of the signals whose identification names their sender.
+double NamedShare(const std::vector<LearnedSignal>& learned) {
+    std::vector<Identification> results;
+    std::size_t named = 0;
+    for (const LearnedSignal& signal : learned) {
+        DecodeDurations(signal.Wave, signal.CarrierHz, results);
+        named += NamesSender(signal, results) ? 1 : 0;
+    }
+    return static_cast<double>(named) / static_cast<double>(learned.size());
+}
+
 // Identifies the signals one after another against the default library.
+// "identified": the share of tries that found anything; "named": the share of
+// the signals whose results name their sender with its values.
 void Identify(benchmark::State& state, const std::vector<LearnedSignal>& (*signalSet)()) {
     if (!LoadLibrary()) {
         state.SkipWithError("data/sys02.lib does not load");
         return;
     }
     const std::vector<LearnedSignal>& learned = signalSet();
+    const double named = NamedShare(learned);
     std::size_t next = 0;
     std::size_t identified = 0;
     std::vector<Identification> results;
@@ -125,6 +159,7 @@ void Identify(benchmark::State& state, const std::vector<LearnedSignal>& (*signa
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
     state.counters["identified"] = benchmark::Counter(static_cast<double>(identified) / state.iterations());
     state.counters["signals"] = static_cast<double>(learned.size());
+    state.counters["named"] = named;
 }
 
 void DecodeMixedSignals(benchmark::State& state) {
