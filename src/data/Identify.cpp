@@ -4,6 +4,7 @@
 #include "data/ProtocolLibrary.h"
 #include "ircode/DurationMatch.h"
 #include "ircode/Durations.h"
+#include "ircode/ProtocolDecoder.h"
 #include "ircode/TextFields.h"
 #include "platform/DayCount.h"
 #include "platform/MessageService.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -26,14 +28,21 @@ DurationList PairsForCarrier(const DurationList& wave, std::int32_t carrierHz) {
     return pairs;
 }
 
-// Decodes the signal with one table entry on the shared engine.
+// Decodes the signal with one table entry on the shared engine. With
+// `skipRuledOut` a format whose first mark the signal's does not fit is not
+// set up at all; the engine then keeps its state of the format before.
 bool DecodeEntry(const LibraryFormat& entry, const DurationList& wave, const DurationList& pairs,
-                 double spaceTol, double markTol, double waveTol, std::vector<FormatParam>& params) {
-    SharedEngine.SetFormat(entry.Tree.get());
+                 double spaceTol, double markTol, double waveTol, std::vector<FormatParam>& params,
+                 bool skipRuledOut) {
     const bool hasCarrier = entry.Tree->RootRecord()->CarrierHz() > 1000;
-    return SharedEngine.Decode(wave, pairs, static_cast<float>(spaceTol), static_cast<float>(markTol),
-                               static_cast<float>(waveTol), params, hasCarrier, entry.HasLeadSpace,
-                               entry.LeadSpace, entry.MarkFirst != 0);
+    const auto space = static_cast<float>(spaceTol);
+    const auto mark = static_cast<float>(markTol);
+    if (skipRuledOut && hasCarrier && entry.FirstMark != 0 &&
+        FirstMarkRulesOut(entry.FirstMark, wave, space, mark))
+        return false;
+    SharedEngine.SetFormat(entry.Tree.get());
+    return SharedEngine.Decode(wave, pairs, space, mark, static_cast<float>(waveTol), params, hasCarrier,
+                               entry.HasLeadSpace, entry.LeadSpace, entry.MarkFirst != 0);
 }
 
 Identification DecodedResult(int index, std::int32_t carrierHz, double decodedAt,
@@ -70,7 +79,8 @@ int DecodeWithAllFormats(const DurationList& Wave, std::vector<Identification>& 
                          std::int32_t CarrierHz, double SpaceTol, double MarkTol, double WaveTol,
                          double CarrierTol, bool Only34) {
     Results.clear();
-    const double decodedAt = platform::CurrentDayCount();
+    // The moment of the call, taken when the first format decodes.
+    std::optional<double> decodedAt;
     const DurationList pairs = PairsForCarrier(Wave, CarrierHz);
     for (std::size_t i = 0; i < ProtocolTable.size(); ++i) {
         const LibraryFormat& entry = ProtocolTable[i];
@@ -79,8 +89,11 @@ int DecodeWithAllFormats(const DurationList& Wave, std::vector<Identification>& 
         if (!CarrierAdmitsFormat(CarrierHz, entry.Tree->RootRecord()->CarrierHz(), CarrierTol))
             continue;
         std::vector<FormatParam> params;
-        if (DecodeEntry(entry, Wave, pairs, SpaceTol, MarkTol, WaveTol, params))
-            Results.push_back(DecodedResult(static_cast<int>(i), CarrierHz, decodedAt, params));
+        if (!DecodeEntry(entry, Wave, pairs, SpaceTol, MarkTol, WaveTol, params, true))
+            continue;
+        if (!decodedAt)
+            decodedAt = platform::CurrentDayCount();
+        Results.push_back(DecodedResult(static_cast<int>(i), CarrierHz, *decodedAt, params));
     }
     return 1;
 }
@@ -96,7 +109,9 @@ bool DecodeWithFormat(const DurationList& Wave, std::vector<Identification>& Res
         !CarrierAdmitsFormat(CarrierHz, entry.Tree->RootRecord()->CarrierHz(), CarrierTol))
         return false;
     std::vector<FormatParam> params;
-    if (DecodeEntry(entry, Wave, PairsForCarrier(Wave, CarrierHz), SpaceTol, MarkTol, WaveTol, params)) {
+    // The empty result reports the engine's try, so the format is always tried.
+    if (DecodeEntry(entry, Wave, PairsForCarrier(Wave, CarrierHz), SpaceTol, MarkTol, WaveTol, params,
+                    false)) {
         Results.push_back(DecodedResult(FormatIndex, CarrierHz, platform::CurrentDayCount(), params));
     } else if (AllowEmpty) {
         Identification empty;

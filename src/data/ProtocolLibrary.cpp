@@ -101,6 +101,7 @@ LibraryFormat MakeTableEntry(StoredFormat&& format) {
     if (!entry.HasLeadSpace)
         entry.LeadSpace = 0;
     entry.MarkFirst = entry.Tree->IsMarkFirst() ? 1 : 0;
+    entry.Tree->FirstFixedMark(entry.FirstMark);
     entry.EntryValue1 = format.Entry.EntryValue1;
     entry.EntryValue2 = format.Entry.EntryValue2;
     entry.SourceNumber = format.SourceNumber;

@@ -74,6 +74,9 @@ struct LibraryFormat {
     std::string EntryText;    // system library only
     std::string SelectorFlag; // system library only
     std::uint8_t MarkFirst = 0;
+    // The mark every encoding begins with (FormatTree::FirstFixedMark), tenths
+    // of a microsecond; 0 when it is not fixed.
+    std::int32_t FirstMark = 0;
 };
 
 // The loaded formats; a format index is a position in this table (-1: none).

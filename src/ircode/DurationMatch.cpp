@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -32,11 +33,11 @@ std::int64_t RoundedProduct(std::int64_t reference, float tol) {
 // Shared core of SymbolError and CompareDurationsMaxDev: the largest counted
 // deviation over the positions from `start` to the last one both lists have.
 template <typename CountsFn>
-bool LargestDeviation(const DurationList& reference, const DurationList& measured, int start, float spaceTol,
-                      float markTol, CountsFn counts, double& error) {
+bool LargestDeviation(const DurationList& reference, const DurationList& measured, int start, int upTo,
+                      float spaceTol, float markTol, CountsFn counts, double& error) {
     error = NoFitError;
     start = std::max(start, 0);
-    const int last = std::min(LastIndex(reference), LastIndex(measured));
+    const int last = std::min({LastIndex(reference), LastIndex(measured), upTo});
     if (last < start) {
         error = 0;
         return true;
@@ -116,8 +117,14 @@ int CompareDurations(const DurationList& reference, const DurationList& measured
 
 bool SymbolError(const DurationList& reference, const DurationList& measured, int start, float spaceTol,
                  float markTol, int shape, double& error) {
+    return SymbolErrorUpTo(reference, measured, start, std::numeric_limits<int>::max(), spaceTol, markTol,
+                           shape, error);
+}
+
+bool SymbolErrorUpTo(const DurationList& reference, const DurationList& measured, int start, int last,
+                     float spaceTol, float markTol, int shape, double& error) {
     return LargestDeviation(
-        reference, measured, start, spaceTol, markTol,
+        reference, measured, start, last, spaceTol, markTol,
         [shape](bool mark) { return mark ? shape != 0 : shape != 1; }, error);
 }
 
@@ -142,7 +149,8 @@ bool CompareDurationsMaxDev(const DurationList& reference, const DurationList& m
     DurationList periods;
     PairPeriods(reference, periods);
     return LargestDeviation(
-        periods, measuredPairs, start, tol, tol, [](bool) { return true; }, error);
+        periods, measuredPairs, start, std::numeric_limits<int>::max(), tol, tol, [](bool) { return true; },
+        error);
 }
 
 int CompareDurationsAt(const DurationList& referencePairs, const DurationList& measuredPairs, int start,

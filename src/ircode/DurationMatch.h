@@ -38,6 +38,9 @@ int CompareDurations(const DurationList& reference, const DurationList& measured
 // when a position does not fit; True with 0 when there is nothing to compare.
 bool SymbolError(const DurationList& reference, const DurationList& measured, int start, float spaceTol,
                  float markTol, int shape, double& error);
+// SymbolError over the positions from `start` up to `last` at most.
+bool SymbolErrorUpTo(const DurationList& reference, const DurationList& measured, int start, int last,
+                     float spaceTol, float markTol, int shape, double& error);
 
 // Compares the pair periods of the reference durations with measured pair
 // periods from `start` on, with one tolerance for both. 1 a match, -1 a period

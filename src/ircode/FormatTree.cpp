@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -122,9 +123,14 @@ void CopySubtree(const FormatNode& from, FormatNode& to, FormatTree& tree) {
 } // namespace
 
 std::string FormatRoot::SymbolTiming(int index) const {
+    return std::string(SymbolTimingView(index));
+}
+
+std::string_view FormatRoot::SymbolTimingView(int index) const {
     if (index < 0 || index >= SymbolListSlots)
         return {};
-    return platform::GetShortStr(Bytes.data() + 46 + 21 * index, 20);
+    const std::uint8_t* field = Bytes.data() + 46 + 21 * index;
+    return {reinterpret_cast<const char*>(field + 1), std::min<std::size_t>(field[0], 20)};
 }
 
 void FormatRoot::SetSymbolTiming(int index, std::string_view v) {
@@ -134,7 +140,7 @@ void FormatRoot::SetSymbolTiming(int index, std::string_view v) {
 }
 
 bool FormatRoot::HasSymbolTiming(int index) const {
-    return !IsBlank(SymbolTiming(index));
+    return !IsBlank(SymbolTimingView(index));
 }
 
 std::vector<std::string> FormatRoot::LeadingSymbolTimings() const {
@@ -362,6 +368,36 @@ bool FormatTree::FirstNegativeTiming(std::int32_t& LeadSpace) const {
         }
     }
     return false;
+}
+
+bool FormatTree::FirstFixedMark(std::int32_t& Mark) const {
+    if (Root().Count() == 0)
+        return false;
+    const FormatNode& frame = *Root().Nodes(0);
+    const FormatFrame* frameRecord = frame.FrameRecord();
+    if (frameRecord == nullptr || frame.Count() == 0 ||
+        FollowedLink(frameRecord->SameAsFrame(), frameRecord->InverseOfFrame()))
+        return false;
+    const FormatPart* part = frame.Nodes(0)->PartRecord();
+    if (part == nullptr || part->IsData() != 0 || FollowedLink(part->SameAsPart(), part->InverseOfPart()))
+        return false;
+    const std::string timing = part->TimingOrDigits();
+    if (timing.find('|') != std::string::npos)
+        return false;
+    bool ok = false;
+    const DurationList values = ParseTiming(timing, ok);
+    std::int64_t mark = 0;
+    std::size_t i = 0;
+    for (; ok && i < values.size() && values[i] > 0; ++i) {
+        if (values[i] == FillMarkValue)
+            return false;
+        mark += values[i];
+    }
+    constexpr std::int64_t longest = std::numeric_limits<std::int32_t>::max() / 10;
+    if (!ok || mark == 0 || mark > longest || i == values.size())
+        return false;
+    Mark = static_cast<std::int32_t>(mark * 10);
+    return true;
 }
 
 std::optional<FormatLink> FollowedLink(std::int32_t sameAs, std::int32_t inverseOf) {

@@ -73,6 +73,9 @@ public:
     void SetTimeUnit(std::uint16_t v) { put<std::uint16_t, 44>(v); }
     // Timing list of the symbol of digit `index` (0..15); empty outside that range.
     std::string SymbolTiming(int index) const;
+    // The same text as a view into the record, valid while the record lives
+    // unchanged.
+    std::string_view SymbolTimingView(int index) const;
     void SetSymbolTiming(int index, std::string_view v);
     // True when symbol list `index` holds more than blanks.
     bool HasSymbolTiming(int index) const;
@@ -292,6 +295,11 @@ public:
     // The space that a format whose first part is a code field may begin with,
     // in tenths of a microsecond; LeadSpace is untouched when there is none.
     bool FirstNegativeTiming(std::int32_t& LeadSpace) const;
+    // The mark every encoding of the format begins with, in tenths of a
+    // microsecond, when a fixed part sends it: the first part of the first
+    // frame, neither linked nor with alternatives, whose timing begins with
+    // marks that a space of the same part ends. Mark is untouched otherwise.
+    bool FirstFixedMark(std::int32_t& Mark) const;
 
 private:
     std::unique_ptr<FormatNode> root_;

@@ -7,8 +7,15 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
+
+// A run kept to 32 bits, as MergeRuns keeps it.
+std::int32_t ClampedRun(std::int64_t sum) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
 
 bool IsRepeatFrame(const FormatNode& frame) {
     const FormatFrame* record = frame.FrameRecord();
@@ -51,22 +58,21 @@ int DecodeWithoutRepeatGroup(DecodePass& pass, std::vector<FormatParam>& params,
 
 } // namespace
 
+bool FirstMarkRulesOut(std::int32_t firstMark, const DurationList& wave, float spaceTol, float markTol) {
+    // The first position is compared on its own only when the signal has more.
+    return wave.size() >= 2 && !WithinTolerance(wave[0], firstMark, spaceTol, markTol);
+}
+
 DecodePass::DecodePass(ProtocolEngine& engine, const DurationList& wave, const DurationList& pairs,
                        bool carrier, bool markFirst, float spaceTol, float markTol,
                        std::vector<FormatParam>& params, int captureStart)
     : engine_(engine), root_(*engine.Format->RootRecord()), wave_(wave), pairs_(pairs), carrier_(carrier),
       markFirst_(markFirst), spaceTol_(spaceTol), markTol_(carrier ? markTol : spaceTol),
       captureFirstRunsEnd_(captureStart + 2), params_(params) {
-    for (int k = 0; k < FormatRoot::SymbolListSlots; ++k) {
-        symbols_[static_cast<std::size_t>(k)] = root_.SymbolTiming(k);
-        hasSymbol_[static_cast<std::size_t>(k)] = !IsBlank(symbols_[static_cast<std::size_t>(k)]);
-    }
     // The space-first carrier decoder searches digits with tolerances capped
     // below those it checks fixed parts with.
-    bool ok = false;
-    DurationList zero;
-    ParseIntList(Symbol(0), ',', ok, zero);
-    const float cap = ok && zero.size() >= 2 ? 0.2f : 0.15f;
+    const ProtocolEngine::SymbolList& zero = engine_.FormatSymbolList(0);
+    const float cap = zero.Parsed && zero.Items.size() >= 2 ? 0.2f : 0.15f;
     digitSpaceTol_ = std::min(spaceTol_, cap);
     digitMarkTol_ = std::min(markTol_, cap);
 }
@@ -120,6 +126,12 @@ int DecodePass::DecodeFrames() {
 bool DecodePass::Begin(int repeatCount, bool withoutRepeatGroup) {
     engine_.MatchIndex = -1;
     engine_.DurationCount = 0;
+    mergedDurations_ = 0;
+    // Room for an encoding as long as most signals, merged or not.
+    const std::size_t room = std::min<std::size_t>(wave_.size(), 1024) + 16;
+    merged_.reserve(room);
+    runOf_.reserve(2 * room);
+    runSum_.reserve(2 * room);
     engine_.LabelCount = 0;
     engine_.FrameRepeat = static_cast<std::uint8_t>(repeatCount);
     std::vector<SequencedFrame> sequence;
@@ -148,11 +160,13 @@ bool DecodePass::Begin(int repeatCount, bool withoutRepeatGroup) {
 // link names no frame or part, as then the format cannot be encoded.
 bool DecodePass::Plan(const std::vector<SequencedFrame>& sequence) {
     plans_.clear();
+    plans_.reserve(sequence.size());
     for (const SequencedFrame& item : sequence) {
         const auto frame = engine_.ResolveFrame(*item.Node);
         if (!frame)
             return false;
         FramePlan plan{*frame, {}};
+        plan.Parts.reserve(frame->PartsOf->Count());
         for (std::size_t i = 0; i < frame->PartsOf->Count(); ++i) {
             const auto part = engine_.ResolvePart(plan.Frame, *frame->PartsOf->Nodes(i));
             if (!part)
@@ -247,6 +261,7 @@ bool DecodePass::SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::in
     const int partStart = engine_.DurationCount;
     std::string digits(static_cast<std::size_t>(count), '0');
     time = 0;
+    sharedRunsStart_ = -1; // measured afresh for every field
     for (int p = 1; p <= count; ++p) {
         const OutputMark before = Mark(time);
         const int best = BestMarkFirstSymbol(part, p, count, before);
@@ -256,7 +271,7 @@ bool DecodePass::SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::in
         }
         Reset(before);
         const int digitStart = engine_.DurationCount;
-        time = before.PartTime + engine_.SendScaledTiming(MarkFirstSymbol(best, p, count, part));
+        time = before.PartTime + engine_.SendScaledValues(MarkFirstSymbol(best, p, count, part));
         const int significance = DigitSignificance(p, count);
         digits[static_cast<std::size_t>(count - 1 - significance)] =
             ProtocolEngine::HexDigits[static_cast<std::size_t>(best)];
@@ -281,11 +296,12 @@ int DecodePass::BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int 
     int best = -1;
     double bestError = NoFitError;
     std::array<double, std::tuple_size_v<decltype(fits_)>> errors{};
+    MeasureRunsBeforeDigit(before);
     for (int k = 0; k < radix; ++k) {
         if (!HasSymbol(k))
             continue;
         Reset(before);
-        engine_.SendScaledTiming(MarkFirstSymbol(k, position, count, part));
+        engine_.SendScaledValues(MarkFirstSymbol(k, position, count, part));
         MergeOutput();
         double error = NoFitError;
         bool fits = MeasureSymbol(error);
@@ -294,6 +310,7 @@ int DecodePass::BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int 
         if (!fits && lastMatch < 0 && carrier_ && position == count && !merged_.empty() &&
             NextPartStartsWithSpace(*part.Content->PartRecord())) {
             merged_.pop_back();
+            mergedDurations_ = 0;
             fits = MeasureSymbol(error);
         }
         if (!fits) {
@@ -323,8 +340,34 @@ int DecodePass::BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int 
     return best;
 }
 
-// Keeps what a symbol sent over the positions the signal was measured at from
-// the start position on: runs with a carrier, pair periods without.
+// The runs a digit's symbols share: from the start position up to the last
+// run before the digit, which the digit's first run may still lengthen. With
+// a carrier they are measured once for every symbol tried.
+void DecodePass::MeasureRunsBeforeDigit(const OutputMark& before) {
+    Reset(before);
+    MergeOutput();
+    digitFrom_ = std::max(start_, LastIndex(merged_));
+    if (!carrier_)
+        return;
+    // The runs measured for the digits before this one are final up to its
+    // first run: only the runs since are measured again.
+    if (sharedRunsStart_ != start_ || sharedRunsEnd_ > digitFrom_) {
+        sharedRunsStart_ = start_;
+        sharedRunsEnd_ = start_;
+        sharedRunsFit_ = true;
+        sharedRunsError_ = 0;
+    }
+    if (!sharedRunsFit_ || sharedRunsEnd_ == digitFrom_)
+        return;
+    double error = 0;
+    sharedRunsFit_ = SymbolErrorUpTo(merged_, wave_, sharedRunsEnd_, digitFrom_ - 1, spaceTol_, markTol_,
+                                     engine_.SymbolShape, error);
+    sharedRunsError_ = std::max(sharedRunsError_, error);
+    sharedRunsEnd_ = digitFrom_;
+}
+
+// Keeps what a symbol sent over the positions the signal was measured at: with
+// a carrier the digit's runs, without the pair periods from the start position.
 void DecodePass::KeepMeasuredRuns(DurationList& sent) const {
     const DurationList* runs = &merged_;
     DurationList periods;
@@ -333,7 +376,7 @@ void DecodePass::KeepMeasuredRuns(DurationList& sent) const {
         runs = &periods;
     }
     const std::size_t end = std::min(runs->size(), Measured().size());
-    const std::size_t from = std::min(static_cast<std::size_t>(std::max(start_, 0)), end);
+    const std::size_t from = std::min(static_cast<std::size_t>(std::max(FirstDigitRun(), 0)), end);
     sent.assign(runs->begin() + static_cast<std::ptrdiff_t>(from),
                 runs->begin() + static_cast<std::ptrdiff_t>(end));
 }
@@ -344,7 +387,7 @@ void DecodePass::KeepMeasuredRuns(DurationList& sent) const {
 // them, it is neither. Symbols within each other's tolerance, as in closely
 // spaced digit codings, are read by the smallest error as their coding
 // intends. Checked with the ordinary (strict) comparison of durations, over
-// the measured positions of both symbols.
+// the digit's measured runs.
 bool DecodePass::BetweenSymbols(const DurationList& best, const DurationList& other) const {
     const auto within = [this](const DurationList& reference, const DurationList& measured,
                                std::size_t from) {
@@ -354,7 +397,7 @@ bool DecodePass::BetweenSymbols(const DurationList& best, const DurationList& ot
                 return false;
         return true;
     };
-    const auto start = static_cast<std::size_t>(std::max(start_, 0));
+    const auto start = static_cast<std::size_t>(std::max(FirstDigitRun(), 0));
     return within(best, Measured(), start) && within(other, Measured(), start) && !within(best, other, 0) &&
            !within(other, best, 0);
 }
@@ -396,7 +439,7 @@ int DecodePass::FirstMatchingDigit(int radix, const OutputMark& before, std::int
         if (hex && !HasSymbol(k))
             continue;
         Reset(before);
-        const std::int64_t symbolTime = engine_.SendScaledTiming(Symbol(k));
+        const std::int64_t symbolTime = engine_.SendScaledValues(Symbol(k));
         // At the start of a frame a symbol that only lengthens the run
         // before it cannot be told from that run.
         if (firstPartOfFrame && MergeRunsCount(engine_.Durations, engine_.DurationCount) == runsBefore)
@@ -460,7 +503,7 @@ DecodePass::BitSearch DecodePass::BeginBitSearch(const ProtocolEngine::PartToSen
 // Sends the bit at the search position and measures it; a match is taken into
 // the field. Returns the comparison's result.
 int DecodePass::TryBit(BitSearch& search, const OutputMark& before, char bit) {
-    const std::int64_t symbolTime = engine_.SendScaledTiming(BitSymbol(search, bit));
+    const std::int64_t symbolTime = engine_.SendScaledValues(BitSymbol(search, bit));
     const int result = MeasureSpaceFirst();
     if (result <= 0)
         return result;
@@ -475,17 +518,17 @@ int DecodePass::TryBit(BitSearch& search, const OutputMark& before, char bit) {
 
 // The symbol of a bit: the last bit of a frame without a plain last bit has
 // patterns of its own, and with an alternate 1 every other 1 uses list 3.
-std::string DecodePass::BitSymbol(const BitSearch& search, char bit) const {
+const DurationList& DecodePass::BitSymbol(const BitSearch& search, char bit) const {
     const FormatFrame& frame = *search.Part.FrameRecord;
     const bool patterns = search.Part.IsLast && search.Position == search.Count && frame.PlainLastBit() == 0;
     if (bit == '0')
-        return patterns ? frame.LastZeroTiming() : Symbol(0);
+        return patterns ? Pattern(frame.LastZeroTiming()) : Symbol(0);
     const bool alternateOne = HasSymbol(3);
     const bool odd = (frame_.Digits + search.Position) % 2 == 1;
     if (alternateOne && odd)
         return Symbol(3);
     if (patterns && !alternateOne)
-        return frame.LastOneTiming();
+        return Pattern(frame.LastOneTiming());
     return Symbol(1);
 }
 
@@ -530,19 +573,29 @@ void DecodePass::FinishField(const ProtocolEngine::PartToSend& part, int partSta
     entry.IsKind4 = content.Kind() == FormatPart::OptionalParameterKind ? 1 : 0;
     sent.SetDuration(static_cast<std::int32_t>(time));
     engine_.AddMark(partStart, engine_.DurationCount - 1, 1, LowByte(sent.Id()),
-                    static_cast<std::uint8_t>(labelBits), part.LabelName, value);
+                    static_cast<std::uint8_t>(labelBits), part.LabelName(), value);
     MergeOutput();
     Advance();
 }
 
-std::string DecodePass::MarkFirstSymbol(int symbol, int position, int count,
-                                        const ProtocolEngine::PartToSend& part) const {
+const DurationList& DecodePass::MarkFirstSymbol(int symbol, int position, int count,
+                                                const ProtocolEngine::PartToSend& part) const {
     const FormatFrame& frame = *part.FrameRecord;
     if (part.IsLast && position == count && frame.PlainLastBit() == 0 && symbol < 2)
-        return symbol == 0 ? frame.LastZeroTiming() : frame.LastOneTiming();
+        return Pattern(symbol == 0 ? frame.LastZeroTiming() : frame.LastOneTiming());
     if (engine_.SymbolCount == 2 && symbol == 1 && HasSymbol(3) && (frame_.Digits + position) % 2 == 1)
         return Symbol(3);
     return Symbol(symbol);
+}
+
+// A frame's last-bit pattern, parsed into the pass's scratch list (empty when
+// it does not parse, so that it sends nothing).
+const DurationList& DecodePass::Pattern(const std::string& timing) const {
+    bool ok = false;
+    ParseIntList(timing, ',', ok, pattern_);
+    if (!ok)
+        pattern_.clear();
+    return pattern_;
 }
 
 bool DecodePass::NextPartStartsWithSpace(const FormatPart& field) const {
@@ -556,15 +609,47 @@ bool DecodePass::NextPartStartsWithSpace(const FormatPart& field) const {
     return ok && !timing.empty() && timing.front() < 0;
 }
 
+// The runs of the output as MergeRuns forms them, kept up to date from the
+// first duration that changed: a symbol tried adds a few durations to the
+// runs of everything before it.
 void DecodePass::MergeOutput() {
-    merged_.clear();
-    MergeRuns(engine_.Durations, engine_.DurationCount, merged_);
+    const int count = engine_.DurationCount;
+    const auto valid = static_cast<std::size_t>(std::clamp(mergedDurations_, 0, count));
+    if (valid == 0) {
+        merged_.clear();
+    } else {
+        const std::size_t run = runOf_[valid - 1];
+        merged_.resize(run + 1);
+        merged_[run] = ClampedRun(runSum_[valid - 1]);
+    }
+    runOf_.resize(static_cast<std::size_t>(count));
+    runSum_.resize(static_cast<std::size_t>(count));
+    const DurationList& durations = engine_.Durations;
+    for (std::size_t i = valid; i < static_cast<std::size_t>(count); ++i) {
+        const std::int32_t e = durations[i];
+        if (i > 0) {
+            // Runs alternate from the kind of the first, whatever their sums.
+            const std::size_t run = runOf_[i - 1];
+            const bool markRun = (durations[0] > 0) != (run % 2 == 1);
+            if (markRun ? e > 0 : e < 0) {
+                runOf_[i] = run;
+                runSum_[i] = runSum_[i - 1] + e;
+                merged_[run] = ClampedRun(runSum_[i]);
+                continue;
+            }
+        }
+        runOf_[i] = merged_.size();
+        runSum_[i] = e;
+        merged_.push_back(e);
+    }
+    mergedDurations_ = count;
 }
 
 bool DecodePass::Matches() {
     MergeOutput();
     int result = CompareFromStart();
     if (result <= 0 && carrier_ && FitGapsToSignal(engine_, merged_, wave_, spaceTol_, markTol_)) {
+        mergedDurations_ = 0;
         MergeOutput();
         result = CompareFromStart();
     }
@@ -579,10 +664,18 @@ int DecodePass::CompareFromStart() const {
                     : ComparePairs(merged_, pairs_, start_, spaceTol_);
 }
 
+// SymbolError from the start position, the runs before the digit taken as
+// MeasureRunsBeforeDigit measured them.
 bool DecodePass::MeasureSymbol(double& error) const {
-    if (carrier_)
-        return SymbolError(merged_, wave_, start_, spaceTol_, markTol_, engine_.SymbolShape, error);
-    return CompareDurationsMaxDev(merged_, pairs_, start_, spaceTol_, error);
+    if (!carrier_)
+        return CompareDurationsMaxDev(merged_, pairs_, start_, spaceTol_, error);
+    error = NoFitError;
+    double digitError = NoFitError;
+    if (!sharedRunsFit_ ||
+        !SymbolError(merged_, wave_, digitFrom_, spaceTol_, markTol_, engine_.SymbolShape, digitError))
+        return false;
+    error = std::max(sharedRunsError_, digitError);
+    return true;
 }
 
 int DecodePass::MeasureSpaceFirst() {

@@ -25,6 +25,13 @@
 // ProtocolEngine::Decode, defined with the pass, runs it for every repetition
 // count it tries.
 
+// Whether the first mark of a learned signal rules out a format with a
+// carrier before any decoding: the format begins every encoding with the
+// fixed mark `firstMark` (FormatTree::FirstFixedMark), which the signal's
+// first mark does not fit. Decode would fail at the format's first part; this
+// test spares setting the format up for it.
+bool FirstMarkRulesOut(std::int32_t firstMark, const DurationList& wave, float spaceTol, float markTol);
+
 // Output position, label count and part time: what trying a symbol sets back.
 struct OutputMark {
     int Durations = 0;
@@ -112,6 +119,10 @@ private:
     bool SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::int64_t& time);
     int BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int position, int count,
                             const OutputMark& before);
+    void MeasureRunsBeforeDigit(const OutputMark& before);
+    // The first measured position of a digit: its first run with a carrier,
+    // the start position's pair without.
+    int FirstDigitRun() const { return carrier_ ? digitFrom_ : start_; }
     void KeepMeasuredRuns(DurationList& sent) const;
     bool BetweenSymbols(const DurationList& best, const DurationList& other) const;
     // The learned list a pass compares with: durations, or pair periods.
@@ -126,12 +137,12 @@ private:
     bool SearchBits(const ProtocolEngine::PartToSend& part, std::int64_t& time);
     BitSearch BeginBitSearch(const ProtocolEngine::PartToSend& part);
     int TryBit(BitSearch& search, const OutputMark& before, char bit);
-    std::string BitSymbol(const BitSearch& search, char bit) const;
+    const DurationList& BitSymbol(const BitSearch& search, char bit) const;
     void RememberZero(BitSearch& search, const OutputMark& before, int result);
     void StepBackInField(BitSearch& search);
 
-    std::string MarkFirstSymbol(int symbol, int position, int count,
-                                const ProtocolEngine::PartToSend& part) const;
+    const DurationList& MarkFirstSymbol(int symbol, int position, int count,
+                                        const ProtocolEngine::PartToSend& part) const;
     bool NextPartStartsWithSpace(const FormatPart& field) const;
     // The significance of the digit sent at `position` (1-based) of `count`.
     int DigitSignificance(int position, int count) const;
@@ -145,10 +156,11 @@ private:
     void MergeOutput();
     void Advance() { start_ = carrier_ ? LastIndex(merged_) : LastIndex(merged_) / 2 - 1; }
 
-    // The root's symbol lists, read once for the pass.
-    const std::string& Symbol(int k) const { return symbols_[static_cast<std::size_t>(k)]; }
+    // The root's symbol lists as the engine's SetFormat read them.
+    const DurationList& Symbol(int k) const { return engine_.FormatSymbolList(k).Items; }
+    const DurationList& Pattern(const std::string& timing) const;
     bool HasSymbol(int k) const {
-        return k >= 0 && k < FormatRoot::SymbolListSlots && hasSymbol_[static_cast<std::size_t>(k)];
+        return k >= 0 && k < FormatRoot::SymbolListSlots && engine_.FormatSymbolList(k).Set;
     }
 
     OutputMark Mark(std::int64_t partTime) const {
@@ -156,6 +168,7 @@ private:
     }
     void Reset(const OutputMark& mark) {
         engine_.DurationCount = mark.Durations;
+        mergedDurations_ = std::min(mergedDurations_, mark.Durations);
         engine_.LabelCount = mark.Labels;
     }
     StepBackPoint Capture() const;
@@ -175,8 +188,7 @@ private:
     // mark and space, which the learner's start distorts.
     int captureFirstRunsEnd_;
     std::vector<FormatParam>& params_;
-    std::array<std::string, FormatRoot::SymbolListSlots> symbols_;
-    std::array<bool, FormatRoot::SymbolListSlots> hasSymbol_{};
+    mutable DurationList pattern_;
 
     std::vector<FramePlan> plans_;
     std::size_t frameIndex_ = 0;
@@ -184,9 +196,23 @@ private:
     ProtocolEngine::FrameProgress frame_;
     int paramCount_ = 0;
     int start_ = 0;
+    // The engine's output merged into runs (MergeOutput), the first
+    // mergedDurations_ durations of it current; per duration, the run it lies
+    // in and the sum of that run up to it.
     DurationList merged_;
-    // What each symbol that fitted the digit being searched sent, over the
-    // measured positions (KeepMeasuredRuns).
+    int mergedDurations_ = 0;
+    std::vector<std::size_t> runOf_;
+    std::vector<std::int64_t> runSum_;
+    // The digit being searched: the run it begins at (which the run before it
+    // may share), how the runs before it fit, and what each symbol that fitted
+    // sent over the measured positions (KeepMeasuredRuns).
+    int digitFrom_ = 0;
+    // How the runs [sharedRunsStart_, sharedRunsEnd_) fit, for the digits of
+    // the field being searched.
+    int sharedRunsStart_ = -1;
+    int sharedRunsEnd_ = 0;
+    bool sharedRunsFit_ = true;
+    double sharedRunsError_ = 0;
     std::array<DurationList, 16> fits_;
 
     // Space-first passes: the point built for the current part, the one of the

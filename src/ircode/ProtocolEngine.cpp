@@ -45,18 +45,33 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
 
 void ProtocolEngine::SetFormat(FormatTree* format) {
     Format = format;
+    parsedCount_ = 0;
     const FormatRoot* root = format != nullptr ? format->RootRecord() : nullptr;
+    for (int k = 0; k < FormatRoot::SymbolListSlots; ++k) {
+        SymbolList& list = symbolLists_[static_cast<std::size_t>(k)];
+        const std::string_view text = root != nullptr ? root->SymbolTimingView(k) : std::string_view();
+        list.Set = !IsBlank(text);
+        list.Parsed = false;
+        if (list.Set)
+            ParseIntList(text, ',', list.Parsed, list.Items);
+        if (!list.Parsed)
+            list.Items.clear();
+    }
     if (root == nullptr || format->Root().Count() == 0) {
         SymbolBits = 1;
         return;
     }
-    const std::vector<std::string> lists = root->LeadingSymbolTimings();
-    SymbolCount = lists.size() == 3 ? 2 : static_cast<int>(lists.size());
+    int leading = 0;
+    while (leading < FormatRoot::SymbolListSlots && FormatSymbolList(leading).Set)
+        ++leading;
+    SymbolCount = leading == 3 ? 2 : leading;
     SymbolBits = BitsPerSymbolOf(SymbolCount);
     if (SymbolCount < 4) {
         SymbolShape = 2;
         return;
     }
+    // A list that does not parse counts with the items the failed parse leaves.
+    const std::vector<std::string> lists = root->LeadingSymbolTimings();
     std::set<std::int32_t> marks;
     std::set<std::int32_t> spaces;
     for (const std::string& text : lists) {
@@ -223,14 +238,12 @@ std::optional<ProtocolEngine::FrameToSend> ProtocolEngine::ResolveFrame(FormatNo
     FrameToSend result;
     result.Frame = &frame;
     result.PartsOf = &frame;
-    result.LabelName = record->Name();
     const auto link = FollowedLink(record->SameAsFrame(), record->InverseOfFrame());
     if (!link)
         return result;
     result.Repeats = true;
     result.PartsOf = LinkedFrame(link->Id);
     result.Inverted = link->Inverse;
-    result.LabelName += link->Inverse ? InverseFrameSuffix : SameFrameSuffix;
     if (result.PartsOf == nullptr)
         return std::nullopt;
     return result;
@@ -246,15 +259,13 @@ std::optional<ProtocolEngine::PartToSend> ProtocolEngine::ResolvePart(const Fram
     result.Content = &part;
     result.Inverted = frame.Inverted;
     result.IsLast = part.IsLastChild();
-    result.LabelName = record->Name();
     const FormatNode* frameOfRecord = frame.Repeats ? frame.PartsOf : frame.Frame;
     if (const auto link = FollowedLink(record->SameAsPart(), record->InverseOfPart())) {
         result.Content = LinkedPart(link->Id);
         if (result.Content == nullptr || result.Content->PartRecord() == nullptr)
             return std::nullopt;
         result.Inverted = result.Inverted != link->Inverse;
-        result.LabelName = result.Content->PartRecord()->Name() +
-                           std::string(link->Inverse ? InversePartSuffix : SamePartSuffix);
+        result.Link = link->Inverse ? PartToSend::Linked::Inverse : PartToSend::Linked::Same;
         if (frame.Repeats)
             frameOfRecord = result.Content->Parent();
     }
@@ -262,6 +273,25 @@ std::optional<ProtocolEngine::PartToSend> ProtocolEngine::ResolvePart(const Fram
     if (result.FrameRecord == nullptr)
         return std::nullopt;
     return result;
+}
+
+std::string ProtocolEngine::FrameToSend::LabelName() const {
+    std::string name = Frame->FrameRecord()->Name();
+    if (Repeats)
+        name += Inverted ? InverseFrameSuffix : SameFrameSuffix;
+    return name;
+}
+
+std::string ProtocolEngine::PartToSend::LabelName() const {
+    switch (Link) {
+    case Linked::Same:
+        return Content->PartRecord()->Name() + std::string(SamePartSuffix);
+    case Linked::Inverse:
+        return Content->PartRecord()->Name() + std::string(InversePartSuffix);
+    case Linked::No:
+        break;
+    }
+    return Part->PartRecord()->Name();
 }
 
 void ProtocolEngine::EncodeFrame(const FrameToSend& frame, int position) {
@@ -292,13 +322,11 @@ std::int64_t ProtocolEngine::EncodeFixedPart(const PartToSend& part, std::int64_
             AltIndex = 0;
         timing = alternatives.empty() ? std::string() : alternatives[AltIndex];
     }
-    bool ok = false;
-    DurationList values;
-    ParseIntList(timing, ',', ok, values);
+    const DurationList* values = ParsedTimingList(timing);
     std::int64_t time = 0;
-    if (ok) {
+    if (values != nullptr) {
         const std::int64_t period = part.FrameRecord->Period();
-        for (const std::int32_t v : values) {
+        for (const std::int32_t v : *values) {
             std::int64_t sent = v;
             if (v == FillMarkValue || v == FillSpaceValue) {
                 const std::int64_t fill = std::max<std::int64_t>(period - frameTime - time, 0);
@@ -311,7 +339,7 @@ std::int64_t ProtocolEngine::EncodeFixedPart(const PartToSend& part, std::int64_
         }
         part.Part->PartRecord()->SetDuration(static_cast<std::int32_t>(time));
     }
-    AddMark(start, DurationCount - 1, 1, LowByte(part.Part->PartRecord()->Id()), 0, part.LabelName, 0);
+    AddMark(start, DurationCount - 1, 1, LowByte(part.Part->PartRecord()->Id()), 0, part.LabelName(), 0);
     return time;
 }
 
@@ -361,13 +389,13 @@ std::int64_t ProtocolEngine::EncodeCodeField(const PartToSend& part, int digitsB
             const bool isLastBit = part.IsLast && n == sentCount - 1;
             time += SendBinaryDigit(digit, position, digitsBefore, isLastBit, part.FrameRecord);
         } else {
-            time += SendScaledTiming(Format->RootRecord()->SymbolTiming(digit));
+            time += SendScaledTiming(Format->RootRecord()->SymbolTimingView(digit));
         }
         AddMark(digitStart, DurationCount - 1, 2, LowByte(significance), 1, DigitLabelName(significance), 0);
     }
     sentPart.SetDuration(static_cast<std::int32_t>(time));
     AddMark(start, DurationCount - 1, 1, LowByte(sentPart.Id()),
-            static_cast<std::uint8_t>(sentCount * bitsPerDigit), part.LabelName, BaseToInt(sentText, base));
+            static_cast<std::uint8_t>(sentCount * bitsPerDigit), part.LabelName(), BaseToInt(sentText, base));
     return time;
 }
 
@@ -378,11 +406,13 @@ std::int64_t ProtocolEngine::SendBinaryDigit(int digit, int position, int digits
     if (digit == 1) {
         if (root.HasSymbolTiming(3)) {
             const bool odd = (position + digitsBefore % 256) % 2 == 1;
-            return SendScaledTiming(root.SymbolTiming(odd ? 3 : 1));
+            return SendScaledTiming(root.SymbolTimingView(odd ? 3 : 1));
         }
-        return SendScaledTiming(lastBitPattern ? frame->LastOneTiming() : root.SymbolTiming(1));
+        return lastBitPattern ? SendScaledTiming(frame->LastOneTiming())
+                              : SendScaledTiming(root.SymbolTimingView(1));
     }
-    return SendScaledTiming(lastBitPattern ? frame->LastZeroTiming() : root.SymbolTiming(0));
+    return lastBitPattern ? SendScaledTiming(frame->LastZeroTiming())
+                          : SendScaledTiming(root.SymbolTimingView(0));
 }
 
 void ProtocolEngine::AccountPart(const PartToSend& part, std::int64_t time, FrameProgress& progress) {
@@ -394,7 +424,7 @@ void ProtocolEngine::AccountPart(const PartToSend& part, std::int64_t time, Fram
 
 void ProtocolEngine::EndFrame(const FrameToSend& frame, int position, const FrameProgress& progress) {
     frame.Frame->FrameRecord()->SetDuration(static_cast<std::int32_t>(progress.Time));
-    AddMark(progress.Start, DurationCount - 1, 0, LowByte(position), 0, frame.LabelName, 0);
+    AddMark(progress.Start, DurationCount - 1, 0, LowByte(position), 0, frame.LabelName(), 0);
 }
 
 FieldCoding CodingOf(const FormatRoot& root) {
@@ -414,12 +444,31 @@ FieldCoding ProtocolEngine::FormatCoding() const {
     return root != nullptr ? CodingOf(*root) : FieldCoding::Binary;
 }
 
+const DurationList* ProtocolEngine::ParsedTimingList(std::string_view timing) {
+    for (std::size_t i = 0; i < parsedCount_; ++i) {
+        const ParsedTiming& parsed = parsedTimings_[i];
+        if (parsed.Text == timing)
+            return parsed.Ok ? &parsed.Values : nullptr;
+    }
+    // A format has few lists; SetFormat starts afresh, and so does an engine
+    // whose format's lists keep changing. Entries keep their storage.
+    constexpr std::size_t mostKept = 64;
+    if (parsedCount_ == mostKept)
+        parsedCount_ = 0;
+    if (parsedCount_ == parsedTimings_.size())
+        parsedTimings_.emplace_back();
+    ParsedTiming& parsed = parsedTimings_[parsedCount_++];
+    parsed.Text = timing;
+    ParseIntList(timing, ',', parsed.Ok, parsed.Values);
+    return parsed.Ok ? &parsed.Values : nullptr;
+}
+
 std::int64_t ProtocolEngine::SendScaledTiming(std::string_view timing) {
-    bool ok = false;
-    DurationList values;
-    ParseIntList(timing, ',', ok, values);
-    if (!ok)
-        return 0;
+    const DurationList* values = ParsedTimingList(timing);
+    return values != nullptr ? SendScaledValues(*values) : 0;
+}
+
+std::int64_t ProtocolEngine::SendScaledValues(std::span<const std::int32_t> values) {
     const std::int64_t unit = Format->RootRecord()->TimeUnit();
     std::int64_t time = 0;
     for (const std::int32_t v : values) {

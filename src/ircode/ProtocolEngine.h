@@ -4,6 +4,7 @@
 #include "ircode/FormatTree.h"
 #include "ircode/Formula.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -109,6 +110,17 @@ public:
 
     // Makes the format current and derives SymbolCount, SymbolBits and SymbolShape.
     void SetFormat(FormatTree* format);
+    // A symbol list of the root as SetFormat read it: whether it holds more
+    // than blanks, and its items (none when it does not parse, so that it
+    // sends nothing). The decoder sends them over and over.
+    struct SymbolList {
+        bool Set = false;
+        bool Parsed = false;
+        DurationList Items;
+    };
+    const SymbolList& FormatSymbolList(int index) const {
+        return symbolLists_[static_cast<std::size_t>(index)];
+    }
     // Gives the parameter parts (in CollectParams order) the values, as many as
     // are given. Always true.
     bool SetParameterValues(std::span<const std::int64_t> values, bool IncludeKind4);
@@ -172,7 +184,8 @@ public:
         FormatNode* PartsOf = nullptr; // the frame whose parts are sent
         bool Repeats = false;          // the frame links to another frame
         bool Inverted = false;
-        std::string LabelName;
+        // The frame's label: its name, marked as a copy or inverse of another.
+        std::string LabelName() const;
     };
     // A part to send with the part whose content it sends.
     struct PartToSend {
@@ -181,7 +194,9 @@ public:
         bool Inverted = false;
         const FormatFrame* FrameRecord = nullptr; // period and last-bit patterns
         bool IsLast = false;                      // the last part of its frame
-        std::string LabelName;
+        enum class Linked : std::uint8_t { No, Same, Inverse } Link = Linked::No; // the part's own link
+        // The part's label: its name, or the linked part's marked as a copy or inverse.
+        std::string LabelName() const;
     };
     // A frame being sent.
     struct FrameProgress {
@@ -219,6 +234,8 @@ public:
     // Sends a timing list given in time units; returns its time in microseconds.
     // A list that does not parse sends nothing.
     std::int64_t SendScaledTiming(std::string_view timing);
+    // Sends timing-list items given in time units; returns their time in microseconds.
+    std::int64_t SendScaledValues(std::span<const std::int32_t> values);
     // The label name of a digit: "D" and its significance index.
     static std::string DigitLabelName(int significance);
     // The frame or part with the id that a link names, looked up as Policy says;
@@ -230,6 +247,20 @@ public:
     static int FieldDigitCount(const FormatPart& part);
 
 private:
+    // A timing list parsed once: decoding sends the same few symbols and fixed
+    // parts over and over.
+    struct ParsedTiming {
+        std::string Text;
+        DurationList Values;
+        bool Ok = false;
+    };
+    // The items of a timing list, or nullptr when it does not parse
+    // (ParseIntList with commas).
+    const DurationList* ParsedTimingList(std::string_view timing);
+    std::vector<ParsedTiming> parsedTimings_;
+    std::array<SymbolList, FormatRoot::SymbolListSlots> symbolLists_;
+    std::size_t parsedCount_ = 0; // entries in use
+
     std::int64_t SendBinaryDigit(int digit, int position, int digitsBefore, bool isLastBit,
                                  const FormatFrame* frame);
     // Replaces the first reference of a formula by its number; false when it

@@ -158,6 +158,14 @@ TEST(SymbolError, LargestCountedDeviationWithInclusiveBounds) {
     double error = -1;
     EXPECT_TRUE(SymbolError(reference, {1000, -1000}, 2, 0.15f, 0.15f, 2, error)) << "nothing to compare";
     EXPECT_EQ(error, 0);
+
+    // Up to a position: what lies beyond it neither counts nor fails.
+    EXPECT_TRUE(SymbolErrorUpTo(reference, {1100, 1000}, 0, 0, 0.15f, 0.15f, 2, error));
+    EXPECT_NEAR(error, 0.1, 1e-9);
+    EXPECT_FALSE(SymbolErrorUpTo(reference, {1100, 1000}, 0, 1, 0.15f, 0.15f, 2, error));
+    EXPECT_TRUE(SymbolErrorUpTo(reference, {1100, -1000}, 1, 0, 0.15f, 0.15f, 2, error))
+        << "nothing to compare";
+    EXPECT_EQ(error, 0);
 }
 
 TEST(PairPeriodComparisons, ComparePairsMaxDevAndAt) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <numeric>
+#include <optional>
 
 using testsupport::FormatBuilder;
 
@@ -451,6 +452,65 @@ TEST(FormatSymbols, TimingListsAreConsistentForOneFrameOrTwoRepeatFrames) {
     };
     for (Case& c : cases)
         EXPECT_EQ(c.builder.Build().TimingListsConsistent(), c.consistent) << c.name;
+}
+
+// The mark a format begins every encoding with lets identification pass over
+// formats whose first mark a learned signal does not fit, so it must be the
+// first run the encoder sends, or nothing.
+TEST(FormatSymbols, FirstFixedMarkIsTheFirstRunOfAFixedFirstPart) {
+    const auto firstPart = [](std::string_view timing) {
+        return FormatBuilder()
+            .Unit(500)
+            .Symbols({"1,-1", "1,-3"})
+            .Frame(1)
+            .Period(60000)
+            .Fixed(1, timing)
+            .Field(2, 8);
+    };
+    const struct {
+        const char* what;
+        FormatTree format;
+        std::optional<std::int32_t> mark;
+    } cases[] = {
+        {"a leader", firstPart("9000,-4500").Build(), 90000},
+        {"marks in a row make one run", firstPart("9000,500,-4500").Build(), 95000},
+        {"a fill space ends the run", firstPart("9000,-x").Build(), 90000},
+        {"a mark the next part may lengthen", firstPart("9000").Build(), std::nullopt},
+        {"a fill mark", firstPart("x,-4500").Build(), std::nullopt},
+        {"a leading space", firstPart("-4500,9000").Build(), std::nullopt},
+        {"alternatives", firstPart("9000,-4500|4500,-4500").Build(), std::nullopt},
+        {"a list that does not parse", firstPart("9000,,-4500").Build(), std::nullopt},
+        {"a code field first",
+         FormatBuilder().Unit(500).Symbols({"1,-1", "1,-3"}).Frame(1).Field(1, 8).Build(), std::nullopt},
+        {"another part linked to the first",
+         FormatBuilder()
+             .Frame(1)
+             .Fixed(1, "9000,-4500")
+             .Frame(2)
+             .Fixed(2, "1000,-1000")
+             .SameAsPart(1)
+             .Build(),
+         90000},
+        {"a first frame sent as another",
+         FormatBuilder()
+             .Frame(1)
+             .SameAsFrame(2)
+             .Fixed(3, "9000,-4500")
+             .Frame(2)
+             .Fixed(1, "4500,-4500")
+             .Build(),
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::int32_t mark = 7;
+        EXPECT_EQ(c.format.FirstFixedMark(mark), c.mark.has_value()) << c.what;
+        EXPECT_EQ(mark, c.mark.value_or(7)) << c.what;
+    }
+    std::int32_t mark = 7;
+    FormatTree linkedFirst =
+        FormatBuilder().Frame(1).Fixed(1, "1000,-1000").SameAsPart(2).Frame(2).Fixed(2, "9000,-4500").Build();
+    EXPECT_FALSE(linkedFirst.FirstFixedMark(mark)) << "the first part sends another's content";
+    EXPECT_FALSE(FormatTree().FirstFixedMark(mark));
 }
 
 TEST(FormatSymbols, LeadSpaceComesFromTheFirstListThatStartsWithASpace) {

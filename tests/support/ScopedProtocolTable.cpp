@@ -13,6 +13,7 @@ ScopedProtocolTable::ScopedProtocolTable(std::vector<FormatTree> formats)
         LibraryFormat entry;
         entry.HasLeadSpace = format.FirstNegativeTiming(entry.LeadSpace);
         entry.MarkFirst = format.IsMarkFirst() ? 1 : 0;
+        format.FirstFixedMark(entry.FirstMark);
         entry.Tree = std::make_unique<FormatTree>(std::move(format));
         ProtocolTable.push_back(std::move(entry));
     }
