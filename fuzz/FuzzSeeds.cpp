@@ -43,7 +43,7 @@ platform::Bytes Inflated(const platform::Bytes& compressed) {
 void Seed(const char* target, const QString& name, std::span<const std::uint8_t> bytes) {
     const QString folder = seedDir + u'/' + QLatin1String(target);
     QDir().mkpath(folder);
-    fuzz::Require(platform::WriteFileBytes(folder + u'/' + name, bytes), "a seed is written");
+    fuzz::Require(platform::WriteFileBytes(folder + u'/' + name, bytes).ok(), "a seed is written");
 }
 
 void AppendI32(platform::Bytes& bytes, std::int32_t value) {

@@ -22,5 +22,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(after.readInteger(u"Config", u"lang", -1) == 7, "the number written reads back");
     fuzz::Require(ini.eraseSection(u"Fuzz"), "an erase succeeds");
     fuzz::Require(!platform::IniFile(path).sectionExists(u"Fuzz"), "the erased section is gone");
+
+    // Several changes at once: the snapshot they leave reads as the file does.
+    const platform::IniChanges changes = platform::IniChanges()
+                                             .setString(u"Fuzz", u"a", QStringLiteral("1"))
+                                             .setString(u"Fuzz", u"b", QStringLiteral("2"))
+                                             .setInteger(u"Config", u"lang", 3)
+                                             .setString(u"Fuzz", u"A", QStringLiteral("4"))
+                                             .eraseSection(u"option")
+                                             .setString(u"Last", u"c", QStringLiteral("5"));
+    fuzz::Require(ini.apply(changes).ok(), "the changes are saved");
+    const platform::IniFile saved(path);
+    for (const auto& [section, key] : {std::pair(u"Fuzz", u"a"), std::pair(u"Fuzz", u"b"),
+                                       std::pair(u"Config", u"lang"), std::pair(u"Last", u"c")})
+        fuzz::Require(ini.readString(section, key) == saved.readString(section, key),
+                      "the snapshot is the file");
+    fuzz::Require(saved.readString(u"Fuzz", u"a") == QStringLiteral("4"), "a later change of a key wins");
+    fuzz::Require(saved.readSectionValues(u"Fuzz") == ini.readSectionValues(u"Fuzz"),
+                  "the section reads the same");
     return 0;
 }

@@ -473,9 +473,9 @@ Bytes BuildKeysDbImage(const KeyDatabaseContent& Content) {
 }
 
 bool SaveRemoteDb(const QString& FileName, const CodeCatalogue& Db) {
-    return platform::WriteFileBytes(FileName, platform::DeflateZlib(BuildRemoteDbImage(Db)));
+    return platform::WriteFileBytes(FileName, platform::DeflateZlib(BuildRemoteDbImage(Db))).ok();
 }
 
 bool SaveKeysDb(const QString& FileName, const KeyDatabaseContent& Content) {
-    return platform::WriteFileBytes(FileName, platform::DeflateZlib(BuildKeysDbImage(Content)));
+    return platform::WriteFileBytes(FileName, platform::DeflateZlib(BuildKeysDbImage(Content))).ok();
 }

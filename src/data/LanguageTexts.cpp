@@ -352,6 +352,18 @@ QString LangText(int id) {
     return texts.Text(id, CurLanguage.load());
 }
 
+QString FillTextArgs(QString text, std::initializer_list<QString> args) {
+    qsizetype from = 0;
+    for (const QString& arg : args) {
+        const qsizetype at = text.indexOf(u"%s", from);
+        if (at < 0)
+            break;
+        text.replace(at, 2, arg);
+        from = at + arg.size();
+    }
+    return text;
+}
+
 int LanguageCount() {
     FormTranslationFile lang(nullptr, AppPath);
     lang.LoadNames();

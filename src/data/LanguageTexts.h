@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -47,6 +48,8 @@ private:
 
 // Text `id` of "data\Language.ini" in the application folder, in `CurLanguage`.
 QString LangText(int id);
+// A text with its "%s" marks filled with `args` in order.
+QString FillTextArgs(QString text, std::initializer_list<QString> args);
 
 // The number of languages named in "Data\Language.sil"; 0 when the file is missing.
 int LanguageCount();

@@ -1,38 +1,184 @@
 #include "platform/FileBytes.h"
 
+#include "platform/RandomAccessFile.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace platform {
+namespace {
 
-std::optional<Bytes> ReadFileBytes(const QString& path, std::uint64_t maxSize) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || static_cast<std::uint64_t>(file.size()) > maxSize)
-        return std::nullopt;
-    const QByteArray all = file.readAll();
-    return Bytes(all.begin(), all.end());
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
 }
 
-bool WriteFileBytes(const QString& path, std::span<const std::uint8_t> data) {
-    // Unbuffered, so that every write the disk refuses (full, over a size limit)
-    // is seen here: with Qt's buffer the data is written out only inside
-    // commit(), which can then miss the failure and replace the old file with a
-    // shortened one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const char* next = reinterpret_cast<const char*>(data.data());
-    auto left = static_cast<qint64>(data.size());
-    while (left > 0) {
-        const qint64 written = file.write(next, left);
-        if (written <= 0) {
-            file.cancelWriting();
-            return false;
-        }
-        next += written;
-        left -= written;
+// The file a save replaces: the target of a symbolic link, else the path.
+QString SaveTarget(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : path;
+}
+
+// A new file beside the one being saved, written and flushed before it takes
+// that file's place.
+class NewFile final : public FileSink {
+public:
+    ~NewFile() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!name_.isEmpty())
+            ::unlink(name_.constData());
     }
-    return file.commit();
+
+    // Creates "<target>.new-XXXXXX" next to the target. A new file is created
+    // with the permissions the umask leaves of 0666 (or 0600 for OwnerOnly),
+    // then takes those of the file it replaces, or 0600 for OwnerOnly.
+    bool create(const QByteArray& target, FileAccess access) {
+        struct stat old {};
+        const bool replaces = ::stat(target.constData(), &old) == 0;
+        if (!replaces && errno != ENOENT)
+            return fail(errno);
+        const mode_t createMode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            name_ = target + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+            if (fd_ < 0 && errno != EEXIST) {
+                const int error = errno;
+                name_.clear();
+                return fail(error);
+            }
+        }
+        if (fd_ < 0) {
+            name_.clear();
+            return fail(EEXIST);
+        }
+        if (access == FileAccess::OwnerOnly)
+            return ::fchmod(fd_, 0600) == 0 || fail(errno);
+        if (replaces) {
+            // The owner and group stay where the process may keep them (it
+            // may not give a file away); the permissions always stay.
+            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+                [[maybe_unused]] const int kept = ::fchown(fd_, old.st_uid, old.st_gid);
+            }
+            if (::fchmod(fd_, old.st_mode & 07777) != 0)
+                return fail(errno);
+        }
+        return true;
+    }
+
+    bool write(std::span<const std::uint8_t> bytes) override {
+        if (failed_)
+            return false;
+        const auto* next = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd_, next, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return fail(written < 0 ? errno : EIO);
+            next += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+    void fail(const QString& reason) override {
+        if (!failed_)
+            error_ = reason;
+        failed_ = true;
+    }
+
+    // Flushes the file to the disk and puts it in the target's place.
+    bool commit(const QByteArray& target) {
+        if (failed_)
+            return false;
+        if (::fsync(fd_) != 0)
+            return fail(errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            return fail(errno);
+        if (::rename(name_.constData(), target.constData()) != 0)
+            return fail(errno);
+        name_.clear();
+        syncFolder(target);
+        return true;
+    }
+
+    const QString& error() const { return error_; }
+
+private:
+    bool fail(int error) {
+        fail(SystemErrorText(error));
+        return false;
+    }
+
+    // Makes the rename itself last. The file is in place already, so a
+    // failure here is no failure of the save.
+    static void syncFolder(const QByteArray& target) {
+        const QByteArray folder = Native(QFileInfo(QFile::decodeName(target)).absolutePath());
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        [[maybe_unused]] const int synced = ::fsync(fd);
+        ::close(fd);
+    }
+
+    QByteArray name_;
+    int fd_ = -1;
+    bool failed_ = false;
+    QString error_;
+};
+
+} // namespace
+
+FileWriteResult FileWriteResult::Failed(QString reason) {
+    FileWriteResult result;
+    result.failed_ = true;
+    result.error_ = std::move(reason);
+    return result;
+}
+
+QString SystemErrorText(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+std::optional<Bytes> ReadFileBytes(const QString& path, std::uint64_t maxSize) {
+    RandomAccessFile file;
+    if (!file.open(path, RandomAccessFile::Mode::Read))
+        return std::nullopt;
+    const std::uint64_t size = file.size();
+    if (!file.error().isEmpty() || size > maxSize)
+        return std::nullopt;
+    // Read straight into its place: one allocation, no copy.
+    Bytes bytes(static_cast<std::size_t>(size));
+    if (!file.readAt(0, bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+FileWriteResult WriteFileStreamed(const QString& path, const std::function<void(FileSink&)>& produce,
+                                  FileAccess access) {
+    const QByteArray target = Native(SaveTarget(path));
+    NewFile file;
+    if (file.create(target, access)) {
+        produce(file);
+        if (file.commit(target))
+            return FileWriteResult::Saved();
+    }
+    return FileWriteResult::Failed(file.error());
+}
+
+FileWriteResult WriteFileBytes(const QString& path, std::span<const std::uint8_t> data, FileAccess access) {
+    return WriteFileStreamed(
+        path, [data](FileSink& sink) { sink.write(data); }, access);
 }
 
 } // namespace platform

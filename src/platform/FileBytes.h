@@ -2,9 +2,11 @@
 
 #include "platform/BinaryIO.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -12,12 +14,66 @@
 namespace platform {
 
 // The whole content of a file; nothing when it cannot be read or holds more
-// than `maxSize` bytes.
+// than `maxSize` bytes (which is checked before anything is read).
 std::optional<Bytes> ReadFileBytes(const QString& path,
                                    std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max());
 
-// Replaces the file's content with `data`, all or nothing; false when it cannot
-// be written.
-bool WriteFileBytes(const QString& path, std::span<const std::uint8_t> data);
+// Who may read a file the program saves.
+enum class FileAccess {
+    // A replaced file keeps its permissions; a new file gets those of any new
+    // file of the user (the umask decides).
+    AsBefore,
+    // Only its owner may read and write it, whatever it had before (a stored login).
+    OwnerOnly,
+};
+
+// What a save came to: saved, or failed with the reason in words (the
+// system's text for the error, as "No space left on device").
+class FileWriteResult {
+public:
+    static FileWriteResult Saved() { return FileWriteResult(); }
+    static FileWriteResult Failed(QString reason);
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const QString& error() const { return error_; }
+
+private:
+    bool failed_ = false;
+    QString error_;
+};
+
+// Where the content of a streamed save goes, piece by piece. After the first
+// failure every further write is refused.
+class FileSink {
+public:
+    virtual ~FileSink() = default;
+    // False when the bytes could not be written (or an earlier write failed).
+    virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+    // Abandons the save: the old file stays, and the save fails with `reason`.
+    virtual void fail(const QString& reason) = 0;
+};
+
+// The one way the program saves a file. The content goes into a new file
+// beside the old one; every write is checked, the new file is flushed to the
+// disk and only then renamed over the old one. A failure at any step leaves
+// the old file byte for byte as it was (or no file, when there was none),
+// removes the new one and tells why. A symbolic link is followed: the file it
+// names is replaced.
+FileWriteResult WriteFileBytes(const QString& path, std::span<const std::uint8_t> data,
+                               FileAccess access = FileAccess::AsBefore);
+
+// The same for content too large to hold at once: `produce` writes it into the
+// sink it is given.
+FileWriteResult WriteFileStreamed(const QString& path, const std::function<void(FileSink&)>& produce,
+                                  FileAccess access = FileAccess::AsBefore);
+
+// The bytes of a QByteArray, for WriteFileBytes.
+inline std::span<const std::uint8_t> ByteSpan(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
+// The system's text for an error number.
+QString SystemErrorText(int error);
 
 } // namespace platform

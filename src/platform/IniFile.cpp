@@ -3,7 +3,6 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 #include <string>
@@ -71,7 +70,25 @@ QString NoLineBreaks(const QString& value) {
 
 } // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {
+IniChanges& IniChanges::setString(QStringView section, QStringView key, const QString& value) {
+    changes_.push_back({section.toString(), key.toString(), NoLineBreaks(value), false});
+    return *this;
+}
+
+IniChanges& IniChanges::setInteger(QStringView section, QStringView key, int value) {
+    return setString(section, key, QString::number(value));
+}
+
+IniChanges& IniChanges::setBool(QStringView section, QStringView key, bool value) {
+    return setString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+IniChanges& IniChanges::eraseSection(QStringView section) {
+    changes_.push_back({section.toString(), {}, {}, true});
+    return *this;
+}
+
+IniFile::IniFile(QString path, std::uint64_t maxSize) : path_(std::move(path)), maxSize_(maxSize) {
     load(false);
 }
 
@@ -79,14 +96,19 @@ bool IniFile::load(bool forWrite) {
     bom_.clear();
     lines_.clear();
     encoding_ = IniEncoding::Cp936;
+    tooLarge_ = false;
+    loadError_.clear();
     QFile file(path_);
     bool ok = true;
     QByteArray bytes;
     if (file.exists()) {
         ok = file.open(QIODevice::ReadOnly);
-        if (ok)
+        tooLarge_ = ok && static_cast<std::uint64_t>(file.size()) > maxSize_;
+        if (ok && !tooLarge_)
             bytes = file.readAll();
-        ok = ok && file.error() == QFileDevice::NoError;
+        ok = ok && !tooLarge_ && file.error() == QFileDevice::NoError;
+        if (!ok)
+            loadError_ = tooLarge_ ? QStringLiteral("The file is too large.") : file.errorString();
     }
     if (!ok)
         bytes.clear();
@@ -125,6 +147,7 @@ IniFile::Line IniFile::lineFromBytes(QByteArray raw) const {
     line.raw = std::move(raw);
     const QString text = Decode(encoding_, line.raw).trimmed();
     line.blank = text.isEmpty();
+    line.comment = text.startsWith(u';');
     if (text.startsWith(u'[')) {
         const qsizetype close = text.lastIndexOf(u']');
         if (close > 0) {
@@ -169,16 +192,33 @@ void IniFile::index() {
         sections_.back().end = static_cast<int>(lines_.size());
 }
 
-bool IniFile::save() const {
-    QSaveFile file(path_);
-    // A settings file may be writable in a folder that is not; write in place then.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bom_);
+void IniFile::appendLine(Line line) {
+    const int at = static_cast<int>(lines_.size());
+    lines_.push_back(std::move(line));
+    const Line& added = lines_.back();
+    if (added.kind == LineKind::Section) {
+        const QString folded = Fold(added.name);
+        if (!sectionIndex_.contains(folded))
+            sectionIndex_.insert(folded, static_cast<int>(sections_.size()));
+        sections_.push_back(Section{at, at + 1, {}});
+        return;
+    }
+    if (sections_.empty())
+        return;
+    Section& last = sections_.back();
+    last.end = at + 1;
+    if (added.kind == LineKind::Entry) {
+        const QString folded = Fold(added.name);
+        if (!last.keys.contains(folded))
+            last.keys.insert(folded, at);
+    }
+}
+
+FileWriteResult IniFile::save() const {
+    QByteArray bytes = bom_;
     for (const Line& line : lines_)
-        file.write(line.raw);
-    return file.commit();
+        bytes += line.raw;
+    return WriteFileBytes(path_, ByteSpan(bytes));
 }
 
 const IniFile::Section* IniFile::findSection(QStringView name) const {
@@ -246,57 +286,98 @@ QList<std::pair<QString, QString>> IniFile::readSectionValues(QStringView sectio
     return values;
 }
 
-bool IniFile::writeString(QStringView section, QStringView key, const QString& value) {
-    if (!load(true))
-        return false;
-    const QString clean = NoLineBreaks(value);
+std::vector<IniFile::SectionLine> IniFile::readSectionLines(QStringView section) const {
+    std::vector<SectionLine> lines;
+    const Section* s = findSection(section);
+    if (!s)
+        return lines;
+    for (int i = s->header + 1; i < s->end; ++i) {
+        const Line& line = lines_[static_cast<std::size_t>(i)];
+        if (line.kind == LineKind::Entry)
+            lines.push_back({i + 1, true, line.name, line.value});
+        else if (!line.blank && !line.comment)
+            lines.push_back({i + 1, false, Decode(encoding_, line.raw).trimmed(), {}});
+    }
+    return lines;
+}
+
+void IniFile::set(const QString& section, const QString& key, const QString& value) {
     const Section* s = findSection(section);
     if (!s) {
         if (!lines_.empty())
             terminate(lines_.back());
-        lines_.push_back(lineFromText(QStringLiteral("[%1]").arg(section.trimmed())));
-        lines_.push_back(lineFromText(key.trimmed().toString() + u'=' + clean));
-    } else if (const auto it = s->keys.constFind(Fold(key)); it != s->keys.cend()) {
-        Line& line = lines_[static_cast<std::size_t>(*it)];
-        line = lineFromText(line.name + u'=' + clean);
-    } else {
-        // New keys go after the last non-blank line of the section.
-        int last = s->header;
-        for (int i = s->header + 1; i < s->end; ++i)
-            if (!lines_[static_cast<std::size_t>(i)].blank)
-                last = i;
-        terminate(lines_[static_cast<std::size_t>(last)]);
-        lines_.insert(lines_.begin() + last + 1, lineFromText(key.trimmed().toString() + u'=' + clean));
+        appendLine(lineFromText(QStringLiteral("[%1]").arg(section.trimmed())));
+        appendLine(lineFromText(key.trimmed() + u'=' + value));
+        return;
     }
-    index();
-    if (save())
-        return true;
-    load(false);
-    return false;
+    if (const auto it = s->keys.constFind(Fold(key)); it != s->keys.cend()) {
+        // The name stays, and so does the index.
+        Line& line = lines_[static_cast<std::size_t>(*it)];
+        line = lineFromText(line.name + u'=' + value);
+        return;
+    }
+    // New keys go after the last non-blank line of the section.
+    int last = s->header;
+    for (int i = s->header + 1; i < s->end; ++i)
+        if (!lines_[static_cast<std::size_t>(i)].blank)
+            last = i;
+    terminate(lines_[static_cast<std::size_t>(last)]);
+    Line line = lineFromText(key.trimmed() + u'=' + value);
+    if (last + 1 == static_cast<int>(lines_.size())) {
+        appendLine(std::move(line));
+    } else {
+        lines_.insert(lines_.begin() + last + 1, std::move(line));
+        index();
+    }
 }
 
-bool IniFile::writeInteger(QStringView section, QStringView key, int value) {
-    return writeString(section, key, QString::number(value));
-}
-
-bool IniFile::writeBool(QStringView section, QStringView key, bool value) {
-    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-bool IniFile::eraseSection(QStringView section) {
-    if (!load(true))
-        return false;
-    if (!findSection(section))
-        return true;
+void IniFile::erase(const QString& section) {
     // A name may head several sections; every one of them goes.
     while (const Section* s = findSection(section)) {
         lines_.erase(lines_.begin() + s->header, lines_.begin() + s->end);
         index();
     }
-    if (save())
-        return true;
-    load(false);
-    return false;
+}
+
+FileWriteResult IniFile::apply(const IniChanges& changes) {
+    if (!load(true)) {
+        const QString reason = loadError_;
+        load(false);
+        return FileWriteResult::Failed(reason);
+    }
+    bool changed = false;
+    for (const IniChanges::Change& change : changes.changes_) {
+        if (change.erase) {
+            changed = changed || findSection(change.section) != nullptr;
+            erase(change.section);
+        } else {
+            set(change.section, change.key, change.value);
+            changed = true;
+        }
+    }
+    // Erasing what is not there writes nothing (and creates no file).
+    if (!changed)
+        return FileWriteResult::Saved();
+    FileWriteResult saved = save();
+    if (!saved)
+        load(false);
+    return saved;
+}
+
+bool IniFile::writeString(QStringView section, QStringView key, const QString& value) {
+    return apply(IniChanges().setString(section, key, value)).ok();
+}
+
+bool IniFile::writeInteger(QStringView section, QStringView key, int value) {
+    return apply(IniChanges().setInteger(section, key, value)).ok();
+}
+
+bool IniFile::writeBool(QStringView section, QStringView key, bool value) {
+    return apply(IniChanges().setBool(section, key, value)).ok();
+}
+
+bool IniFile::eraseSection(QStringView section) {
+    return apply(IniChanges().eraseSection(section)).ok();
 }
 
 } // namespace platform

@@ -1,11 +1,12 @@
 #include "platform/UserStrings.h"
 
+#include "platform/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace platform {
 namespace {
@@ -41,13 +42,9 @@ bool WriteUserString(const QString& storePath, QStringView name, const QString& 
     const QString stored = StoredName(values, name);
     values.insert(stored.isEmpty() ? name.toString() : stored, value);
 
-    QSaveFile file(storePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    const QByteArray json = QJsonDocument(values).toJson();
     // The store may hold a login: only its owner may read it.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(values).toJson());
-    return file.commit();
+    return WriteFileBytes(storePath, ByteSpan(json), FileAccess::OwnerOnly).ok();
 }
 
 } // namespace platform

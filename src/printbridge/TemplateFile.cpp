@@ -426,6 +426,5 @@ std::optional<ReportTemplate> LoadTemplateFile(const QString& path, QString* err
 
 bool SaveTemplateFile(const QString& path, const ReportTemplate& report) {
     const QByteArray text = WriteTemplate(report);
-    return platform::WriteFileBytes(path, std::span(reinterpret_cast<const std::uint8_t*>(text.constData()),
-                                                    static_cast<std::size_t>(text.size())));
+    return platform::WriteFileBytes(path, platform::ByteSpan(text)).ok();
 }

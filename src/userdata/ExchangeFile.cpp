@@ -5,18 +5,15 @@
 #include "ircode/Digits.h"
 #include "ircode/TextFields.h"
 #include "platform/DayCount.h"
-#include "platform/FileBytes.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 #include "userdata/History.h"
+#include "userdata/KeyLineText.h"
 
-#include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
+#include <QSet>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -90,7 +87,15 @@ std::optional<HistoryKeyRecord> ReadKeyLine(const QString& name, const QString& 
     return key;
 }
 
-QuzResult ReadQuzPage(const platform::IniFile& file, int n, HistoryPage& page) {
+// The entries of a page section that are no key lines.
+bool IsPageValue(const QString& name) {
+    for (const char* key : {"ButtonsCounts", "Device", "Brand", "Model", "Code"})
+        if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QuzResult ReadQuzPage(const platform::IniFile& file, int n, HistoryPage& page, std::vector<int>& skipped) {
     const QString section = PageSection(n);
     if (!file.valueExists(section, u"ButtonsCounts"))
         return QuzResult::MissingButtonsCount;
@@ -104,10 +109,19 @@ QuzResult ReadQuzPage(const platform::IniFile& file, int n, HistoryPage& page) {
     page.Device = text(u"Device", 8);
     page.CodeName = text(u"Code", 8);
     page.Source = kSourceImported;
-    for (const auto& [name, value] : file.readSectionValues(section)) {
-        std::optional<HistoryKeyRecord> key = ReadKeyLine(name, value);
-        if (!key)
+    QSet<QString> names;
+    for (const platform::IniFile::SectionLine& line : file.readSectionLines(section)) {
+        if (line.entry && IsPageValue(line.name))
             continue;
+        // Of a repeated name only the first line counts, as with any INI value.
+        const QString folded = line.name.toCaseFolded();
+        const bool first = line.entry && !names.contains(folded);
+        names.insert(folded);
+        std::optional<HistoryKeyRecord> key = first ? ReadKeyLine(line.name, line.value) : std::nullopt;
+        if (!key) {
+            skipped.push_back(line.number);
+            continue;
+        }
         if (page.Keys.size() == kHistoryKeysPerPage)
             return QuzResult::TooManyKeys;
         page.Keys.push_back(std::move(*key));
@@ -115,23 +129,25 @@ QuzResult ReadQuzPage(const platform::IniFile& file, int n, HistoryPage& page) {
     return QuzResult::Ok;
 }
 
-bool WriteQuzEntry(platform::IniFile& file, const HistoryEntry& entry) {
-    bool ok = file.writeInteger(u"QUZ", u"PageCounts", static_cast<int>(entry.Pages.size())) &&
-              file.writeString(u"QUZ", u"Description", platform::FromCp936(entry.Description)) &&
-              file.writeString(
-                  u"QUZ", u"Date",
-                  QLocale::system().toString(platform::DateTimeFromDayCount(entry.RecordedAt), DateFormat()));
-    for (std::size_t n = 0; ok && n < entry.Pages.size(); ++n) {
+// The changes that write an entry into an exchange file: section "QUZ" and
+// each page's section, erased first.
+platform::IniChanges QuzEntryChanges(const HistoryEntry& entry) {
+    platform::IniChanges changes;
+    changes.setInteger(u"QUZ", u"PageCounts", static_cast<int>(entry.Pages.size()))
+        .setString(u"QUZ", u"Description", platform::FromCp936(entry.Description))
+        .setString(
+            u"QUZ", u"Date",
+            QLocale::system().toString(platform::DateTimeFromDayCount(entry.RecordedAt), DateFormat()));
+    for (std::size_t n = 0; n < entry.Pages.size(); ++n) {
         const HistoryPage& page = entry.Pages[n];
         const QString section = PageSection(static_cast<int>(n));
-        ok = file.eraseSection(section) &&
-             file.writeInteger(section, u"ButtonsCounts", static_cast<int>(page.Keys.size())) &&
-             file.writeString(section, u"Device", platform::FromCp936(page.Device)) &&
-             file.writeString(section, u"Brand", platform::FromCp936(page.Brand)) &&
-             file.writeString(section, u"Model", platform::FromCp936(page.Model)) &&
-             file.writeString(section, u"Code", platform::FromCp936(page.CodeName));
-        for (std::size_t k = 0; ok && k < page.Keys.size(); ++k) {
-            const HistoryKeyRecord& key = page.Keys[k];
+        changes.eraseSection(section)
+            .setInteger(section, u"ButtonsCounts", static_cast<int>(page.Keys.size()))
+            .setString(section, u"Device", platform::FromCp936(page.Device))
+            .setString(section, u"Brand", platform::FromCp936(page.Brand))
+            .setString(section, u"Model", platform::FromCp936(page.Model))
+            .setString(section, u"Code", platform::FromCp936(page.CodeName));
+        for (const HistoryKeyRecord& key : page.Keys) {
             const std::string pid(TrimBlanks(key.Pid));
             const FormatTree* format = FormatOf(FindFormatByPid(pid));
             if (!format)
@@ -139,37 +155,13 @@ bool WriteQuzEntry(platform::IniFile& file, const HistoryEntry& entry) {
             std::string line = pid.substr(std::min<std::size_t>(3, pid.size()), 4);
             for (int i = 0; i < LineParamCount(*format); ++i)
                 line += ' ' + IntToBase(16, 0, key.Params[static_cast<std::size_t>(i)]);
-            ok = file.writeString(
-                section, QString::number(key.KeyNumber) + QLatin1Char(',') + platform::FromCp936(key.Label),
-                platform::FromCp936(line));
+            changes.setString(section,
+                              QString::number(key.KeyNumber) + QLatin1Char(',') +
+                                  platform::FromCp936(KeyLineLabel(key.Label)),
+                              platform::FromCp936(line));
         }
     }
-    return ok;
-}
-
-// Writes the exchange file into a copy beside it and puts the copy in its
-// place once it is complete, so a failed export leaves the old file whole.
-bool SaveQuzEntry(const QString& fileName, const HistoryEntry& entry) {
-    QTemporaryFile copy(fileName + QStringLiteral(".XXXXXX"));
-    if (!copy.open())
-        return false;
-    if (QFileInfo::exists(fileName)) {
-        const std::optional<platform::Bytes> old = platform::ReadFileBytes(fileName);
-        if (!old || copy.write(reinterpret_cast<const char*>(old->data()),
-                               static_cast<qint64>(old->size())) != static_cast<qint64>(old->size()))
-            return false;
-    }
-    copy.close();
-    platform::IniFile file(copy.fileName());
-    if (!WriteQuzEntry(file, entry))
-        return false;
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(copy.fileName()).toStdString(),
-                            QFile::encodeName(fileName).toStdString(), error);
-    if (error)
-        return false;
-    copy.setAutoRemove(false);
-    return true;
+    return changes;
 }
 
 } // namespace
@@ -183,7 +175,9 @@ QString QuzResultText(QuzResult result, const QString& fileName) {
     return text.replace(QStringLiteral("%s"), fileName);
 }
 
-QuzResult ReadQuzEntry(const platform::IniFile& file, HistoryEntry& entry) {
+QuzResult ReadQuzEntry(const platform::IniFile& file, HistoryEntry& entry, QuzReport* report) {
+    if (file.tooLarge())
+        return QuzResult::TooLarge;
     if (!file.sectionExists(u"QUZ"))
         return QuzResult::NoQuzSection;
     const int pageCount = file.readInteger(u"QUZ", u"PageCounts", 0);
@@ -194,33 +188,48 @@ QuzResult ReadQuzEntry(const platform::IniFile& file, HistoryEntry& entry) {
                                               kHistoryDescriptionCapacity);
     read.RecordedAt = ReadDate(file.readString(u"QUZ", u"Date"));
     read.Pages.resize(static_cast<std::size_t>(pageCount));
+    std::vector<int> skipped;
     for (int n = 0; n < pageCount; ++n) {
-        const QuzResult result = ReadQuzPage(file, n, read.Pages[static_cast<std::size_t>(n)]);
+        const QuzResult result = ReadQuzPage(file, n, read.Pages[static_cast<std::size_t>(n)], skipped);
         if (result != QuzResult::Ok)
             return result;
     }
+    std::sort(skipped.begin(), skipped.end());
+    if (report)
+        report->SkippedLines = std::move(skipped);
     entry = std::move(read);
     return QuzResult::Ok;
 }
 
-QuzResult ExportHistoryEntry(const QString& fileName, int index, bool isUsb) {
+QuzResult ExportHistoryEntry(const QString& fileName, int index, bool isUsb, QuzReport* report) {
     const std::optional<HistoryEntry> entry = ReadHistoryEntry(index, isUsb);
     if (!entry)
         return QuzResult::NoSuchEntry;
-    return SaveQuzEntry(fileName, *entry) ? QuzResult::Ok : QuzResult::WriteFailed;
+    platform::IniFile file(fileName);
+    const platform::FileWriteResult written = file.apply(QuzEntryChanges(*entry));
+    if (written)
+        return QuzResult::Ok;
+    if (report)
+        report->WriteError = written.error();
+    return QuzResult::WriteFailed;
 }
 
-QuzResult ImportQuzFile(const QString& fileName, bool isUsb) {
+QuzResult ImportQuzFile(const QString& fileName, bool isUsb, QuzReport* report) {
     HistoryEntry entry;
-    const QuzResult result = ReadQuzEntry(platform::IniFile(fileName), entry);
+    const QuzResult result = ReadQuzEntry(platform::IniFile(fileName, kMaxExchangeFileSize), entry, report);
     if (result != QuzResult::Ok)
         return result;
-    return AddHistoryEntry(entry, isUsb) ? QuzResult::Ok : QuzResult::WriteFailed;
+    const HistoryChange added = AddHistoryEntry(entry, isUsb);
+    if (added)
+        return QuzResult::Ok;
+    if (report)
+        report->WriteError = added.Error;
+    return QuzResult::WriteFailed;
 }
 
-QuzResult OpenQuzFile(const QString& fileName, CodeSet& info) {
+QuzResult OpenQuzFile(const QString& fileName, CodeSet& info, QuzReport* report) {
     HistoryEntry entry;
-    const QuzResult result = ReadQuzEntry(platform::IniFile(fileName), entry);
+    const QuzResult result = ReadQuzEntry(platform::IniFile(fileName, kMaxExchangeFileSize), entry, report);
     if (result == QuzResult::Ok)
         ApplyHistoryEntry(info, entry, false);
     return result;

@@ -1,75 +1,24 @@
 #include "userdata/History.h"
 
-#include "userdata/SafeFileSave.h"
-
 #include "data/AppGlobals.h"
 #include "data/KeyNames.h"
 #include "data/ProtocolLibrary.h"
 #include "ircode/TextFields.h"
 #include "platform/DayCount.h"
-#include "platform/FileBytes.h"
 #include "platform/TextCodec.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
-#include <functional>
+#include <algorithm>
 #include <mutex>
 
 namespace {
 
-// Far above any real history (an entry with all keys is about 300 KB).
-constexpr std::uint64_t kMaxHistorySize = 256u << 20;
-
 std::mutex& HistoryLock() {
     static std::mutex lock;
     return lock;
-}
-
-enum class Missing { Fail, StartAnew };
-
-// Keeps a file that is not a valid history file under a name of its own, so
-// that starting a new history loses nothing. False when it could not be moved.
-bool KeepInvalidFile(const QString& path) {
-    return QFile::rename(path, DamagedFileName(path, QDateTime::currentDateTime()));
-}
-
-// Reads the family's history, lets `edit` change its bytes and saves them
-// whole. A missing or empty file, and with StartAnew an invalid one (kept
-// aside first), is edited as a new empty history; otherwise those fail.
-bool EditHistory(bool isUsb, Missing missing, const std::function<bool(platform::Bytes&)>& edit) {
-    const std::lock_guard guard(HistoryLock());
-    const QString path = HistoryFileName(isUsb);
-    platform::Bytes bytes;
-    if (QFileInfo::exists(path)) {
-        std::optional<platform::Bytes> read = platform::ReadFileBytes(path, kMaxHistorySize);
-        if (!read)
-            return false;
-        if (read->empty())
-            bytes = NewHistoryFile();
-        else if (IsValidHistory(*read))
-            bytes = std::move(*read);
-        else if (missing == Missing::StartAnew && KeepInvalidFile(path))
-            bytes = NewHistoryFile();
-        else
-            return false;
-    } else if (missing == Missing::StartAnew) {
-        bytes = NewHistoryFile();
-    } else {
-        return false;
-    }
-    return edit(bytes) && platform::WriteFileBytes(path, bytes);
-}
-
-std::optional<HistoryContent> ReadFamilyHistory(bool isUsb) {
-    const std::lock_guard guard(HistoryLock());
-    const std::optional<platform::Bytes> bytes =
-        platform::ReadFileBytes(HistoryFileName(isUsb), kMaxHistorySize);
-    if (!bytes)
-        return std::nullopt;
-    return ReadHistory(*bytes);
 }
 
 bool AllPagesAreTests(const CodeSet& info) {
@@ -79,9 +28,9 @@ bool AllPagesAreTests(const CodeSet& info) {
     return true;
 }
 
-// The date of a list line: day, month and two-digit year with the system's
-// date separator.
-QString ListDate(double recordedAt) {
+// The date form of the list lines: day, month and two-digit year with the
+// system's date separator.
+QString ListDateFormat() {
     const QString shortFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
     QChar separator = QLatin1Char('/');
     for (QChar c : shortFormat)
@@ -89,7 +38,7 @@ QString ListDate(double recordedAt) {
             separator = c;
             break;
         }
-    return platform::DateTimeFromDayCount(recordedAt).toString(QStringLiteral("dd%1MM%1yy").arg(separator));
+    return QStringLiteral("dd%1MM%1yy").arg(separator);
 }
 
 bool IsMacroKeyCode(std::uint8_t code) {
@@ -176,44 +125,43 @@ HistoryEntry HistoryEntryFromCodeSet(const CodeSet& info, double recordedAt) {
     return entry;
 }
 
-bool AppendHistoryEntry(const CodeSet& info, bool checkHistoryIndex) {
+HistoryChange AppendHistoryEntry(const CodeSet& info, bool checkHistoryIndex) {
     if (info.PageCount == 0 || AllPagesAreTests(info))
-        return false;
+        return {};
     if (checkHistoryIndex && info.HistoryIndex == 0)
-        return false;
+        return {};
     return AddHistoryEntry(HistoryEntryFromCodeSet(info, platform::CurrentDayCount()), info.IsUsb);
 }
 
-bool AddHistoryEntry(const HistoryEntry& entry, bool isUsb) {
-    return EditHistory(isUsb, Missing::StartAnew, [&](platform::Bytes& bytes) {
-        AppendHistoryBytes(bytes, entry);
-        return true;
-    });
+HistoryChange AddHistoryEntry(const HistoryEntry& entry, bool isUsb) {
+    const std::lock_guard guard(HistoryLock());
+    return AppendToHistory(HistoryFileName(isUsb), entry);
 }
 
 std::vector<HistoryListLine> LoadHistoryList(const QString& filter, bool isUsb) {
     std::vector<HistoryListLine> lines;
-    const std::optional<HistoryContent> content = ReadFamilyHistory(isUsb);
-    if (!content)
-        return lines;
     const QString wanted = filter.trimmed();
-    for (std::size_t i = content->Entries.size(); i-- > 0;) {
-        const HistoryEntry& entry = content->Entries[i].Entry;
-        const QString description = platform::FromCp936(entry.Description);
-        if (!wanted.isEmpty() && !description.contains(wanted, Qt::CaseInsensitive))
-            continue;
-        lines.push_back({ListDate(entry.RecordedAt) + QLatin1Char('_') +
-                             (description.isEmpty() ? QStringLiteral("NULL") : description),
-                         static_cast<int>(i)});
+    const QString dateFormat = ListDateFormat();
+    {
+        const std::lock_guard guard(HistoryLock());
+        HistoryReader reader(HistoryFileName(isUsb));
+        reader.forEachEntry([&](int index, const HistoryEntryPlace&, const HistoryEntryHead& head) {
+            const QString description = platform::FromCp936(head.Entry.Description);
+            if (wanted.isEmpty() || description.contains(wanted, Qt::CaseInsensitive))
+                lines.push_back({platform::DateTimeFromDayCount(head.Entry.RecordedAt).toString(dateFormat) +
+                                     QLatin1Char('_') +
+                                     (description.isEmpty() ? QStringLiteral("NULL") : description),
+                                 index});
+            return true;
+        });
     }
+    std::reverse(lines.begin(), lines.end());
     return lines;
 }
 
 std::optional<HistoryEntry> ReadHistoryEntry(int index, bool isUsb) {
-    std::optional<HistoryContent> content = ReadFamilyHistory(isUsb);
-    if (!content || index < 0 || static_cast<std::size_t>(index) >= content->Entries.size())
-        return std::nullopt;
-    return std::move(content->Entries[static_cast<std::size_t>(index)].Entry);
+    const std::lock_guard guard(HistoryLock());
+    return HistoryReader(HistoryFileName(isUsb)).entry(index);
 }
 
 bool LoadHistoryEntry(int index, CodeSet& info) {
@@ -243,18 +191,22 @@ void ApplyHistoryEntry(CodeSet& info, const HistoryEntry& entry, bool macroTwins
     }
 }
 
-bool RenameHistoryEntry(int index, const QString& text, bool isUsb) {
-    const std::string description = platform::ToCp936(text);
-    return EditHistory(isUsb, Missing::Fail,
-                       [&](platform::Bytes& bytes) { return RenameHistoryBytes(bytes, index, description); });
-}
-
-bool DeleteHistoryEntry(int index, bool isUsb) {
-    return EditHistory(isUsb, Missing::Fail,
-                       [&](platform::Bytes& bytes) { return DeleteHistoryBytes(bytes, index); });
-}
-
-bool ClearHistory(bool isUsb) {
+HistoryChange RenameHistoryEntry(int index, const QString& text, bool isUsb) {
     const std::lock_guard guard(HistoryLock());
-    return QFile::remove(HistoryFileName(isUsb));
+    return RenameInHistory(HistoryFileName(isUsb), index, platform::ToCp936(text));
+}
+
+HistoryChange DeleteHistoryEntry(int index, bool isUsb) {
+    const std::lock_guard guard(HistoryLock());
+    return DeleteFromHistory(HistoryFileName(isUsb), index);
+}
+
+HistoryChange ClearHistory(bool isUsb) {
+    const std::lock_guard guard(HistoryLock());
+    QFile file(HistoryFileName(isUsb));
+    if (!file.exists())
+        return {};
+    if (!file.remove())
+        return {false, file.errorString()};
+    return {true, {}};
 }

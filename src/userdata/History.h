@@ -2,6 +2,7 @@
 
 #include "data/CodeSet.h"
 #include "userdata/HistoryFile.h"
+#include "userdata/HistoryStore.h"
 
 #include <QString>
 
@@ -11,12 +12,18 @@
 
 // The programming history on disk: one file per remote family in the data
 // folder, recorded after every write into a remote and listed, loaded, renamed
-// and deleted by the main window. Every change reads the whole file, edits its
-// bytes and saves it whole and atomically; all of them, from any thread, take
-// one lock in turn, so that concurrent recordings and edits never lose one
-// another's changes. A file that is not a valid history file is never
-// overwritten: a recording or an import first keeps it under the name
-// "<file>.bad-<yyyyMMdd-HHmmss>" and then starts a new file.
+// and deleted by the main window. The file is never read whole (see
+// userdata/HistoryStore): listing reads the entries' records, a recording
+// appends its entry, renaming and deleting rewrite the file through one atomic
+// save. All of them, from any thread, take one lock in turn, so that
+// concurrent recordings and edits never lose one another's changes. A file
+// that is not a valid history file is never overwritten: a recording or an
+// import first keeps it under the name "<file>.bad-<yyyyMMdd-HHmmss>" and then
+// starts a new file.
+//
+// A change reports a HistoryChange: done, or not done with the reason for the
+// user in Error (empty when nothing failed, as for a set that is not recorded
+// or an entry that does not exist).
 
 // "data\HistoryEx1.dat" in the user's folder for the USB family, else "data\HistoryEx0.dat".
 QString HistoryFileName(bool isUsb);
@@ -29,14 +36,15 @@ std::string BuildHistoryDescription(const HistoryEntry& entry);
 // their keys that hold a protocol, in column order, and the description.
 HistoryEntry HistoryEntryFromCodeSet(const CodeSet& info, double recordedAt);
 
-// Records the code set in its family's history; false when nothing was
-// recorded: a set without pages, a set whose every page has the code name
-// "TEST" (any letter case), with `checkHistoryIndex` a set loaded unchanged from
-// the first entry (HistoryIndex 0), or a file that could not be written.
-bool AppendHistoryEntry(const CodeSet& info, bool checkHistoryIndex);
+// Records the code set in its family's history. Not done, without an error,
+// for a set without pages, a set whose every page has the code name "TEST"
+// (any letter case) and, with `checkHistoryIndex`, a set loaded unchanged from
+// the first entry (HistoryIndex 0); not done with the reason when the file
+// could not be written or is full.
+HistoryChange AppendHistoryEntry(const CodeSet& info, bool checkHistoryIndex);
 
 // Appends an entry as it stands to the family's history.
-bool AddHistoryEntry(const HistoryEntry& entry, bool isUsb);
+HistoryChange AddHistoryEntry(const HistoryEntry& entry, bool isUsb);
 
 struct HistoryListLine {
     QString Text;  // "dd/MM/yy_description", or "..._NULL" for an empty description
@@ -45,6 +53,7 @@ struct HistoryListLine {
 
 // One line per entry, newest first; with a filter (trimmed, not empty) only the
 // entries whose description holds it, compared without regard to letter case.
+// Only the entries' records are read, whatever the size of the file.
 std::vector<HistoryListLine> LoadHistoryList(const QString& filter, bool isUsb);
 
 // Entry `index` of the family's history; nothing when the file is missing or
@@ -62,7 +71,9 @@ bool LoadHistoryEntry(int index, CodeSet& info);
 // flagged and its shift-layer twin gets the same code, when the page has it.
 void ApplyHistoryEntry(CodeSet& info, const HistoryEntry& entry, bool macroTwins);
 
-bool RenameHistoryEntry(int index, const QString& text, bool isUsb);
-bool DeleteHistoryEntry(int index, bool isUsb);
-// Deletes the family's history file; false when there was none.
-bool ClearHistory(bool isUsb);
+// Renames or deletes entry `index`; not done, without an error, when the file
+// is missing or invalid or has no such entry.
+HistoryChange RenameHistoryEntry(int index, const QString& text, bool isUsb);
+HistoryChange DeleteHistoryEntry(int index, bool isUsb);
+// Deletes the family's history file; not done when there was none.
+HistoryChange ClearHistory(bool isUsb);

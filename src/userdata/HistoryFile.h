@@ -15,8 +15,8 @@
 // a 92-byte header (signature, entry count, magic number, file length), then the
 // entries in the order they were recorded, each a 784-byte record followed by
 // its 120-byte key records, page by page. This unit reads and edits the bytes of
-// such a file; the routines that work with the files on disk and the code set
-// are in userdata/History.
+// such a file, whole or record by record; the file on disk is in
+// userdata/HistoryStore, the code set's side in userdata/History.
 
 inline constexpr std::size_t kHistoryHeaderSize = 92;
 inline constexpr std::size_t kHistoryEntrySize = 784;
@@ -27,6 +27,8 @@ inline constexpr std::size_t kHistoryDescriptionCapacity = 125;
 inline constexpr std::size_t kHistoryKeysPerPage = 255; // the per-page count is one byte
 inline constexpr std::size_t kHistoryLabelCapacity = 32;
 inline constexpr int kHistoryParamCount = 8;
+// The length field is an Int32: no history file grows past this.
+inline constexpr std::uint64_t kHistoryMaxSize = 0x7FFFFFFF;
 
 // Page sources as stored.
 inline constexpr std::uint8_t kSourceFactory = 0;
@@ -65,6 +67,50 @@ struct StoredHistoryEntry {
     HistoryEntry Entry;
 };
 
+// The header's fields. While an entry is appended in place, the reserved
+// bytes hold a mark with the length before the append; a file found longer than
+// its length field with that mark is one whose append did not finish, and its
+// bytes past the length field count for nothing.
+struct HistoryHeader {
+    std::int32_t Count = 0;
+    std::int32_t Magic = 0;
+    std::int32_t Length = 0;
+    std::int32_t AppendingFrom = -1; // the mark's length; -1 without a mark
+};
+
+// What the first bytes of a file say; nothing when there are fewer than 92.
+std::optional<HistoryHeader> ReadHistoryHeader(std::span<const std::uint8_t> file);
+// How many bytes of a file of `fileSize` bytes hold the history: its length
+// field, when the file is valid or its last append did not finish; nothing when
+// the file is not a history file.
+std::optional<std::uint64_t> HistoryLength(const HistoryHeader& header, std::uint64_t fileSize);
+
+// The 16 header bytes from the entry count on (entry count, magic, length and
+// the append mark), as written at offset kHistoryCountsOffset.
+inline constexpr std::size_t kHistoryCountsOffset = 16;
+inline constexpr std::size_t kHistoryCountsSize = 20;
+platform::Bytes HistoryCountsBytes(std::int32_t count, std::int32_t length, std::int32_t appendingFrom = -1);
+
+// An entry's record without its key records: the entry with its pages (no
+// keys yet) and how many key records follow for the whole entry.
+struct HistoryEntryHead {
+    HistoryEntry Entry;
+    std::array<std::uint8_t, kHistoryPages> PageKeys{};
+    std::int32_t KeyTotal = 0;
+    // The record and its key records.
+    std::uint64_t Size() const { return kHistoryEntrySize + std::uint64_t(KeyTotal) * kHistoryKeySize; }
+};
+
+// Reads an entry's 784-byte record; nothing when the input is shorter or the
+// record counts a negative number of key records.
+std::optional<HistoryEntryHead> ReadHistoryEntryHead(platform::ByteReader& input);
+// The entry of a head with its KeyTotal key records read from `input`, put on
+// the pages by their counts; nothing when they do not fit the input.
+std::optional<HistoryEntry> ReadHistoryKeys(HistoryEntryHead head, platform::ByteReader& input);
+// The bytes of an entry: its record and key records. Pages past the tenth and
+// keys past the 255th of a page are left out, as the record has no room for them.
+platform::Bytes HistoryEntryBytes(const HistoryEntry& entry);
+
 struct HistoryContent {
     std::int32_t Count = 0; // the header's entry count
     // The entries that could be read whole, at most Count; reading stops at the
@@ -81,6 +127,26 @@ std::optional<HistoryContent> ReadHistory(std::span<const std::uint8_t> file);
 
 // A history file without entries.
 platform::Bytes NewHistoryFile();
+
+// A file's new content as pieces in order: ranges of the old file's bytes
+// and bytes of its own.
+struct HistoryPiece {
+    std::uint64_t Offset = 0; // in the old file, when Bytes is empty
+    std::uint64_t Size = 0;
+    platform::Bytes Bytes;
+};
+using HistoryPieces = std::vector<HistoryPiece>;
+
+// The pieces of a valid file of `length` bytes (the old header given) without
+// the entry at [offset, offset + size), counted one less.
+HistoryPieces HistoryWithoutEntry(std::span<const std::uint8_t> header, std::uint64_t length,
+                                  std::uint64_t offset, std::uint64_t size);
+// The pieces of a valid file of `length` bytes whose entry at `offset` gets the
+// description (cut to 125 bytes).
+HistoryPieces HistoryWithDescription(std::span<const std::uint8_t> header, std::uint64_t length,
+                                     std::uint64_t offset, std::string_view description);
+// The bytes the pieces make of `file`.
+platform::Bytes JoinHistoryPieces(std::span<const std::uint8_t> file, const HistoryPieces& pieces);
 
 // Edits of a valid history file's bytes; each keeps the header's entry count and
 // length field right and every byte it does not concern as it was.

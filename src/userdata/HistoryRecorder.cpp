@@ -15,13 +15,16 @@ HistoryRecorder::~HistoryRecorder() {
 
 void HistoryRecorder::record(const CodeSet& codeSet) {
     pool_.start([this, copy = codeSet] {
-        bool recorded = false;
+        HistoryChange change;
         try {
-            recorded = AppendHistoryEntry(copy, true);
-        } catch (const std::exception&) {
+            change = AppendHistoryEntry(copy, true);
+        } catch (const std::exception& error) {
             // A failed recording leaves the history as it was; the list is refreshed anyway.
+            change.Error = QString::fromLocal8Bit(error.what());
         }
-        emit historyChanged(copy.IsUsb, recorded);
+        if (!change.Error.isEmpty())
+            emit recordingFailed(HistoryFileName(copy.IsUsb), change.Error);
+        emit historyChanged(copy.IsUsb, change.Done);
     });
 }
 

@@ -18,7 +18,8 @@ public:
     ~HistoryRecorder() override;
 
     // Queues a recording of a copy of `codeSet` (AppendHistoryEntry with the
-    // history index check). historyChanged follows whatever the outcome.
+    // history index check). historyChanged follows whatever the outcome, after
+    // recordingFailed when the file could not be written.
     void record(const CodeSet& codeSet);
 
     // Waits until every recording handed over so far is done; the program
@@ -26,8 +27,12 @@ public:
     void waitForRecordings();
 
 signals:
-    // Emitted from the worker thread, so it reaches receivers of other threads
-    // queued: the family whose history was recorded and whether an entry was written.
+    // Both are emitted from the worker thread, so they reach receivers of other
+    // threads queued.
+    // A recording could not be stored: the history file and why (for the user).
+    void recordingFailed(const QString& file, const QString& reason);
+    // After every recording: the family whose history was recorded and whether
+    // an entry was written.
     void historyChanged(bool isUsb, bool recorded);
 
 private:

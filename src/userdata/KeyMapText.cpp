@@ -2,12 +2,16 @@
 
 #include "data/Identify.h"
 #include "data/KeyNames.h"
+#include "data/LanguageTexts.h"
 #include "data/ProtocolLibrary.h"
 #include "ircode/Digits.h"
 #include "ircode/TextFields.h"
 #include "platform/FileBytes.h"
 #include "platform/TextCodec.h"
+#include "userdata/KeyLineText.h"
 #include "userdata/ProntoCode.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <limits>
@@ -32,8 +36,7 @@ constexpr std::size_t kHexValueDigits = 16;
 constexpr std::int32_t kNoKeyNumber = 255;
 // The longest duration of a learned line, in microseconds, whose tenths still fit 32 bits.
 constexpr std::int32_t kLongestLearnedUs = std::numeric_limits<std::int32_t>::max() / 10;
-// A key-map file is a few kilobytes; a larger one is not read.
-constexpr std::uint64_t kMaxKeyFileSize = 16u << 20;
+constexpr int kTextUnwrittenKeys = 1013;
 
 // ---- Writing ----
 
@@ -83,7 +86,7 @@ std::optional<std::string> CodedValue(std::string_view pid, const KeyValues& val
 }
 
 std::string KeyLineName(std::int32_t keyId, std::string_view label) {
-    return std::to_string(keyId) + "," + std::string(label);
+    return std::to_string(keyId) + "," + KeyLineLabel(label);
 }
 
 std::string LearnedValue(const RawWave& wave) {
@@ -95,7 +98,11 @@ std::string LearnedValue(const RawWave& wave) {
 
 // ---- Reading ----
 
+// A line that is not blank: an entry split at its first "=" into name and
+// value, or a line without "=" (Entry false, all of it in Name).
 struct KeyTextLine {
+    int Number = 0; // 1-based
+    bool Entry = true;
     std::string_view Name;
     std::string_view Value;
 };
@@ -108,7 +115,7 @@ struct KeyText {
 
     std::optional<std::string_view> Value(std::string_view name) const {
         for (const KeyTextLine& line : Lines)
-            if (EqualsIgnoringCase(TrimBlanks(line.Name), name))
+            if (line.Entry && EqualsIgnoringCase(TrimBlanks(line.Name), name))
                 return line.Value;
         return std::nullopt;
     }
@@ -125,19 +132,50 @@ struct KeyText {
 KeyText ReadKeyText(std::string_view text) {
     KeyText keyText;
     std::size_t at = 0;
-    while (at < text.size()) {
+    for (int number = 1; at < text.size(); ++number) {
         const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
         const std::string_view line = text.substr(at, end - at);
         at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
+        if (TrimBlanks(line).empty())
             continue;
-        keyText.Lines.push_back({line.substr(0, equals), line.substr(equals + 1)});
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            keyText.Lines.push_back({number, false, line, {}});
+            continue;
+        }
+        keyText.Lines.push_back({number, true, line.substr(0, equals), line.substr(equals + 1)});
         if (keyText.FirstKeyLine == 0 && EqualsIgnoringCase(TrimBlanks(line.substr(0, equals)), kCountName))
             keyText.FirstKeyLine = keyText.Lines.size();
     }
     return keyText;
 }
+
+// The names of the header lines: a file without a count line has them among
+// its key lines, where they are no key left out.
+bool IsHeaderLine(const KeyTextLine& line) {
+    const std::string_view name = TrimBlanks(line.Name);
+    for (const std::string_view header : {kFileFormatName, std::string_view("Remote control descripe"),
+                                          kKeyMapName, kDeviceName, kBrandName, kModelName, kCountName})
+        if (line.Entry && EqualsIgnoringCase(name, header))
+            return true;
+    return false;
+}
+
+// Collects the numbers of key lines left out, when the caller asked for them.
+class SkippedLines {
+public:
+    explicit SkippedLines(std::vector<int>* lines) : lines_(lines) {
+        if (lines_)
+            lines_->clear();
+    }
+    void add(const KeyTextLine& line) {
+        if (lines_ && !IsHeaderLine(line))
+            lines_->push_back(line.Number);
+    }
+
+private:
+    std::vector<int>* lines_;
+};
 
 std::optional<std::string> ReadTextFile(const QString& fileName) {
     const auto bytes = platform::ReadFileBytes(fileName, kMaxKeyFileSize);
@@ -250,8 +288,10 @@ int ProntoTargetColumn(const CodeSet& info, const std::vector<ColumnCode>& keys,
 
 } // namespace
 
-int SavePageToKeyText(const CodeSet& Info, int Page, std::string& Text) {
+int SavePageToKeyText(const CodeSet& Info, int Page, std::string& Text, std::vector<std::string>* Unwritten) {
     Text.clear();
+    if (Unwritten)
+        Unwritten->clear();
     if (!ValidPage(Page))
         return 0;
     const auto p = static_cast<std::size_t>(Page);
@@ -264,8 +304,12 @@ int SavePageToKeyText(const CodeSet& Info, int Page, std::string& Text) {
         const std::int32_t keyId = KeyNumberOfColumn(Info, static_cast<int>(column));
         if (key.FormatIndex >= 0) {
             const auto value = CodedValue(key.Pid, key.Params);
-            if (!value)
+            if (!value) {
+                if (Unwritten)
+                    Unwritten->push_back(key.Caption.empty() ? KeyCaption(Info, static_cast<int>(column))
+                                                             : key.Caption);
                 continue;
+            }
             const std::string label =
                 key.ExtraLabel.empty() ? key.Caption : key.Caption + "|" + key.ExtraLabel;
             AppendLine(lines, KeyLineName(keyId, label), *value);
@@ -274,25 +318,41 @@ int SavePageToKeyText(const CodeSet& Info, int Page, std::string& Text) {
             AppendLine(lines, KeyLineName(keyId, key.Caption), LearnedValue(waves[column]));
         }
     }
-    Text =
-        HeaderText({kKeyMapFormat, Info.PageDevice[p], Info.PageBrand[p], Info.PageModel[p]}, coded) + lines;
+    Text = HeaderText({kKeyMapFormat, Info.PageDevice[p], Info.PageBrand[p], Info.PageModel[p]},
+                      PageProgrammedKeyCount(Info, Page)) +
+           lines;
     return coded;
 }
 
-int MyDatabaseEntryToKeyText(const MyDatabaseEntry& Entry, std::string& Text) {
+int MyDatabaseEntryToKeyText(const MyDatabaseEntry& Entry, std::string& Text,
+                             std::vector<std::string>* Unwritten) {
+    if (Unwritten)
+        Unwritten->clear();
     std::string lines;
     int written = 0;
     for (const MyDatabaseKey& key : Entry.Keys) {
         if (key.FormatIndex < 0)
             continue;
         const auto value = CodedValue(key.Pid, key.Params);
-        if (!value)
+        if (!value) {
+            if (Unwritten)
+                Unwritten->push_back(key.Name);
             continue;
+        }
         AppendLine(lines, KeyLineName(key.KeyNumber, key.Name), *value);
         ++written;
     }
     Text = HeaderText({kKeyMapFormat, Entry.Device, Entry.Brand, Entry.Model}, written) + lines;
     return written;
+}
+
+QString UnwrittenKeysText(const std::vector<std::string>& Unwritten) {
+    if (Unwritten.empty())
+        return {};
+    QStringList names;
+    for (const std::string& name : Unwritten)
+        names.push_back(platform::FromCp936(name));
+    return FillTextArgs(LangText(kTextUnwrittenKeys), {names.join(QStringLiteral(", "))});
 }
 
 std::string KeyTextFormat(std::string_view Text) {
@@ -330,26 +390,33 @@ bool RawKeyTextToKey(std::string_view Value, DecodedKey& Key) {
     return true;
 }
 
-int KeyTextToPage(CodeSet& Info, std::string_view Text, int Page) {
+int KeyTextToPage(CodeSet& Info, std::string_view Text, int Page, std::vector<int>* Skipped) {
+    SkippedLines skipped(Skipped);
     if (!ValidPage(Page))
         return kKeyFileNothingUsable;
     const KeyText text = ReadKeyText(Text);
     const std::size_t room = ColumnCount(Info);
     std::vector<DecodedKey> decoded;
     for (const KeyTextLine& line : text.KeyLines()) {
-        if (decoded.size() >= room)
-            break;
+        if (decoded.size() >= room || !line.Entry) {
+            skipped.add(line);
+            continue;
+        }
         const KeyIdAndLabel name = ReadKeyIdAndLabel(line.Name);
         DecodedKey key;
         key.KeyNumber = name.Id.value_or(-1);
         key.Label = platform::CutCp936(name.Label, kDecodedLabelCapacity);
         if (IsLearnedValue(line.Value)) {
-            if (!RawKeyTextToKey(line.Value, key))
+            if (!RawKeyTextToKey(line.Value, key)) {
+                skipped.add(line);
                 continue;
+            }
         } else {
             const auto coded = ReadCodedValue(line.Value);
-            if (!coded)
+            if (!coded) {
+                skipped.add(line);
                 continue;
+            }
             key.FormatIndex = coded->FormatIndex;
             key.Params = coded->Values;
         }
@@ -366,24 +433,28 @@ int KeyTextToPage(CodeSet& Info, std::string_view Text, int Page) {
     return kKeyFileImported;
 }
 
-int LoadKeyTextToPage(CodeSet& Info, const QString& FileName, int Page) {
+int LoadKeyTextToPage(CodeSet& Info, const QString& FileName, int Page, std::vector<int>* Skipped) {
     const auto text = ReadTextFile(FileName);
-    return text ? KeyTextToPage(Info, *text, Page) : kKeyFileNothingUsable;
+    return text ? KeyTextToPage(Info, *text, Page, Skipped) : kKeyFileNothingUsable;
 }
 
-int ProntoTextToPage(CodeSet& Info, std::string_view Text, int Page) {
+int ProntoTextToPage(CodeSet& Info, std::string_view Text, int Page, std::vector<int>* Skipped) {
+    SkippedLines skipped(Skipped);
     if (!ValidPage(Page))
         return kKeyFileNothingUsable;
     const KeyText text = ReadKeyText(Text);
     struct ProntoLine {
+        const KeyTextLine* Line;
         KeyIdAndLabel Name;
         ProntoKeyCode Code;
     };
     std::vector<ProntoLine> usable;
     for (const KeyTextLine& line : text.KeyLines()) {
         ProntoKeyCode code;
-        if (ProntoToKeyCode(line.Value, code) && code.FormatIndex >= 0)
-            usable.push_back({ReadKeyIdAndLabel(line.Name), code});
+        if (line.Entry && ProntoToKeyCode(line.Value, code) && code.FormatIndex >= 0)
+            usable.push_back({&line, ReadKeyIdAndLabel(line.Name), code});
+        else
+            skipped.add(line);
     }
     if (usable.empty())
         return kKeyFileNothingUsable;
@@ -393,8 +464,10 @@ int ProntoTextToPage(CodeSet& Info, std::string_view Text, int Page) {
     const bool byNumber = text.KeyIdsAreKeyNumbers();
     for (const ProntoLine& line : usable) {
         const int column = ProntoTargetColumn(Info, keys, line.Name.Id, byNumber);
-        if (column < 0)
-            break;
+        if (column < 0) {
+            skipped.add(*line.Line);
+            continue;
+        }
         ColumnCode& key = keys[static_cast<std::size_t>(column)];
         SetKeyProtocol(key, line.Code.FormatIndex, line.Code.Values);
         key.Caption = platform::CutCp936(line.Name.Label, kKeyTextCapacity);
@@ -404,22 +477,24 @@ int ProntoTextToPage(CodeSet& Info, std::string_view Text, int Page) {
     return kKeyFileImported;
 }
 
-int LoadProntoFileToPage(CodeSet& Info, const QString& FileName, int Page) {
+int LoadProntoFileToPage(CodeSet& Info, const QString& FileName, int Page, std::vector<int>* Skipped) {
     const auto text = ReadTextFile(FileName);
-    return text ? ProntoTextToPage(Info, *text, Page) : kKeyFileNothingUsable;
+    return text ? ProntoTextToPage(Info, *text, Page, Skipped) : kKeyFileNothingUsable;
 }
 
-int KeyTextToKeyList(const CodeSet& Info, std::string_view Text, std::vector<ColumnCode>& Keys) {
+int KeyTextToKeyList(const CodeSet& Info, std::string_view Text, std::vector<ColumnCode>& Keys,
+                     std::vector<int>* Skipped) {
+    SkippedLines skipped(Skipped);
     Keys.clear();
     const KeyText text = ReadKeyText(Text);
     for (const KeyTextLine& line : text.KeyLines()) {
-        if (Keys.size() >= kKeyListMaxKeys)
-            break;
-        if (IsLearnedValue(line.Value))
+        const auto coded = line.Entry && Keys.size() < kKeyListMaxKeys && !IsLearnedValue(line.Value)
+                               ? ReadCodedValue(line.Value)
+                               : std::nullopt;
+        if (!coded) {
+            skipped.add(line);
             continue;
-        const auto coded = ReadCodedValue(line.Value);
-        if (!coded)
-            continue;
+        }
         const KeyIdAndLabel name = ReadKeyIdAndLabel(line.Name);
         ColumnCode key;
         key.KeyNumber = name.Id.value_or(kNoKeyNumber);
@@ -431,17 +506,20 @@ int KeyTextToKeyList(const CodeSet& Info, std::string_view Text, std::vector<Col
     return Keys.empty() ? 1 : 0;
 }
 
-int ImportKeyFile(CodeSet& Info, const QString& FileName, int FilterIndex, int Page) {
+int ImportKeyFile(CodeSet& Info, const QString& FileName, int FilterIndex, int Page,
+                  std::vector<int>* Skipped) {
+    if (Skipped)
+        Skipped->clear();
     const std::string format = GetKeyFileFormat(FileName);
     if (EqualsIgnoringCase(format, kKeyMapFormat))
-        return LoadKeyTextToPage(Info, FileName, Page);
+        return LoadKeyTextToPage(Info, FileName, Page, Skipped);
     if (EqualsIgnoringCase(format, kProntoFormat))
-        return LoadProntoFileToPage(Info, FileName, Page);
+        return LoadProntoFileToPage(Info, FileName, Page, Skipped);
     switch (static_cast<KeyFileFilter>(FilterIndex)) {
     case KeyFileFilter::KeyMap:
-        return LoadKeyTextToPage(Info, FileName, Page);
+        return LoadKeyTextToPage(Info, FileName, Page, Skipped);
     case KeyFileFilter::Pronto:
-        return LoadProntoFileToPage(Info, FileName, Page);
+        return LoadProntoFileToPage(Info, FileName, Page, Skipped);
     default:
         return kKeyFileNoReader;
     }

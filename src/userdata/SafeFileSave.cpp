@@ -3,26 +3,10 @@
 #include "data/LanguageTexts.h"
 #include "platform/FileBytes.h"
 #include "platform/MessageService.h"
+#include "platform/RandomAccessFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-// The text the user is shown, with its two "%s" filled in order.
-QString DamagedFileMessage(const QString& path, const QString& kept) {
-    QString text = LangText(1001);
-    for (const QString& arg : {QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept)}) {
-        const qsizetype at = text.indexOf(u"%s");
-        if (at < 0)
-            break;
-        text.replace(at, 2, arg);
-    }
-    return text;
-}
-
-} // namespace
 
 QString DamagedFileName(const QString& path, const QDateTime& when) {
     const QString base = path + QStringLiteral(".bad-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -33,21 +17,33 @@ QString DamagedFileName(const QString& path, const QDateTime& when) {
 }
 
 QString KeepDamagedFile(const QString& path) {
+    platform::RandomAccessFile from;
+    if (!from.open(path, platform::RandomAccessFile::Mode::Read))
+        return {};
+    const std::uint64_t size = from.size();
     const QString kept = DamagedFileName(path, QDateTime::currentDateTime());
-    return QFile::copy(path, kept) ? kept : QString();
+    const bool copied = platform::WriteFileStreamed(kept, [&](platform::FileSink& sink) {
+                            platform::CopyFileRange(from, 0, size, sink);
+                        }).ok();
+    return copied ? kept : QString();
 }
 
-bool SaveKeepingDamagedFile(const QString& path, std::span<const std::uint8_t> bytes,
-                            const FileCheck& isValid, std::uint64_t maxSize) {
-    if (QFileInfo::exists(path)) {
-        const std::optional<platform::Bytes> old = platform::ReadFileBytes(path, maxSize);
-        if (!old || !isValid(*old)) {
+platform::FileWriteResult SaveKeepingDamagedFile(const QString& path, std::span<const std::uint8_t> bytes,
+                                                 const FileCheck& isValid, std::uint64_t maxSize) {
+    if (const QFileInfo old(path); old.exists()) {
+        if (static_cast<std::uint64_t>(old.size()) > maxSize || !isValid(path)) {
             const QString kept = KeepDamagedFile(path);
             if (kept.isEmpty())
-                return false;
-            platform::Messages().show(DamagedFileMessage(path, kept), QStringLiteral("File Error"),
-                                      platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+                return platform::FileWriteResult::Failed(LangText(1002));
+            platform::Messages().show(FillTextArgs(LangText(1001), {QDir::toNativeSeparators(path),
+                                                                    QDir::toNativeSeparators(kept)}),
+                                      QStringLiteral("File Error"), platform::MessageButtons::Ok,
+                                      platform::MessageIcon::Warning);
         }
     }
     return platform::WriteFileBytes(path, bytes);
+}
+
+QString FileNotWrittenText(const QString& path, const QString& reason) {
+    return FillTextArgs(LangText(1003), {QDir::toNativeSeparators(path), reason});
 }

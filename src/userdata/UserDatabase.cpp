@@ -5,13 +5,13 @@
 #include "ircode/TextFields.h"
 #include "platform/DayCount.h"
 #include "platform/FileBytes.h"
+#include "platform/RandomAccessFile.h"
 #include "platform/TextCodec.h"
 #include "userdata/RecordCodec.h"
 #include "userdata/SafeFileSave.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -22,8 +22,8 @@ namespace {
 constexpr std::size_t kMakerCapacity = 64;
 constexpr std::string_view kMakerText = "Marvik Electronic";
 constexpr std::size_t kEntryReserved = 64;
-// A larger file is not a user database; reading it whole is not attempted.
-constexpr std::uint64_t kMaxFileSize = 256u << 20;
+// The file length is an Int32 in the header: no user database is larger.
+constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF;
 // Ids are decimal text of at most five digits.
 constexpr std::int64_t kLargestId = 99999;
 
@@ -61,9 +61,10 @@ MyDatabaseKey ReadKey(platform::ByteReader& input, bool& ok) {
     return key;
 }
 
-// The entry at `position`: its body, then as many key records as the body
-// counts, when the file still holds them.
-bool ReadEntry(platform::ByteReader& input, std::size_t position, MyDatabaseEntry& entry) {
+// The body of the entry at `position`; its key count, or nothing when the
+// body does not fit.
+std::optional<std::size_t> ReadEntryBody(platform::ByteReader& input, std::size_t position,
+                                         MyDatabaseEntry& entry) {
     RecordReader rec(input, kMyDbEntrySize);
     entry.Id = rec.text(kMyDbIdCapacity);
     entry.Device = rec.text(kMyDbDeviceCapacity);
@@ -73,15 +74,73 @@ bool ReadEntry(platform::ByteReader& input, std::size_t position, MyDatabaseEntr
     entry.Origin = rec.u8();
     entry.StoredAt = rec.dayCount();
     rec.skip(kEntryReserved);
-    if (!rec.ok() || !CountFits(input, keyCount, kMyDbKeySize))
-        return false;
+    if (!rec.ok())
+        return std::nullopt;
     if (!AllDigits(entry.Id))
         entry.Id = std::to_string(position);
-    bool ok = true;
-    entry.Keys.reserve(keyCount);
-    for (std::size_t k = 0; k < keyCount; ++k)
-        entry.Keys.push_back(ReadKey(input, ok));
-    return ok;
+    return keyCount;
+}
+
+// Bytes of a file or of memory at an offset; false when they are not all there.
+using ReadAt = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)>;
+
+// Reads a database of `size` bytes, its entries with their key records or
+// (withKeys false) without them: each entry's body is read and its key
+// records only when asked for, so that the file need not be in memory at
+// once. The file must add up: its length field is its size, every count fits
+// what follows and no byte is left over.
+int ReadMyDatabase(std::uint64_t size, const ReadAt& readAt, bool withKeys, MyDatabaseItems& Items) {
+    Items.clear();
+    platform::Bytes record(kMyDbHeaderSize);
+    if (size < kMyDbHeaderSize || !readAt(0, record))
+        return kMyDbDamaged;
+    const auto entryCount = platform::GetLE<std::int32_t>(record.data() + kMyDbEntryCountOffset);
+    const auto fileLength = platform::GetLE<std::int32_t>(record.data() + kMyDbFileLengthOffset);
+    std::uint64_t offset = kMyDbHeaderSize;
+    if (fileLength < 0 || static_cast<std::uint64_t>(fileLength) != size || entryCount < 0 ||
+        static_cast<std::uint64_t>(entryCount) > (size - offset) / kMyDbEntrySize)
+        return kMyDbDamaged;
+    MyDatabaseItems entries(static_cast<std::size_t>(entryCount));
+    record.resize(kMyDbEntrySize);
+    platform::Bytes keys;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (kMyDbEntrySize > size - offset || !readAt(offset, record))
+            return kMyDbDamaged;
+        platform::ByteReader body(record);
+        const std::optional<std::size_t> keyCount = ReadEntryBody(body, i, entries[i]);
+        offset += kMyDbEntrySize;
+        if (!keyCount || *keyCount * kMyDbKeySize > size - offset)
+            return kMyDbDamaged;
+        if (withKeys) {
+            keys.resize(*keyCount * kMyDbKeySize);
+            if (!readAt(offset, keys))
+                return kMyDbDamaged;
+            platform::ByteReader input(keys);
+            bool ok = true;
+            entries[i].Keys.reserve(*keyCount);
+            for (std::size_t k = 0; k < *keyCount; ++k)
+                entries[i].Keys.push_back(ReadKey(input, ok));
+        }
+        offset += *keyCount * kMyDbKeySize;
+    }
+    if (offset != size)
+        return kMyDbDamaged;
+    Items = std::move(entries);
+    return kMyDbLoaded;
+}
+
+// Reads the database file; a missing file is an empty database.
+int LoadMyDatabaseFile(const QString& FileName, bool withKeys, MyDatabaseItems& Items) {
+    Items.clear();
+    platform::RandomAccessFile file;
+    if (!file.open(FileName, platform::RandomAccessFile::Mode::Read))
+        return file.missing() ? kMyDbLoaded : kMyDbDamaged;
+    const std::uint64_t size = file.size();
+    if (size > kMaxFileSize)
+        return kMyDbDamaged;
+    return ReadMyDatabase(
+        size, [&](std::uint64_t offset, std::span<std::uint8_t> into) { return file.readAt(offset, into); },
+        withKeys, Items);
 }
 
 // ---- Writing ----
@@ -134,6 +193,16 @@ bool CutKeys(std::vector<MyDatabaseKey>& keys) {
     return true;
 }
 
+// Saves Items as changed by an operation; when the save fails, `undo` puts
+// them back as they were, so that the list always matches the file.
+void SaveOrUndo(MyDatabaseItems& Items, MyDatabaseStore& result, const std::function<void()>& undo) {
+    const platform::FileWriteResult saved = SaveMyDatabase(Items);
+    result.Saved = saved.ok();
+    result.Error = saved.error();
+    if (!result.Saved)
+        undo();
+}
+
 // Puts `entry`, with the names and keys it can hold, at Index (keeping the id
 // there) or appends it with a new id, dated now; then saves.
 MyDatabaseStore StoreEntry(int Index, MyDatabaseEntry entry, MyDatabaseItems& Items) {
@@ -144,15 +213,26 @@ MyDatabaseStore StoreEntry(int Index, MyDatabaseEntry entry, MyDatabaseItems& It
     entry.Model = Cut(entry.Model, kMyDbNameCapacity);
     entry.StoredAt = platform::CurrentDayCount();
     if (Index >= 0 && static_cast<std::size_t>(Index) < Items.size()) {
-        entry.Id = Items[static_cast<std::size_t>(Index)].Id;
-        Items[static_cast<std::size_t>(Index)] = std::move(entry);
+        MyDatabaseEntry& slot = Items[static_cast<std::size_t>(Index)];
+        entry.Id = slot.Id;
+        std::swap(slot, entry);
         result.Index = Index;
+        SaveOrUndo(Items, result, [&] { std::swap(slot, entry); });
     } else {
+        // A new id may repair the ids of other entries; those are put back too.
+        std::vector<std::string> ids;
+        ids.reserve(Items.size());
+        for (const MyDatabaseEntry& item : Items)
+            ids.push_back(item.Id);
         entry.Id = NextMyDatabaseId(Items);
         Items.push_back(std::move(entry));
         result.Index = static_cast<int>(Items.size() - 1);
+        SaveOrUndo(Items, result, [&] {
+            Items.pop_back();
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                Items[i].Id = std::move(ids[i]);
+        });
     }
-    result.Saved = SaveMyDatabase(Items);
     return result;
 }
 
@@ -184,33 +264,23 @@ QString MyDatabasePath() {
 }
 
 int ReadMyDatabaseBytes(std::span<const std::uint8_t> Bytes, MyDatabaseItems& Items) {
-    Items.clear();
-    platform::ByteReader input(Bytes);
-    RecordReader header(input, kMyDbHeaderSize);
-    header.skip(kMyDbEntryCountOffset);
-    const std::int32_t entryCount = header.i32();
-    const std::int32_t fileLength = header.i32();
-    if (!header.ok() || fileLength < 0 || static_cast<std::size_t>(fileLength) != Bytes.size() ||
-        !CountFits(input, entryCount, kMyDbEntrySize))
-        return kMyDbDamaged;
-    MyDatabaseItems entries(static_cast<std::size_t>(entryCount));
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!ReadEntry(input, i, entries[i]))
-            return kMyDbDamaged;
-    if (!input.atEnd())
-        return kMyDbDamaged;
-    Items = std::move(entries);
-    return kMyDbLoaded;
+    return ReadMyDatabase(
+        Bytes.size(),
+        [&](std::uint64_t offset, std::span<std::uint8_t> into) {
+            if (offset > Bytes.size() || into.size() > Bytes.size() - offset)
+                return false;
+            std::copy_n(Bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+            return true;
+        },
+        true, Items);
 }
 
 int LoadMyDatabase(const QString& FileName, MyDatabaseItems& Items) {
-    Items.clear();
-    if (!QFileInfo::exists(FileName))
-        return kMyDbLoaded;
-    const std::optional<platform::Bytes> bytes = platform::ReadFileBytes(FileName, kMaxFileSize);
-    if (!bytes)
-        return kMyDbDamaged;
-    return ReadMyDatabaseBytes(*bytes, Items);
+    return LoadMyDatabaseFile(FileName, true, Items);
+}
+
+int LoadMyDatabaseEntries(const QString& FileName, MyDatabaseItems& Items) {
+    return LoadMyDatabaseFile(FileName, false, Items);
 }
 
 platform::Bytes BuildMyDatabaseImage(const MyDatabaseItems& Items, double SavedAt) {
@@ -222,16 +292,17 @@ platform::Bytes BuildMyDatabaseImage(const MyDatabaseItems& Items, double SavedA
     return out.take();
 }
 
-bool SaveMyDatabaseFile(const QString& FileName, const MyDatabaseItems& Items) {
+platform::FileWriteResult SaveMyDatabaseFile(const QString& FileName, const MyDatabaseItems& Items) {
     const platform::Bytes image = BuildMyDatabaseImage(Items, platform::CurrentDayCount());
-    const auto loads = [](std::span<const std::uint8_t> bytes) {
+    // Key records take any bytes: a file whose entries add up loads whole.
+    const auto loads = [](const QString& path) {
         MyDatabaseItems scratch;
-        return ReadMyDatabaseBytes(bytes, scratch) == kMyDbLoaded;
+        return LoadMyDatabaseEntries(path, scratch) == kMyDbLoaded;
     };
     return SaveKeepingDamagedFile(FileName, image, loads, kMaxFileSize);
 }
 
-bool SaveMyDatabase(const MyDatabaseItems& Items) {
+platform::FileWriteResult SaveMyDatabase(const MyDatabaseItems& Items) {
     return SaveMyDatabaseFile(MyDatabasePath(), Items);
 }
 
@@ -293,11 +364,15 @@ MyDatabaseStore PutEntryToMyDatabase(int Index, const MyDatabaseEntry& Entry, My
     return StoreEntry(Index, std::move(entry), Items);
 }
 
-bool DeleteMyDatabaseEntry(int Index, MyDatabaseItems& Items) {
+MyDatabaseStore DeleteMyDatabaseEntry(int Index, MyDatabaseItems& Items) {
+    MyDatabaseStore result;
     if (Index < 0 || static_cast<std::size_t>(Index) >= Items.size())
-        return false;
+        return result;
+    result.Index = Index;
+    MyDatabaseEntry removed = std::move(Items[static_cast<std::size_t>(Index)]);
     Items.erase(Items.begin() + Index);
-    return SaveMyDatabase(Items);
+    SaveOrUndo(Items, result, [&] { Items.insert(Items.begin() + Index, std::move(removed)); });
+    return result;
 }
 
 int FindMyDatabaseEntry(std::string_view Brand, std::string_view Device, std::string_view Model,
@@ -388,7 +463,7 @@ void BuildMyDatabaseIndex(const MyDatabaseItems& Items, MyDatabaseCatalogue& Ind
 
 void LoadMyDatabaseIndex(MyDatabaseCatalogue& Index) {
     MyDatabaseItems items;
-    LoadMyDatabase(MyDatabasePath(), items);
+    LoadMyDatabaseEntries(MyDatabasePath(), items);
     BuildMyDatabaseIndex(items, Index);
 }
 

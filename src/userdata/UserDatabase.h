@@ -4,6 +4,7 @@
 #include "data/CodeSet.h"
 #include "data/KeyNames.h"
 #include "platform/BinaryIO.h"
+#include "platform/FileBytes.h"
 
 #include <QString>
 
@@ -112,11 +113,14 @@ struct MyDatabaseCatalogue {
 // The index of the whole program, built at start-up and after each change.
 extern MyDatabaseCatalogue MyDatabaseIndex;
 
-// What a put operation did.
+// What a put or delete operation did. When the file could not be written the
+// list is as it was before the operation and Error says why.
 struct MyDatabaseStore {
     int Index = -1;       // the entry's position
     bool Saved = false;   // the file was written
     bool KeysCut = false; // more than kMyDbMaxKeys keys were given; the rest were dropped
+    QString Error;        // why the file could not be written
+    explicit operator bool() const { return Saved; }
 };
 
 // "data\MyDatabase.dat" in the user's folder.
@@ -124,21 +128,25 @@ QString MyDatabasePath();
 
 // Reads the named file into Items. kMyDbLoaded also when the file does not
 // exist; kMyDbDamaged, with Items empty, when it cannot be read or does not add
-// up: its length differs from the header's, a count asks for more than the file
-// holds, or bytes are left over. Ids that are empty or not all digits become the
-// entry's position.
+// up: its length differs from the header's (a file larger than its Int32
+// length field can say is not read at all), a count asks for more than the
+// file holds, or bytes are left over. Ids that are empty or not all digits
+// become the entry's position. The file is read entry by entry, never whole.
 int LoadMyDatabase(const QString& FileName, MyDatabaseItems& Items);
 int ReadMyDatabaseBytes(std::span<const std::uint8_t> Bytes, MyDatabaseItems& Items);
+// The same without the key records (every entry's Keys empty), for the index:
+// only the entries' bodies are read. A file that loads this way loads whole.
+int LoadMyDatabaseEntries(const QString& FileName, MyDatabaseItems& Items);
 
 // The file's bytes for Items, saved at the day count SavedAt. Texts are cut to
 // their fields, key lists to kMyDbMaxKeys.
 platform::Bytes BuildMyDatabaseImage(const MyDatabaseItems& Items, double SavedAt);
 
 // Writes Items as the whole file, atomically; a file there that does not load
-// is first kept as "<name>.bad-<date-time>" and the user is told. False when
-// nothing was written.
-bool SaveMyDatabase(const MyDatabaseItems& Items);
-bool SaveMyDatabaseFile(const QString& FileName, const MyDatabaseItems& Items);
+// is first kept as "<name>.bad-<date-time>" and the user is told. The result
+// says why nothing was written.
+platform::FileWriteResult SaveMyDatabase(const MyDatabaseItems& Items);
+platform::FileWriteResult SaveMyDatabaseFile(const QString& FileName, const MyDatabaseItems& Items);
 
 // The id for a new entry: one more than the largest id. An entry whose id is
 // not a number gets the id "1" in Items and is not counted. When the next
@@ -147,7 +155,8 @@ std::string NextMyDatabaseId(MyDatabaseItems& Items);
 
 // The put operations store an entry and save. A negative Index, or one past
 // the entries, appends an entry with a new id; the Index of an entry replaces
-// it and keeps its id. The entry gets the current date-time.
+// it and keeps its id. The entry gets the current date-time. Items changes
+// only when the file was saved.
 
 // A key list (origin: the library); labels are cut to 12 bytes.
 MyDatabaseStore PutKeyListToMyDatabase(int Index, const std::vector<ColumnCode>& Keys, std::string_view Brand,
@@ -159,9 +168,9 @@ MyDatabaseStore PutPageToMyDatabase(const CodeSet& Info, int Page, int Index, My
 // A copy of an entry (origin: the user).
 MyDatabaseStore PutEntryToMyDatabase(int Index, const MyDatabaseEntry& Entry, MyDatabaseItems& Items);
 
-// Removes the entry at Index and saves. False, with Items unchanged, for an
-// Index outside the entries; false too when the file could not be written.
-bool DeleteMyDatabaseEntry(int Index, MyDatabaseItems& Items);
+// Removes the entry at Index and saves. Not saved, with Items unchanged, for
+// an Index outside the entries or when the file could not be written.
+MyDatabaseStore DeleteMyDatabaseEntry(int Index, MyDatabaseItems& Items);
 
 // The first entry with these names, letter case ignored; -1 when none.
 int FindMyDatabaseEntry(std::string_view Brand, std::string_view Device, std::string_view Model,
@@ -179,7 +188,7 @@ int FindMyDatabaseId(std::string_view Id);
 // of range.
 void LoadMyDatabaseEntryToPage(CodeSet& Info, int Index, int Page, const MyDatabaseItems& Items);
 
-// The index of Items; LoadMyDatabaseIndex loads the file first.
+// The index of Items; LoadMyDatabaseIndex loads the file's entries first.
 void BuildMyDatabaseIndex(const MyDatabaseItems& Items, MyDatabaseCatalogue& Index);
 void LoadMyDatabaseIndex(MyDatabaseCatalogue& Index);
 

@@ -96,7 +96,7 @@ bool LoadColorItems(ColorFileHeader& header, std::vector<ColorScheme>& schemes) 
 }
 
 bool SaveColorItems(const ColorFileHeader& header, const std::vector<ColorScheme>& schemes) {
-    return platform::WriteFileBytes(ColorFilePath(), WriteColorFile(header, schemes));
+    return platform::WriteFileBytes(ColorFilePath(), WriteColorFile(header, schemes)).ok();
 }
 
 ColorScheme GetCurrentColorScheme() {

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/TextCodec.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,7 @@ using namespace platform;
 namespace {
 
 // A settings file in the given encoding, byte-order mark included.
-QByteArray Bytes(IniEncoding encoding, const QString& text) {
+QByteArray Encoded(IniEncoding encoding, const QString& text) {
     switch (encoding) {
     case IniEncoding::Utf8:
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
@@ -69,7 +70,7 @@ protected:
 
 TEST_P(IniFileTest, ReadsLikeTheProfileRoutines) {
     const QString file = path("a.ini");
-    WriteAll(file, Bytes(GetParam(), kSample));
+    WriteAll(file, Encoded(GetParam(), kSample));
     const IniFile ini(file);
     EXPECT_EQ(ini.encoding(), GetParam());
 
@@ -98,32 +99,32 @@ TEST_P(IniFileTest, ReadsLikeTheProfileRoutines) {
 
 TEST_P(IniFileTest, WriteChangesOnlyTheLineConcerned) {
     const QString file = path("a.ini");
-    WriteAll(file, Bytes(GetParam(), kSample));
+    WriteAll(file, Encoded(GetParam(), kSample));
     IniFile ini(file);
 
     ASSERT_TRUE(ini.writeString(u"CONFIG", u"Lang", QString::fromUtf8("中")));
     QString expected = kSample;
     expected.replace(QStringLiteral("  lang = 2 \n"), QString::fromUtf8("lang=中\r\n"));
-    EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
+    EXPECT_EQ(ReadAll(file), Encoded(GetParam(), expected));
     EXPECT_EQ(ini.readString(u"config", u"lang"), QString::fromUtf8("中"));
 
     // A new key goes after the last non-blank line of its section.
     ASSERT_TRUE(ini.writeInteger(u"Config", u"Model", 2570));
     expected.replace(QStringLiteral("bad=12x\n"), QStringLiteral("bad=12x\nModel=2570\r\n"));
-    EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
+    EXPECT_EQ(ReadAll(file), Encoded(GetParam(), expected));
 
     // A new key in the last section ends the unterminated last line first;
     // a new section is appended at the end.
     ASSERT_TRUE(ini.writeBool(u"last", u"flag", true));
     ASSERT_TRUE(ini.writeString(u"New", u"key", QStringLiteral("a\r\nb")));
     expected += QStringLiteral("\r\nflag=1\r\n[New]\r\nkey=a  b\r\n");
-    EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
+    EXPECT_EQ(ReadAll(file), Encoded(GetParam(), expected));
 
     // Erasing removes the repeated section too, so no value of that name survives.
     ASSERT_TRUE(ini.eraseSection(u"CONFIG"));
     const qsizetype from = expected.indexOf(QStringLiteral("[Config]"));
     expected.remove(from, expected.indexOf(QStringLiteral("[Last]")) - from);
-    EXPECT_EQ(ReadAll(file), Bytes(GetParam(), expected));
+    EXPECT_EQ(ReadAll(file), Encoded(GetParam(), expected));
     EXPECT_FALSE(IniFile(file).sectionExists(u"Config"));
 }
 
@@ -194,4 +195,64 @@ TEST(IniFile, EraseRemovesEverySectionOfTheName) {
     EXPECT_FALSE(ini.sectionExists(u"option"));
     EXPECT_TRUE(ini.readString(u"option", u"b").isEmpty());
     EXPECT_EQ(ReadAll(file), QByteArray("[Other]\r\nc=3\r\n"));
+}
+
+TEST(IniFile, ChangesAreMadeTogetherOrNotAtAll) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("config.ini"));
+    WriteAll(file, QByteArray("[Config]\r\nlang=2\r\n[Print]\r\ncompany=A\r\n"));
+    IniFile ini(file);
+    const IniChanges changes = IniChanges()
+                                   .setInteger(u"Config", u"Model", 2570)
+                                   .setBool(u"Config", u"ISUSB", true)
+                                   .eraseSection(u"Print")
+                                   .setString(u"Print", u"company", QStringLiteral("B"));
+    EXPECT_EQ(testsupport::FailAtEveryByte(file, [&] { return ini.apply(changes).ok(); }), "");
+    ASSERT_TRUE(ini.apply(changes));
+    EXPECT_EQ(ReadAll(file),
+              QByteArray("[Config]\r\nlang=2\r\nModel=2570\r\nISUSB=1\r\n[Print]\r\ncompany=B\r\n"));
+    EXPECT_EQ(ini.readInteger(u"config", u"model", 0), 2570);
+
+    // A failed write leaves the snapshot reading the file as it is.
+    {
+        testsupport::ScopedFileSizeLimit full(5);
+        const FileWriteResult result =
+            ini.apply(IniChanges().setString(u"Config", u"lang", QStringLiteral("3")));
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.error().isEmpty());
+    }
+    EXPECT_EQ(ini.readInteger(u"Config", u"lang", 0), 2);
+}
+
+TEST(IniFile, SectionLinesKeepTheirNumbersAndEveryRepeat) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.ini"));
+    WriteAll(file, QByteArray("[PAGE0]\r\n"
+                              "; a comment\r\n"
+                              "1,Power=0001 1\r\n"
+                              "\r\n"
+                              "no equals sign\r\n"
+                              "1,POWER=0001 2\r\n"
+                              "[Other]\r\n"
+                              "x=1\r\n"));
+    const std::vector<IniFile::SectionLine> lines = IniFile(file).readSectionLines(u"page0");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].number, 3);
+    EXPECT_TRUE(lines[0].entry);
+    EXPECT_EQ(lines[0].name, QStringLiteral("1,Power"));
+    EXPECT_EQ(lines[0].value, QStringLiteral("0001 1"));
+    EXPECT_EQ(lines[1].number, 5);
+    EXPECT_FALSE(lines[1].entry);
+    EXPECT_EQ(lines[2].number, 6);
+    EXPECT_EQ(lines[2].value, QStringLiteral("0001 2"));
+}
+
+TEST(IniFile, AFileAboveTheSizeLimitReadsAsEmpty) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("big.ini"));
+    WriteAll(file, QByteArray("[QUZ]\r\nPageCounts=1\r\n"));
+    EXPECT_FALSE(IniFile(file, 21).tooLarge());
+    const IniFile big(file, 20);
+    EXPECT_TRUE(big.tooLarge());
+    EXPECT_FALSE(big.sectionExists(u"QUZ"));
 }

@@ -1,5 +1,7 @@
 #include "platform/UserStrings.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,4 +33,19 @@ TEST(UserStrings, FailedWriteIsReported) {
     file.close();
     // The store's folder would have to be made inside a plain file.
     EXPECT_FALSE(WriteUserString(blocker + QStringLiteral("/store.json"), u"a", QStringLiteral("b")));
+}
+
+TEST(UserStrings, AFullDiskKeepsTheStoreAndItsPrivacy) {
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("user-strings.json"));
+    ASSERT_TRUE(WriteUserString(store, u"IRCenterUser", QStringLiteral("user")));
+    // An older store that others could read becomes private with the next write.
+    QFile::setPermissions(store, QFile::permissions(store) | QFileDevice::ReadOther);
+    EXPECT_EQ(testsupport::FailAtEveryByte(
+                  store, [&] { return WriteUserString(store, u"IRCenterPswd", QStringLiteral("secret")); }),
+              "");
+    EXPECT_EQ(ReadUserString(store, u"IRCenterPswd"), QString());
+    ASSERT_TRUE(WriteUserString(store, u"IRCenterPswd", QStringLiteral("secret")));
+    EXPECT_EQ(ReadUserString(store, u"IRCenterPswd"), QStringLiteral("secret"));
+    EXPECT_EQ(QFile::permissions(store) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileBytes.h"
 #include "platform/IniFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestPaths.h"
 #include "userdata/ExchangeFile.h"
 #include "userdata/History.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace historytest;
 
@@ -188,4 +191,103 @@ TEST(ExchangeFile, TenPagesAnd255KeysAreTaken) {
     EXPECT_EQ(entry.Pages.size(), 10u);
     EXPECT_EQ(entry.Pages[0].Keys.size(), 255u);
     EXPECT_EQ(entry.Description, "Nil");
+}
+
+// Labels holding the characters the format splits at: written with full-width
+// look-alikes, every key comes back; double-byte characters stay as they are.
+TEST(ExchangeFile, EveryLabelSurvivesTheRoundTrip) {
+    HistoryFolder folder;
+    const std::vector<std::pair<std::string, std::string>> labels = {
+        {"A=B", "A\xA3\xBD"
+                "B"}, // "＝"
+        {"C,D", "C\xA3\xAC"
+                "D"},                             // "，"
+        {"E;F", "E;F"},                           // no reader splits at ";"
+        {"\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"}, // "中文"
+        {"=,x", "\xA3\xBD\xA3\xAC"
+                "x"},
+    };
+    HistoryEntry entry;
+    entry.Pages.resize(1);
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        entry.Pages[0].Keys.push_back({static_cast<std::int32_t>(k), labels[k].first, "PID0001", {1, 2}, 0});
+    ASSERT_TRUE(AddHistoryEntry(entry, false));
+    const QString quz = folder.dataDir() + QStringLiteral("/labels.QUZ");
+    ASSERT_EQ(ExportHistoryEntry(quz, 0, false), QuzResult::Ok);
+
+    QuzReport report;
+    ASSERT_EQ(ImportQuzFile(quz, false, &report), QuzResult::Ok);
+    EXPECT_TRUE(report.SkippedLines.empty());
+    const HistoryEntry imported = ReadHistoryEntry(1, false).value();
+    ASSERT_EQ(imported.Pages[0].Keys.size(), labels.size());
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        EXPECT_EQ(imported.Pages[0].Keys[k].KeyNumber, static_cast<std::int32_t>(k));
+        EXPECT_EQ(imported.Pages[0].Keys[k].Label, labels[k].second) << k;
+        EXPECT_EQ(imported.Pages[0].Keys[k].Params[1], 2);
+    }
+}
+
+TEST(ExchangeFile, LinesThatCannotBeReadAreNamedByNumber) {
+    HistoryFolder folder;
+    const QString quz = folder.dataDir() + QStringLiteral("/small.quz");
+    // kSmallQuz up to page 1, then a key line again (line 18) and a line
+    // without a value (19).
+    WriteText(quz, kSmallQuz.left(kSmallQuz.indexOf("[PAGE1]")) +
+                       "1,POWER=0001 3 3\r\nno value\r\n[PAGE1]\r\nButtonsCounts=0\r\n");
+    CodeSet info = EmptyPages(1);
+    QuzReport report;
+    ASSERT_EQ(OpenQuzFile(quz, info, &report), QuzResult::Ok);
+    // Line 17 reads (its key has no column on this page); the first line of a
+    // name counts.
+    EXPECT_EQ(report.SkippedLines, (std::vector<int>{12, 13, 14, 15, 16, 18, 19}));
+    EXPECT_EQ(info.Keys[0][1].Params[0], 0x1A);
+    HistoryEntry entry;
+    ASSERT_EQ(ReadQuzEntry(platform::IniFile(quz), entry, &report), QuzResult::Ok);
+    EXPECT_EQ(report.SkippedLines.size(), 7u);
+}
+
+// Files the user saves are readable as any new file of theirs is, and a file
+// replaced keeps its permissions: an export is meant for sharing.
+TEST(ExchangeFile, AnExportHasTheUsersPermissionsAndFailsWhole) {
+    HistoryFolder folder;
+    ASSERT_TRUE(AppendHistoryEntry(OnePageSet("Shared", 2), true));
+    const QString quz = folder.dataDir() + QStringLiteral("/out.QUZ");
+    const QByteArray native = QFile::encodeName(quz);
+    const mode_t saved = ::umask(022);
+    const QuzResult result = ExportHistoryEntry(quz, 0, false);
+    ::umask(saved);
+    ASSERT_EQ(result, QuzResult::Ok);
+    struct stat info {};
+    ASSERT_EQ(::stat(native.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ASSERT_EQ(::chmod(native.constData(), 0664), 0);
+    ASSERT_EQ(ExportHistoryEntry(quz, 0, false), QuzResult::Ok);
+    ASSERT_EQ(::stat(native.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0664u);
+
+    EXPECT_EQ(
+        testsupport::FailAtEveryByte(quz, [&] { return ExportHistoryEntry(quz, 0, false) == QuzResult::Ok; }),
+        "");
+    QFile::remove(quz);
+    EXPECT_EQ(
+        testsupport::FailAtEveryByte(quz, [&] { return ExportHistoryEntry(quz, 0, false) == QuzResult::Ok; }),
+        "");
+    testsupport::ScopedFileSizeLimit full(10);
+    QuzReport report;
+    EXPECT_EQ(ExportHistoryEntry(quz, 0, false, &report), QuzResult::WriteFailed);
+    EXPECT_FALSE(report.WriteError.isEmpty());
+}
+
+TEST(ExchangeFile, AFileLargerThanAnyExchangeFileIsNotRead) {
+    HistoryFolder folder;
+    const QString quz = folder.dataDir() + QStringLiteral("/huge.quz");
+    WriteText(quz, kSmallQuz);
+    QFile file(quz);
+    ASSERT_TRUE(file.resize(qint64(200) << 20)); // a sparse file: nothing to read in it
+    CodeSet info = OnePageSet("Live", 2);
+    EXPECT_EQ(OpenQuzFile(quz, info), QuzResult::TooLarge);
+    EXPECT_EQ(info.PageModel[0], "Live");
+    EXPECT_EQ(ImportQuzFile(quz, false), QuzResult::TooLarge);
+    ASSERT_TRUE(file.resize(kMaxExchangeFileSize));
+    EXPECT_EQ(OpenQuzFile(quz, info), QuzResult::Ok);
 }

@@ -7,6 +7,9 @@
 #include "support/FormatBuilder.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -70,6 +73,32 @@ CodeSet OnePageSet(const std::string& model, int keys) {
     for (int c = 0; c < keys; ++c)
         SetKey(info, 0, c, "PID0001", {c, 2 * c});
     return info;
+}
+
+void WriteSparseHistory(const QString& path, int entries, const HistoryEntry& entry) {
+    const platform::Bytes bytes = HistoryEntryBytes(entry);
+    const std::size_t size = kHistoryHeaderSize + static_cast<std::size_t>(entries) * bytes.size();
+    platform::Bytes header = NewHistoryFile();
+    platform::PutLE<std::int32_t>(header.data() + 16, entries);
+    platform::PutLE<std::int32_t>(header.data() + 24, static_cast<std::int32_t>(size));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(static_cast<qint64>(size)));
+    file.write(reinterpret_cast<const char*>(header.data()), static_cast<qint64>(header.size()));
+    for (int n = 0; n < entries; ++n) {
+        ASSERT_TRUE(file.seek(static_cast<qint64>(kHistoryHeaderSize + std::size_t(n) * bytes.size())));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), kHistoryEntrySize),
+                  qint64(kHistoryEntrySize));
+    }
+}
+
+HistoryEntry FullEntry() {
+    HistoryEntry entry;
+    entry.Description = "Full";
+    entry.Pages.resize(kHistoryPages);
+    for (HistoryPage& page : entry.Pages)
+        page.Keys.resize(kHistoryKeysPerPage);
+    return entry;
 }
 
 std::int32_t StoredCount(const platform::Bytes& file) {

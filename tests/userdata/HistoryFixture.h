@@ -39,6 +39,14 @@ void SetKey(CodeSet& info, int page, int column, const std::string& pid, std::ar
 // A one-page set whose model name is `model`, with `keys` coded keys (at least six keys).
 CodeSet OnePageSet(const std::string& model, int keys);
 
+// A history of `entries` copies of `entry` written quickly: the header and
+// each entry's record at its place, the key records left as holes of a sparse
+// file (they read as zero bytes).
+void WriteSparseHistory(const QString& path, int entries, const HistoryEntry& entry);
+
+// An entry of ten pages of 255 keys, the largest there is.
+HistoryEntry FullEntry();
+
 // The header's entry count and length field.
 std::int32_t StoredCount(const platform::Bytes& file);
 std::int32_t StoredLength(const platform::Bytes& file);

@@ -1,5 +1,6 @@
 #include "HistoryFixture.h"
 
+#include "support/FileSizeLimit.h"
 #include "userdata/History.h"
 #include "userdata/HistoryRecorder.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <system_error>
 #include <thread>
 
 using namespace historytest;
@@ -85,4 +87,31 @@ TEST(HistoryRecorder, NoticeFollowsARecordingThatWroteNothing) {
     }
     EXPECT_EQ(notices, 1);
     EXPECT_FALSE(QFile::exists(folder.historyPath(true)));
+}
+
+TEST(HistoryRecorder, ARecordingThatCannotBeStoredIsToldWithTheReason) {
+    HistoryFolder folder;
+    ASSERT_TRUE(AppendHistoryEntry(OnePageSet("Old", 1), true));
+    const platform::Bytes before = folder.historyBytes().value();
+    std::vector<std::pair<QString, QString>> failures;
+    std::vector<bool> recorded;
+    {
+        HistoryRecorder recorder;
+        QObject::connect(
+            &recorder, &HistoryRecorder::recordingFailed, &recorder,
+            [&](const QString& file, const QString& reason) { failures.emplace_back(file, reason); });
+        QObject::connect(&recorder, &HistoryRecorder::historyChanged, &recorder,
+                         [&](bool, bool done) { recorded.push_back(done); });
+        {
+            testsupport::ScopedFileSizeLimit full(before.size() + 100);
+            recorder.record(OnePageSet("New", 2));
+            recorder.waitForRecordings();
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].first, folder.historyPath());
+    EXPECT_EQ(failures[0].second, QString::fromStdString(std::generic_category().message(EFBIG)));
+    EXPECT_EQ(recorded, std::vector<bool>{false});
+    EXPECT_EQ(folder.historyBytes().value(), before);
 }

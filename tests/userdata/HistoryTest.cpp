@@ -1,12 +1,19 @@
 #include "HistoryFixture.h"
 
+#include "data/LanguageTexts.h"
 #include "platform/FileBytes.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestPaths.h"
 #include "userdata/History.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
 
 using namespace historytest;
 
@@ -91,7 +98,7 @@ TEST(History, SetsThatAreNotRecorded) {
         for (std::size_t p = 0; p < c.codeNames.size(); ++p)
             info.PageCode[p] = c.codeNames[p];
         info.HistoryIndex = c.historyIndex;
-        EXPECT_EQ(AppendHistoryEntry(info, c.checkIndex), c.recorded) << c.what;
+        EXPECT_EQ(bool(AppendHistoryEntry(info, c.checkIndex)), c.recorded) << c.what;
         EXPECT_EQ(QFile::exists(folder.historyPath()), c.recorded) << c.what;
     }
 }
@@ -295,4 +302,118 @@ TEST(History, EmptyFileStartsANewHistoryAndClearRemovesIt) {
     EXPECT_TRUE(ClearHistory(false));
     EXPECT_FALSE(QFile::exists(folder.historyPath()));
     EXPECT_FALSE(ClearHistory(false));
+}
+
+TEST(History, EveryChangeLeavesTheFileWholeWhenTheDiskFillsUp) {
+    HistoryFolder folder;
+    const QString path = folder.historyPath();
+    struct Change {
+        const char* what;
+        std::function<bool()> change;
+        bool inPlace; // writes the header's counts and bytes at the end only
+    };
+    const Change changes[] = {
+        {"first recording", [] { return bool(AppendHistoryEntry(OnePageSet("A", 1), true)); }, false},
+        {"recording appended", [] { return bool(AppendHistoryEntry(OnePageSet("B", 0), true)); }, true},
+        {"delete", [] { return bool(DeleteHistoryEntry(0, false)); }, false},
+        {"rename", [] { return bool(RenameHistoryEntry(0, QStringLiteral("renamed"), false)); }, false},
+    };
+    for (const auto& [what, change, inPlace] : changes) {
+        std::vector<testsupport::ByteRange> written;
+        if (inPlace)
+            written = {{0, kHistoryCountsOffset + kHistoryCountsSize + 1},
+                       {static_cast<std::size_t>(QFileInfo(path).size()), SIZE_MAX}};
+        EXPECT_EQ(testsupport::FailAtEveryByte(path, change, written), "") << what;
+        // The change stays made for the next one.
+        ASSERT_TRUE(change()) << what;
+    }
+    EXPECT_EQ(ListedIndexes(), (std::vector<int>{0}));
+    EXPECT_EQ(DescriptionOf(0), "renamed");
+    EXPECT_EQ(ReadHistoryEntry(0, false)->Pages.size(), 1u);
+}
+
+TEST(History, ARecordingIsAppendedAsTheWholeFileWriterWouldWriteIt) {
+    HistoryFolder folder;
+    ASSERT_TRUE(AppendHistoryEntry(OnePageSet("A", 2), true));
+    ASSERT_TRUE(AppendHistoryEntry(OnePageSet("B", 3), true));
+    const platform::Bytes file = folder.historyBytes().value();
+    platform::Bytes expected = NewHistoryFile();
+    const HistoryContent content = ReadHistory(file).value();
+    for (const StoredHistoryEntry& stored : content.Entries)
+        AppendHistoryBytes(expected, stored.Entry);
+    EXPECT_EQ(file, expected);
+}
+
+// A recording that stopped half-way (the program ended between writing the
+// entry and the header) leaves its mark in the header: the file lists what it
+// held, and the next recording takes the cut entry off first.
+TEST(History, AnAppendThatDidNotFinishIsTakenBack) {
+    HistoryFolder folder;
+    ASSERT_TRUE(AppendHistoryEntry(OnePageSet("A", 2), true));
+    const platform::Bytes whole = folder.historyBytes().value();
+    platform::Bytes cut = whole;
+    const platform::Bytes mark = HistoryCountsBytes(1, static_cast<std::int32_t>(whole.size()),
+                                                    static_cast<std::int32_t>(whole.size()));
+    std::copy(mark.begin(), mark.end(), cut.begin() + kHistoryCountsOffset);
+    const platform::Bytes half = HistoryEntryBytes(HistoryEntryFromCodeSet(OnePageSet("B", 3), 1.0));
+    cut.insert(cut.end(), half.begin(), half.begin() + 500);
+    ASSERT_TRUE(platform::WriteFileBytes(folder.historyPath(), cut));
+
+    EXPECT_EQ(ListedIndexes(), (std::vector<int>{0}));
+    EXPECT_EQ(DescriptionOf(0), "A|");
+    ASSERT_TRUE(AppendHistoryEntry(OnePageSet("C", 1), true));
+    platform::Bytes expected = whole; // without the cut entry or the mark
+    AppendHistoryBytes(expected, ReadHistoryEntry(1, false).value());
+    EXPECT_EQ(folder.historyBytes().value(), expected);
+    EXPECT_EQ(DescriptionOf(1), "C|");
+}
+
+// A history past 256 MB is listed, read and recorded in, its entries' records
+// read and their keys skipped.
+TEST(History, AHistoryPast256MBIsListedAndRecordedIn) {
+    HistoryFolder folder;
+    const int entries = 1000; // about 300 MB
+    WriteSparseHistory(folder.historyPath(), entries, FullEntry());
+    ASSERT_GT(QFileInfo(folder.historyPath()).size(), qint64(256) << 20);
+
+    const std::vector<HistoryListLine> lines = LoadHistoryList({}, false);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(entries));
+    EXPECT_EQ(lines.front().Index, entries - 1);
+    const std::optional<HistoryEntry> last = ReadHistoryEntry(entries - 1, false);
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->Pages.size(), 10u);
+    EXPECT_EQ(last->Pages[9].Keys.size(), 255u);
+
+    const qint64 before = QFileInfo(folder.historyPath()).size();
+    ASSERT_TRUE(AppendHistoryEntry(OnePageSet("Small", 2), true));
+    EXPECT_EQ(QFileInfo(folder.historyPath()).size(), before + 784 + 2 * 120);
+    const std::vector<HistoryListLine> found = LoadHistoryList(QStringLiteral("small"), false);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Index, entries);
+    EXPECT_EQ(ReadHistoryEntry(entries, false)->Pages[0].Keys.size(), 2u);
+}
+
+// A recording that would take the file past the largest length its Int32
+// field holds is refused with the reason, and the file stays as it was.
+TEST(History, AFullHistoryRefusesARecordingAndSaysWhy) {
+    HistoryFolder folder;
+    QFile::copy(testsupport::BuiltAppDir() + QStringLiteral("data/Language.ini"),
+                folder.dataDir() + QStringLiteral("/Language.ini"));
+    ASSERT_TRUE(AppendHistoryEntry(OnePageSet("First", 1), true));
+    // One entry, then a hole up to a few bytes below the largest length.
+    const qint64 size = static_cast<qint64>(kHistoryMaxSize) - 100;
+    QFile file(folder.historyPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(size));
+    const platform::Bytes length = HistoryCountsBytes(1, static_cast<std::int32_t>(size));
+    ASSERT_TRUE(file.seek(kHistoryCountsOffset));
+    file.write(reinterpret_cast<const char*>(length.data()), static_cast<qint64>(length.size()));
+    file.close();
+
+    EXPECT_EQ(ListedIndexes(), (std::vector<int>{0}));
+    const HistoryChange refused = AppendHistoryEntry(OnePageSet("Second", 1), true);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.Error, LangText(1004));
+    EXPECT_EQ(QFileInfo(folder.historyPath()).size(), size);
+    EXPECT_EQ(ListedIndexes(), (std::vector<int>{0}));
 }

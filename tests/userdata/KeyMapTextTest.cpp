@@ -12,6 +12,7 @@
 #include "support/TestPaths.h"
 #include "userdata/ProntoCode.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -133,11 +134,18 @@ TEST_F(KeyMapTextTest, PageTextIsWrittenLineByLine) {
     EXPECT_EQ(SavePageToKeyText(learnedOnly, 0, text), 0);
     EXPECT_THAT(text, ::testing::HasSubstr("Button's counts=0\r\n1,=36000 100,-200,300,\r\n0,=0 5,\r\n"));
 
-    // A protocol id that is no longer in the table gives no line and no count.
-    SetCode(info, 1, 0, "PID0077", {1});
+    // A protocol id that is no longer in the table gives no line; the key still
+    // counts on line 8, as a key that holds a protocol, and is named.
+    SetCode(info, 1, 0, "PID0077", {1}, "Power");
     info.Keys[1][0].FormatIndex = 0;
-    EXPECT_EQ(SavePageToKeyText(info, 1, text), 1);
-    EXPECT_THAT(text, ::testing::HasSubstr("Button's counts=1\r\n3,Vol+="));
+    std::vector<std::string> unwritten;
+    EXPECT_EQ(SavePageToKeyText(info, 1, text, &unwritten), 1);
+    EXPECT_THAT(text, ::testing::HasSubstr("Button's counts=2\r\n3,Vol+="));
+    EXPECT_THAT(unwritten, ElementsAre("Power"));
+    SetCode(info, 1, 0, "PID0077", {1}); // without a label: the key's caption
+    info.Keys[1][0].FormatIndex = 0;
+    SavePageToKeyText(info, 1, text, &unwritten);
+    EXPECT_THAT(unwritten, ElementsAre(KeyCaption(info, 0)));
 }
 
 TEST_F(KeyMapTextTest, EntryTextTakesTheProtocolByItsId) {
@@ -306,6 +314,94 @@ TEST_F(KeyMapTextTest, PageComesBackFromItsOwnText) {
     EXPECT_EQ(CodedKeys(info, 1), CodedKeys(info, 0));
     EXPECT_EQ(info.Keys[1][0].ExtraLabel, "On");
     EXPECT_EQ(info.PageDevice[1], "TV");
+}
+
+// Labels holding the characters a key line is split at: written with
+// full-width look-alikes, every key comes back; double-byte characters and ";"
+// stay as they are.
+TEST_F(KeyMapTextTest, EveryLabelSurvivesTheRoundTrip) {
+    CodeSet info = ReversedKeys(6);
+    const std::vector<std::pair<std::string, std::string>> labels = {
+        {"A=B", "A\xA3\xBD"
+                "B"},
+        {"C,D", "C\xA3\xAC"
+                "D"},
+        {"E;F", "E;F"},
+        {"\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},
+        {"=,x", "\xA3\xBD\xA3\xAC"
+                "x"},
+    };
+    for (std::size_t c = 0; c < labels.size(); ++c)
+        SetCode(info, 0, static_cast<int>(c), "PID0001", {static_cast<std::int64_t>(c)}, labels[c].first);
+    SetCode(info, 0, 5, "PID0001", {9}, "G,H", "I=J"); // and an extra label
+    std::string text;
+    ASSERT_EQ(SavePageToKeyText(info, 0, text), 6);
+    std::vector<int> skipped;
+    ASSERT_EQ(KeyTextToPage(info, text, 1, &skipped), kKeyFileImported);
+    EXPECT_TRUE(skipped.empty());
+    const std::vector<PageKey> keys = CodedKeys(info, 1);
+    ASSERT_EQ(keys.size(), 6u);
+    for (std::size_t c = 0; c < labels.size(); ++c) {
+        EXPECT_EQ(keys[c].Caption, labels[c].second) << c;
+        EXPECT_EQ(keys[c].Values[0], static_cast<std::int64_t>(c));
+    }
+    EXPECT_EQ(info.Keys[1][5].Caption, "G\xA3\xAC"
+                                       "H");
+    EXPECT_EQ(info.Keys[1][5].ExtraLabel, "I\xA3\xBD"
+                                          "J");
+
+    // The same through a user database entry and a shared key list.
+    MyDatabaseEntry entry;
+    for (std::size_t c = 0; c < labels.size(); ++c)
+        entry.Keys.push_back({static_cast<std::int32_t>(c), 0, labels[c].first, 1, "PID0001", "", {}});
+    ASSERT_EQ(MyDatabaseEntryToKeyText(entry, text), 5);
+    std::vector<ColumnCode> list;
+    ASSERT_EQ(KeyTextToKeyList(info, text, list, &skipped), 0);
+    ASSERT_EQ(list.size(), labels.size());
+    for (std::size_t c = 0; c < labels.size(); ++c)
+        EXPECT_EQ(list[c].Caption, labels[c].second) << c;
+}
+
+TEST_F(KeyMapTextTest, LinesLeftOutAreNamedByNumber) {
+    const std::string text = Header() +                   // lines 1 to 8
+                             "1,Power=0001 5\r\n"         // 9: taken
+                             "2,Bad=0099 1\r\n"           // 10: protocol not in the table
+                             "a line without a value\r\n" // 11
+                             "\r\n"                       // 12: empty, nothing left out
+                             "3,Short=0045 1\r\n"         // 13: too few values
+                             "4,Learned=38000 1,2\r\n"    // 14: a learned signal that does not decode
+                             "5,Mute=0001 6\r\n"          // 15: taken
+                             "6,Full=0001 7\r\n";         // 16: the page of two keys is full
+    CodeSet info = ReversedKeys(2);
+    std::vector<int> skipped = {99};
+    ASSERT_EQ(KeyTextToPage(info, text, 0, &skipped), kKeyFileImported);
+    EXPECT_EQ(skipped, (std::vector<int>{10, 11, 13, 14, 16}));
+    std::vector<ColumnCode> keys;
+    ASSERT_EQ(KeyTextToKeyList(info, text, keys, &skipped), 0);
+    EXPECT_EQ(skipped, (std::vector<int>{10, 11, 13, 14}));
+
+    // Without a count line every line is a key line, but the header's lines
+    // are no keys left out.
+    ASSERT_EQ(
+        KeyTextToPage(info, "FileFormat=QUZTOOL\r\n  Device=TV\r\n1,Power=0001 5\r\nx\r\n", 0, &skipped),
+        kKeyFileImported);
+    EXPECT_EQ(skipped, (std::vector<int>{4}));
+}
+
+TEST_F(KeyMapTextTest, AFileLargerThanAnyKeyFileIsNotRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.txt"));
+    const std::string text = Header() + "1,Power=0001 5\r\n";
+    ASSERT_TRUE(platform::WriteFileBytes(path, platform::Bytes(text.begin(), text.end())));
+    CodeSet info = ReversedKeys(2);
+    QFile file(path);
+    ASSERT_TRUE(file.resize(kMaxKeyFileSize));
+    EXPECT_EQ(LoadKeyTextToPage(info, path, 0), kKeyFileImported);
+    ASSERT_TRUE(file.resize(qint64(200) << 20)); // sparse: nothing to read in it
+    CodeSet untouched = ReversedKeys(2);
+    EXPECT_EQ(LoadKeyTextToPage(untouched, path, 0), kKeyFileNothingUsable);
+    EXPECT_EQ(LoadProntoFileToPage(untouched, path, 0), kKeyFileNothingUsable);
+    EXPECT_TRUE(CodedKeys(untouched, 0).empty());
 }
 
 TEST_F(KeyMapTextTest, SharedTextGivesAKeyList) {

@@ -15,8 +15,9 @@
 namespace {
 
 // Valid files start with "OK".
-bool StartsWithOk(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 2 && bytes[0] == 'O' && bytes[1] == 'K';
+bool StartsWithOk(const QString& path) {
+    const std::optional<platform::Bytes> bytes = platform::ReadFileBytes(path);
+    return bytes && bytes->size() >= 2 && (*bytes)[0] == 'O' && (*bytes)[1] == 'K';
 }
 
 platform::Bytes Text(std::string_view text) {

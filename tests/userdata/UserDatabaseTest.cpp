@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 MyDatabaseKey Key(std::int32_t number, std::string pid, std::int64_t value = 0) {
@@ -406,20 +408,61 @@ TEST_F(UserDatabaseTest, ADamagedFileIsKeptBeforeTheNextSave) {
     EXPECT_TRUE(messages.shown[0].text.contains(kept[0]));
 }
 
-TEST_F(UserDatabaseTest, AFailedSaveLeavesThePreviousFile) {
+TEST_F(UserDatabaseTest, AFailedSaveLeavesThePreviousFileAndList) {
     MyDatabaseItems items = ThreeEntries();
+    items[1].Id = "x"; // a new id repairs it, in the list and the file
     ASSERT_TRUE(SaveMyDatabase(items));
     const std::optional<platform::Bytes> previous = platform::ReadFileBytes(DbPath());
     ASSERT_TRUE(previous);
+    const MyDatabaseItems before = items;
     {
         testsupport::ScopedFileSizeLimit full(previous->size() / 2);
         ASSERT_TRUE(full.active());
         const MyDatabaseStore stored = PutEntryToMyDatabase(-1, Entry("9", "New", 40), items);
         EXPECT_FALSE(stored.Saved);
+        EXPECT_FALSE(stored.Error.isEmpty());
+        EXPECT_FALSE(PutEntryToMyDatabase(2, Entry("9", "New", 40), items));
         EXPECT_FALSE(DeleteMyDatabaseEntry(0, items));
     }
+    EXPECT_EQ(items, before);
     EXPECT_EQ(platform::ReadFileBytes(DbPath()), previous);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(UserDatabaseTest, AFullDiskAtAnyByteChangesNeitherFileNorList) {
+    const MyDatabaseItems items = {Entry("1", "Sony", 1)};
+    ASSERT_TRUE(SaveMyDatabase(items));
+    using Change = std::function<MyDatabaseStore(MyDatabaseItems&)>;
+    const Change changes[] = {
+        [](MyDatabaseItems& list) { return PutEntryToMyDatabase(-1, Entry("5", "LG", 2), list); },
+        [](MyDatabaseItems& list) { return PutEntryToMyDatabase(0, Entry("5", "LG", 2), list); },
+        [](MyDatabaseItems& list) { return DeleteMyDatabaseEntry(0, list); },
+    };
+    for (const Change& change : changes) {
+        EXPECT_EQ(testsupport::FailAtEveryByte(DbPath(),
+                                               [&] {
+                                                   MyDatabaseItems list = items;
+                                                   const bool saved = change(list).Saved;
+                                                   if (!saved && list != items)
+                                                       ADD_FAILURE() << "the list changed, the file did not";
+                                                   return saved;
+                                               }),
+                  "");
+    }
+}
+
+TEST_F(UserDatabaseTest, AFileOfAnotherLengthThanItsHeaderSaysIsNotRead) {
+    // Larger than any length the header can hold, or than the one it holds:
+    // refused from the header alone (sparse files, nothing to read in them).
+    for (const qint64 size : {qint64(3) << 30, qint64(200) << 20}) {
+        QFile::remove(DbPath());
+        ASSERT_TRUE(SaveMyDatabase(ThreeEntries()));
+        QFile file(DbPath());
+        ASSERT_TRUE(file.resize(size));
+        MyDatabaseItems items = ThreeEntries();
+        EXPECT_EQ(LoadMyDatabase(DbPath(), items), kMyDbDamaged) << size;
+        EXPECT_TRUE(items.empty());
+    }
 }
 
 TEST_F(UserDatabaseTest, EntryGoesOnAPageByNumberOnlyAfterTheDate) {

@@ -4,10 +4,12 @@
 
 #include "ProtocolSource.h"
 
-#include <QFile>
+#include "platform/FileBytes.h"
+
 #include <QString>
 
 #include <cstdio>
+#include <span>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -26,10 +28,11 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    QFile out(QString::fromLocal8Bit(argv[2]));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        std::fprintf(stderr, "%s: cannot write\n", argv[2]);
+    const platform::FileWriteResult written =
+        platform::WriteFileBytes(QString::fromLocal8Bit(argv[2]),
+                                 std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (!written) {
+        std::fprintf(stderr, "%s: cannot write: %s\n", argv[2], qPrintable(written.error()));
         return 1;
     }
     return 0;

@@ -28,6 +28,7 @@
 #include "device/DeviceManager.h"
 #include "userdata/ExchangeFile.h"
 #include "userdata/HistoryRecorder.h"
+#include "userdata/KeyLineText.h"
 #include "widgets/WaitBox.h"
 
 #include <QApplication>
@@ -84,7 +85,7 @@ struct ProgramSession::Parts {
     SharedWaitBox waitBox;
     DialogRunner dialogs;
     HistoryRecorder recorder;
-    RecorderHistory history{recorder};
+    RecorderHistory history{recorder, texts, prompts};
     ThreadTransfers transfers;
     ProgramImageBuilders builders;
     ProgramReadBackDecoder decoder;
@@ -221,7 +222,8 @@ void ProgramSession::OpenExchangeFile(const QString& path) {
     if (!IsExchangeFile(QFileInfo(path)))
         return;
     MainWindowLogic& logic = parts_->mainWindow->logic();
-    if (OpenQuzFile(path, CurrentCodeSet) != QuzResult::Ok) {
+    QuzReport report;
+    if (OpenQuzFile(path, CurrentCodeSet, &report) != QuzResult::Ok) {
         ShowErrorBox(parts_->prompts, QString::fromLatin1(kInvalidFile) + path);
         return;
     }
@@ -229,6 +231,8 @@ void ProgramSession::OpenExchangeFile(const QString& path) {
     CurrentCodeSet.HistoryIndex = -1;
     logic.RefreshDeviceTabs();
     logic.RefreshKeyGrid();
+    if (!report.SkippedLines.empty())
+        Inform(parts_->prompts, SkippedLinesText(path, report.SkippedLines));
 }
 
 MainWindow& ProgramSession::mainWindow() {

@@ -111,8 +111,11 @@ int ConfigSettings::lastModel(bool usbMode) const {
 }
 
 bool ConfigSettings::setLastModel(int id, bool usbModel) {
-    const bool stored = file_.writeInteger(kConfig, usbModel ? u"ModelUSB" : u"Model", id);
-    return file_.writeBool(kConfig, u"ISUSB", usbModel) && stored;
+    return file_
+        .apply(platform::IniChanges()
+                   .setInteger(kConfig, usbModel ? u"ModelUSB" : u"Model", id)
+                   .setBool(kConfig, u"ISUSB", usbModel))
+        .ok();
 }
 
 int ConfigSettings::advance() const {
@@ -145,8 +148,11 @@ bool RestartSettings::versionChanged() const {
 }
 
 bool RestartSettings::setEdition(int version, bool usbModel) {
-    const bool stored = file_.writeInteger(kOption, u"bVersion", version);
-    return file_.writeBool(kOption, u"USB", usbModel) && stored;
+    return file_
+        .apply(platform::IniChanges()
+                   .setInteger(kOption, u"bVersion", version)
+                   .setBool(kOption, u"USB", usbModel))
+        .ok();
 }
 
 PrintSettings::PrintSettings() : PrintSettings(UserFilePath(u"data\\print.ini")) {}
@@ -159,9 +165,12 @@ PrintTitle PrintSettings::title() const {
 }
 
 bool PrintSettings::setTitle(const PrintTitle& title) {
-    const bool company = file_.writeString(kPrint, u"company", title.company);
-    const bool address = file_.writeString(kPrint, u"address", title.address);
-    return file_.writeString(kPrint, u"contact", title.contact) && company && address;
+    return file_
+        .apply(platform::IniChanges()
+                   .setString(kPrint, u"company", title.company)
+                   .setString(kPrint, u"address", title.address)
+                   .setString(kPrint, u"contact", title.contact))
+        .ok();
 }
 
 } // namespace app

@@ -13,8 +13,9 @@
 // keys, their types and their defaults. Booleans are written as "1" and "0"; on
 // reading, any non-zero integer is true and a missing key gives the default.
 // Key names match without regard to letter case. An accessor reads its file
-// when it is made; writes go to the file at once and return false when the file
-// cannot be written.
+// when it is made; each setter writes its values to the file at once, in one
+// atomic save, and returns false (the file unchanged) when the file cannot be
+// written.
 namespace app {
 
 // Switches of config.ini [Config].

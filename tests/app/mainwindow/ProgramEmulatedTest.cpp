@@ -22,6 +22,7 @@
 #include "userdata/History.h"
 #include "userdata/HistoryRecorder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -139,7 +140,7 @@ protected:
                                   transfertest::FastTimings()};
     WatchedTransfers transfers_{threads_};
     HistoryRecorder recorder_;
-    app::RecorderHistory history_{recorder_};
+    app::RecorderHistory history_{recorder_, texts_, prompts_};
     apptest::HeadlessTransferDialog dialog_{context_,
                                             {texts_, prompts_, device_, transfers_, history_},
                                             app::TransferDialogTimings{5, 10, 5, 2},
@@ -174,6 +175,28 @@ TEST_F(ProgramEmulatedTest, Family1RemoteHoldsTheBuiltImageWithItsOwnHeadWords) 
     EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
     EXPECT_EQ(historyEntries(true), recorded + 1);
     EXPECT_EQ(historyEntries(false), 0);
+}
+
+// The remote is programmed; that its codes could not be recorded is told
+// with the history file and why.
+TEST_F(ProgramEmulatedTest, AHistoryThatCannotBeWrittenIsToldAfterProgramming) {
+    auto remote = std::make_shared<EmulatedFamily1Remote>(5, 0x0A0B, 0x5A17);
+    bus_->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002, remote);
+    MainWindowLogic& window = openWindow(0x0A0B, true);
+    const QString history = HistoryFileName(true);
+    ASSERT_TRUE(QDir().mkpath(history)); // a folder where the file would be
+    texts_.texts[1005] = QStringLiteral("not recorded in %s: %s");
+
+    window.actReadExecute(TransferActionsLogic::kProgram);
+    ASSERT_EQ(dialog_.view().closed, std::optional<bool>(true));
+    EXPECT_EQ(remote->completedWrites(), 1);
+    recorder_.waitForRecordings();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts_.shown.size(), 1u);
+    EXPECT_EQ(prompts_.shown[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(prompts_.shown[0].text.startsWith(QStringLiteral("not recorded in ") +
+                                                  QDir::toNativeSeparators(history) + QStringLiteral(": ")))
+        << prompts_.shown[0].text.toStdString();
 }
 
 TEST_F(ProgramEmulatedTest, Family0RemoteOnTheAdapterIsProgrammedDespiteALostEchoAndARestart) {

@@ -1,5 +1,6 @@
 #include "app/shared/Settings.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/ScopedAppPath.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -197,6 +200,34 @@ TEST_F(SettingsFolder, MissingPrintFileIsCreatedWithItsSection) {
         app::PrintSettings().setTitle({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}));
     EXPECT_EQ(read(QStringLiteral("Data/print.ini")),
               QByteArray("[Print]\r\ncompany=X\r\naddress=Y\r\ncontact=Z\r\n"));
+}
+
+// A full disk at any byte of the new file: the setter says so and the file is
+// as it was, for each settings file.
+TEST_F(SettingsFolder, AFailedSaveKeepsEverySettingsFile) {
+    write(QStringLiteral("config.ini"), "[Config]\r\nlang=2\r\nModel=2570\r\n");
+    write(QStringLiteral("data/print.ini"), "[Print]\r\ncompany=Acme\r\n");
+    write(QStringLiteral("RestartApp.ini"), "[option]\r\nVersionChanged=1\r\n");
+    const struct {
+        const char* file;
+        std::function<bool()> write;
+    } cases[] = {
+        {"config.ini", [] { return ConfigSettings().setLastModel(0x0A0B, true); }},
+        {"config.ini", [] { return ConfigSettings().setFlag(ConfigFlag::AutoSearch, true); }},
+        {"data/print.ini",
+         [] {
+             return app::PrintSettings().setTitle(
+                 {QStringLiteral("Company"), QStringLiteral("Street"), QStringLiteral("Contact")});
+         }},
+        {"RestartApp.ini", [] { return app::RestartSettings().setEdition(0, true); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(testsupport::FailAtEveryByte(dir_.filePath(QString::fromLatin1(c.file)), c.write), "")
+            << c.file;
+        EXPECT_TRUE(c.write()) << c.file;
+    }
+    EXPECT_EQ(read(QStringLiteral("config.ini")),
+              QByteArray("[Config]\r\nlang=2\r\nModel=2570\r\nModelUSB=2571\r\nISUSB=1\r\nAutoSearch=1\r\n"));
 }
 
 TEST_F(SettingsFolder, EditionSwitchIsReadFromTheRestartFile) {

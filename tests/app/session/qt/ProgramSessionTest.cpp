@@ -21,6 +21,7 @@
 #include "widgets/RemotePictureView.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
@@ -77,6 +78,7 @@ private slots:
     void realTvCodeTypedOnPageZeroTicksItsKeys();
     void handedOverPathIsLoadedOnlyWhenItMay_data();
     void handedOverPathIsLoadedOnlyWhenItMay();
+    void handedOverFileNamesTheLinesItLeftOut();
     void damagedDataFileStopsTheStart();
 };
 
@@ -178,6 +180,8 @@ void ProgramSessionTest::handedOverPathIsLoadedOnlyWhenItMay_data() {
     QTest::newRow("exchange file") << "Good.QUZ" << kExchangeFile << false << true << false;
     QTest::newRow("under a modal dialog") << "Good.QUZ" << kExchangeFile << true << false << false;
     QTest::newRow("damaged") << "broken.quz" << QByteArray("no sections") << false << false << true;
+    QTest::newRow("larger than any exchange file")
+        << "large.quz" << kExchangeFile + QByteArray(1 << 20, ' ') << false << false << true;
     QTest::newRow("other extension") << "good.txt" << kExchangeFile << false << false << false;
     QTest::newRow("missing") << "gone.quz" << QByteArray() << false << false << false;
     QTest::newRow("no path") << "" << QByteArray() << false << false << false;
@@ -221,6 +225,25 @@ void ProgramSessionTest::handedOverPathIsLoadedOnlyWhenItMay() {
     QCOMPARE(messages.shown.size(), invalid ? 1u : 0u);
     if (invalid)
         QCOMPARE(messages.shown[0].text, QStringLiteral("Invalid file:") + path);
+}
+
+void ProgramSessionTest::handedOverFileNamesTheLinesItLeftOut() {
+    apptest::ProgramFolder folder;
+    QVERIFY(folder.ok());
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("lines.quz"));
+    QVERIFY(WriteFile(path, kExchangeFile + "1,Power=9999 1\r\n")); // line 10: no such protocol
+    platform::ScopedHidBus bus;
+    testsupport::FakeMessageService messages;
+    auto session = StartShown(folder, false);
+    QVERIFY(session);
+    session->ReceiveHandOver(path);
+    QCOMPARE(CurrentCodeSet.PageBrand[0], std::string("Handed"));
+    QCOMPARE(messages.shown.size(), 1u);
+    QCOMPARE(messages.shown[0].caption, QStringLiteral("Info"));
+    QVERIFY2(messages.shown[0].text.contains(QDir::toNativeSeparators(path)) &&
+                 messages.shown[0].text.contains(QStringLiteral(" 10 ")),
+             qPrintable(messages.shown[0].text));
 }
 
 void ProgramSessionTest::damagedDataFileStopsTheStart() {

@@ -1,0 +1,222 @@
+// The user's own files as they grow, on files generated through their writers
+// in a temporary program folder:
+// - the user database: opening one of 10,000 entries (its index built, as at
+//   start-up) and loading it whole, adding and deleting one entry of a
+//   1,000-entry one;
+// - the programming history of 3,000 entries (about 50 MB): listing, searching,
+//   recording one more code set;
+// - exporting an entry of ten pages of 255 keys as an exchange file.
+// Entries of the user database hold 40 keys (a page of a typical model); a
+// history entry holds four pages of 35 coded keys.
+#include "data/CodeSet.h"
+#include "data/KeyNames.h"
+#include "platform/FileBytes.h"
+#include "support/CodeSets.h"
+#include "support/FormatBuilder.h"
+#include "support/ScopedAppPath.h"
+#include "support/ScopedProtocolTable.h"
+#include "userdata/ExchangeFile.h"
+#include "userdata/History.h"
+#include "userdata/HistoryFile.h"
+#include "userdata/UserDatabase.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDatabaseKeys = 40;
+constexpr int kHistoryEntries = 3000;
+constexpr int kHistoryPages = 4;
+constexpr int kHistoryKeys = 35;
+
+std::vector<FormatTree> OneFormat() {
+    testsupport::FormatBuilder builder;
+    builder.Pid("PID0001").Name("Four").Symbols({"1,-1", "1,-3"}).Frame(1);
+    for (std::uint32_t id = 1; id <= 4; ++id)
+        builder.Field(id, 8).Param();
+    std::vector<FormatTree> formats;
+    formats.push_back(builder.Build());
+    return formats;
+}
+
+// A program folder of its own with a "data" folder and a protocol table of one
+// four-parameter format "PID0001".
+class UserFolder {
+public:
+    UserFolder() : protocols_(OneFormat()) {
+        QDir(dir_.path()).mkdir(QStringLiteral("data"));
+        appPath_.emplace(dir_.path());
+    }
+    QString path(const QString& name) const { return dir_.path() + QStringLiteral("/data/") + name; }
+
+private:
+    QTemporaryDir dir_;
+    std::optional<testsupport::ScopedAppPath> appPath_;
+    testsupport::ScopedProtocolTable protocols_;
+};
+
+MyDatabaseEntry DatabaseEntry(int n) {
+    MyDatabaseEntry entry;
+    entry.Id = std::to_string(n + 1);
+    entry.Device = "TV";
+    entry.Brand = "Brand" + std::to_string(n % 700);
+    entry.Model = "Model-" + std::to_string(n);
+    entry.StoredAt = 45000;
+    for (int k = 0; k < kDatabaseKeys; ++k) {
+        MyDatabaseKey key;
+        key.KeyNumber = k + 1;
+        key.KeyCode = static_cast<std::uint8_t>(k + 10);
+        key.Name = "K" + std::to_string(k);
+        if (k % 2 == 0) {
+            key.FormatIndex = 0;
+            key.Pid = "PID0001";
+            key.ProtocolName = "Four";
+            key.Params = {k, n & 0xFF, 1, 2};
+        }
+        entry.Keys.push_back(std::move(key));
+    }
+    return entry;
+}
+
+MyDatabaseItems Database(int entries) {
+    MyDatabaseItems items;
+    for (int n = 0; n < entries; ++n)
+        items.push_back(DatabaseEntry(n));
+    return items;
+}
+
+HistoryEntry HistoryOf(int n, int pages, int keys) {
+    HistoryEntry entry;
+    entry.RecordedAt = 45000 + n / 10.0;
+    for (int p = 0; p < pages; ++p) {
+        HistoryPage page;
+        page.Model = "Model" + std::to_string(n % 50);
+        page.CodeName = "C" + std::to_string(p);
+        for (int k = 0; k < keys; ++k)
+            page.Keys.push_back({k + 1, "Key" + std::to_string(k), "PID0001", {k, p, n & 0xFF, 0}, 0});
+        entry.Pages.push_back(std::move(page));
+    }
+    entry.Description = BuildHistoryDescription(entry);
+    return entry;
+}
+
+void WriteHistory(int entries) {
+    platform::Bytes file = NewHistoryFile();
+    for (int n = 0; n < entries; ++n)
+        AppendHistoryBytes(file, HistoryOf(n, kHistoryPages, kHistoryKeys));
+    platform::WriteFileBytes(HistoryFileName(false), file);
+}
+
+CodeSet PagesToRecord() {
+    CodeSet info = testsupport::CodeSetWithKeys(kHistoryKeys, false);
+    info.PageCount = kHistoryPages;
+    for (int p = 0; p < kHistoryPages; ++p) {
+        ClearPage(info, p, true);
+        info.PageModel[static_cast<std::size_t>(p)] = "Recorded";
+        for (ColumnCode& key : info.Keys[static_cast<std::size_t>(p)]) {
+            key.FormatIndex = 0;
+            key.Pid = "PID0001";
+            key.Params = {1, 2, 3, 4};
+        }
+    }
+    return info;
+}
+
+// What the program does at start and the browser after a change: the index.
+void OpenDatabase(benchmark::State& state) {
+    UserFolder folder;
+    platform::WriteFileBytes(MyDatabasePath(), BuildMyDatabaseImage(Database(10000), 45000));
+    for (auto _ : state) {
+        MyDatabaseCatalogue index;
+        LoadMyDatabaseIndex(index);
+        benchmark::DoNotOptimize(index.Models.data());
+    }
+}
+
+// The whole list with every key, as an operation on the entries loads it.
+void LoadWholeDatabase(benchmark::State& state) {
+    UserFolder folder;
+    platform::WriteFileBytes(MyDatabasePath(), BuildMyDatabaseImage(Database(10000), 45000));
+    for (auto _ : state) {
+        MyDatabaseItems items;
+        LoadMyDatabase(MyDatabasePath(), items);
+        benchmark::DoNotOptimize(items.data());
+    }
+}
+
+void AddToDatabase(benchmark::State& state) {
+    UserFolder folder;
+    MyDatabaseItems items = Database(1000);
+    SaveMyDatabase(items);
+    const MyDatabaseEntry added = DatabaseEntry(5000);
+    for (auto _ : state) {
+        PutEntryToMyDatabase(-1, added, items);
+        state.PauseTiming();
+        items.pop_back();
+        state.ResumeTiming();
+    }
+}
+
+void DeleteFromDatabase(benchmark::State& state) {
+    UserFolder folder;
+    MyDatabaseItems items = Database(1000);
+    SaveMyDatabase(items);
+    for (auto _ : state) {
+        DeleteMyDatabaseEntry(0, items);
+        state.PauseTiming();
+        items.insert(items.begin(), DatabaseEntry(0));
+        state.ResumeTiming();
+    }
+}
+
+void ListHistory(benchmark::State& state) {
+    UserFolder folder;
+    WriteHistory(kHistoryEntries);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadHistoryList({}, false).size());
+}
+
+void SearchHistory(benchmark::State& state) {
+    UserFolder folder;
+    WriteHistory(kHistoryEntries);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadHistoryList(QStringLiteral("model7|"), false).size());
+}
+
+void RecordInHistory(benchmark::State& state) {
+    UserFolder folder;
+    WriteHistory(kHistoryEntries);
+    const CodeSet info = PagesToRecord();
+    for (auto _ : state)
+        AppendHistoryEntry(info, true);
+}
+
+void ExportTenFullPages(benchmark::State& state) {
+    UserFolder folder;
+    platform::Bytes file = NewHistoryFile();
+    AppendHistoryBytes(file, HistoryOf(0, 10, 255));
+    platform::WriteFileBytes(HistoryFileName(false), file);
+    const QString quz = folder.path(QStringLiteral("full.QUZ"));
+    for (auto _ : state)
+        ExportHistoryEntry(quz, 0, false);
+}
+
+} // namespace
+
+BENCHMARK(OpenDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadWholeDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AddToDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeleteFromDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SearchHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RecordInHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportTenFullPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
