@@ -70,7 +70,8 @@ bool SendCopyDataString(const QString& wnd, std::string_view text) {
 }
 
 int ReadConfigInt(QStringView section, QStringView key) {
-    return platform::IniFile(AppFilePath(u"config.ini")).readInteger(section, key, 0);
+    return platform::IniFile(AppFilePath(u"config.ini"), platform::kMaxSettingsFileSize)
+        .readInteger(section, key, 0);
 }
 
 void StrToHexStr(std::string_view s, std::string& hex) {

@@ -29,6 +29,11 @@ namespace platform {
 
 enum class IniEncoding { Cp936, Utf8, Utf16LE };
 
+// The largest settings file read (config.ini, print.ini, the login store): they
+// hold a few dozen values of at most a few hundred characters each, a few
+// kilobytes in all; a larger file is no settings file of ours and reads as empty.
+inline constexpr std::uint64_t kMaxSettingsFileSize = 1u << 20;
+
 // Changes to an INI file that IniFile::apply makes together and saves once.
 // Line breaks in a value become blanks, so that a value cannot add lines.
 class IniChanges {

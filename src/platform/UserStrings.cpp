@@ -1,22 +1,30 @@
 #include "platform/UserStrings.h"
 
 #include "platform/FileBytes.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+
 namespace platform {
 namespace {
 
-// The stored values; an unreadable or damaged store reads as empty.
-QJsonObject Load(const QString& storePath) {
-    QFile file(storePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+// The stored values: none for a missing or damaged store; nothing at all for
+// a store that cannot be read or is larger than any store of ours, which a
+// write must not replace.
+std::optional<QJsonObject> Load(const QString& storePath) {
+    if (!QFileInfo::exists(storePath))
+        return QJsonObject();
+    const std::optional<Bytes> bytes = ReadFileBytes(storePath, kMaxSettingsFileSize);
+    if (!bytes)
+        return std::nullopt;
+    return QJsonDocument::fromJson(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
+                                                           static_cast<qsizetype>(bytes->size())))
+        .object();
 }
 
 // The stored name that matches `name` without regard to letter case.
@@ -30,7 +38,7 @@ QString StoredName(const QJsonObject& values, QStringView name) {
 } // namespace
 
 QString ReadUserString(const QString& storePath, QStringView name) {
-    const QJsonObject values = Load(storePath);
+    const QJsonObject values = Load(storePath).value_or(QJsonObject());
     const QString stored = StoredName(values, name);
     return stored.isEmpty() ? QString() : values.value(stored).toString();
 }
@@ -38,7 +46,10 @@ QString ReadUserString(const QString& storePath, QStringView name) {
 bool WriteUserString(const QString& storePath, QStringView name, const QString& value) {
     if (!QDir().mkpath(QFileInfo(storePath).absolutePath()))
         return false;
-    QJsonObject values = Load(storePath);
+    std::optional<QJsonObject> loaded = Load(storePath);
+    if (!loaded)
+        return false;
+    QJsonObject& values = *loaded;
     const QString stored = StoredName(values, name);
     values.insert(stored.isEmpty() ? name.toString() : stored, value);
 

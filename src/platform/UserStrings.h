@@ -9,11 +9,13 @@
 namespace platform {
 
 // The value stored under `name` (letter case ignored); empty when the store or
-// the value does not exist. Reading never creates the store.
+// the value does not exist, or the store is larger than kMaxSettingsFileSize.
+// Reading never creates the store.
 QString ReadUserString(const QString& storePath, QStringView name);
 
 // Stores `value` under `name`, creating the store and its folder when missing.
-// False when the store cannot be written; it is then unchanged.
+// False when the store cannot be read (or is too large) or cannot be written;
+// it is then unchanged.
 bool WriteUserString(const QString& storePath, QStringView name, const QString& value);
 
 } // namespace platform

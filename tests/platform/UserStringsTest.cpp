@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,4 +49,16 @@ TEST(UserStrings, AFullDiskKeepsTheStoreAndItsPrivacy) {
     ASSERT_TRUE(WriteUserString(store, u"IRCenterPswd", QStringLiteral("secret")));
     EXPECT_EQ(ReadUserString(store, u"IRCenterPswd"), QStringLiteral("secret"));
     EXPECT_EQ(QFile::permissions(store) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+// A store that cannot be read, or is larger than any store of ours, reads as
+// empty and is never replaced: the values in it would be lost.
+TEST(UserStrings, AStoreThatCannotBeReadIsNotReplaced) {
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("user-strings.json"));
+    ASSERT_TRUE(WriteUserString(store, u"IRCenterUser", QStringLiteral("user")));
+    ASSERT_TRUE(QFile(store).resize(qint64(200) << 20)); // sparse: nothing to read in it
+    EXPECT_EQ(ReadUserString(store, u"IRCenterUser"), QString());
+    EXPECT_FALSE(WriteUserString(store, u"IRCenterRemb", QStringLiteral("1")));
+    EXPECT_EQ(QFileInfo(store).size(), qint64(200) << 20);
 }

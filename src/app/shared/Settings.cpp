@@ -39,7 +39,7 @@ FlagKey KeyOf(ConfigFlag which) {
 
 ConfigSettings::ConfigSettings() : ConfigSettings(UserFilePath(u"config.ini")) {}
 
-ConfigSettings::ConfigSettings(QString path) : file_(std::move(path)) {}
+ConfigSettings::ConfigSettings(QString path) : file_(std::move(path), platform::kMaxSettingsFileSize) {}
 
 bool ConfigSettings::flag(ConfigFlag which) const {
     const FlagKey k = KeyOf(which);
@@ -141,7 +141,7 @@ int StartLanguage(int stored, int languageCount) {
 
 RestartSettings::RestartSettings() : RestartSettings(UserFilePath(u"RestartApp.ini")) {}
 
-RestartSettings::RestartSettings(QString path) : file_(std::move(path)) {}
+RestartSettings::RestartSettings(QString path) : file_(std::move(path), platform::kMaxSettingsFileSize) {}
 
 bool RestartSettings::versionChanged() const {
     return file_.readBool(kOption, u"VersionChanged", false);
@@ -157,7 +157,7 @@ bool RestartSettings::setEdition(int version, bool usbModel) {
 
 PrintSettings::PrintSettings() : PrintSettings(UserFilePath(u"data\\print.ini")) {}
 
-PrintSettings::PrintSettings(QString path) : file_(std::move(path)) {}
+PrintSettings::PrintSettings(QString path) : file_(std::move(path), platform::kMaxSettingsFileSize) {}
 
 PrintTitle PrintSettings::title() const {
     return {file_.readString(kPrint, u"company"), file_.readString(kPrint, u"address"),

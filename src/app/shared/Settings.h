@@ -15,7 +15,8 @@
 // Key names match without regard to letter case. An accessor reads its file
 // when it is made; each setter writes its values to the file at once, in one
 // atomic save, and returns false (the file unchanged) when the file cannot be
-// written.
+// written. A file larger than platform::kMaxSettingsFileSize is not read: it
+// gives the defaults and is never replaced.
 namespace app {
 
 // Switches of config.ini [Config].

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,21 @@ TEST_F(SettingsFolder, AFailedSaveKeepsEverySettingsFile) {
     }
     EXPECT_EQ(read(QStringLiteral("config.ini")),
               QByteArray("[Config]\r\nlang=2\r\nModel=2570\r\nModelUSB=2571\r\nISUSB=1\r\nAutoSearch=1\r\n"));
+}
+
+// A file far larger than any settings file is not read (it reads as the
+// defaults, at once) and never replaced by a write.
+TEST_F(SettingsFolder, AnOversizedSettingsFileIsNeitherReadNorReplaced) {
+    write(QStringLiteral("config.ini"), "[Config]\r\nlang=2\r\n");
+    write(QStringLiteral("data/print.ini"), "[Print]\r\ncompany=Acme\r\n");
+    for (const char* name : {"config.ini", "data/print.ini"})
+        ASSERT_TRUE(QFile(dir_.filePath(QString::fromLatin1(name))).resize(qint64(200) << 20)); // sparse
+    EXPECT_EQ(ConfigSettings().language(), 0);
+    EXPECT_FALSE(ConfigSettings().setLanguage(3));
+    EXPECT_EQ(app::PrintSettings().title(), app::PrintTitle{});
+    EXPECT_FALSE(app::PrintSettings().setTitle({QStringLiteral("New"), {}, {}}));
+    for (const char* name : {"config.ini", "data/print.ini"})
+        EXPECT_EQ(QFileInfo(dir_.filePath(QString::fromLatin1(name))).size(), qint64(200) << 20) << name;
 }
 
 TEST_F(SettingsFolder, EditionSwitchIsReadFromTheRestartFile) {
