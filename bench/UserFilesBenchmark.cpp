@@ -27,6 +27,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,6 +36,14 @@ constexpr int kDatabaseKeys = 40;
 constexpr int kHistoryEntries = 3000;
 constexpr int kHistoryPages = 4;
 constexpr int kHistoryKeys = 35;
+
+// "<prefix><n>", built by appending (GCC 12 warns, wrongly, of an overlapping
+// copy in "literal" + std::string).
+std::string Numbered(std::string_view prefix, int n) {
+    std::string text(prefix);
+    text += std::to_string(n);
+    return text;
+}
 
 std::vector<FormatTree> OneFormat() {
     testsupport::FormatBuilder builder;
@@ -66,14 +75,14 @@ MyDatabaseEntry DatabaseEntry(int n) {
     MyDatabaseEntry entry;
     entry.Id = std::to_string(n + 1);
     entry.Device = "TV";
-    entry.Brand = "Brand" + std::to_string(n % 700);
-    entry.Model = "Model-" + std::to_string(n);
+    entry.Brand = Numbered("Brand", n % 700);
+    entry.Model = Numbered("Model-", n);
     entry.StoredAt = 45000;
     for (int k = 0; k < kDatabaseKeys; ++k) {
         MyDatabaseKey key;
         key.KeyNumber = k + 1;
         key.KeyCode = static_cast<std::uint8_t>(k + 10);
-        key.Name = "K" + std::to_string(k);
+        key.Name = Numbered("K", k);
         if (k % 2 == 0) {
             key.FormatIndex = 0;
             key.Pid = "PID0001";
@@ -97,10 +106,10 @@ HistoryEntry HistoryOf(int n, int pages, int keys) {
     entry.RecordedAt = 45000 + n / 10.0;
     for (int p = 0; p < pages; ++p) {
         HistoryPage page;
-        page.Model = "Model" + std::to_string(n % 50);
-        page.CodeName = "C" + std::to_string(p);
+        page.Model = Numbered("Model", n % 50);
+        page.CodeName = Numbered("C", p);
         for (int k = 0; k < keys; ++k)
-            page.Keys.push_back({k + 1, "Key" + std::to_string(k), "PID0001", {k, p, n & 0xFF, 0}, 0});
+            page.Keys.push_back({k + 1, Numbered("Key", k), "PID0001", {k, p, n & 0xFF, 0}, 0});
         entry.Pages.push_back(std::move(page));
     }
     entry.Description = BuildHistoryDescription(entry);
