@@ -82,8 +82,14 @@ void paintPage(QPainter& painter, const DevicePageTexts& page, int x, PageLook l
 DeviceTabStrip::DeviceTabStrip(QWidget* parent) : QWidget(parent) {}
 
 void DeviceTabStrip::removeEdits() {
-    for (QLineEdit* edit : edits_)
-        delete edit;
+    // An edit box may be the one whose keystroke led here, still inside its own
+    // handler: it leaves the strip at once and is deleted from the event loop.
+    for (QLineEdit* edit : edits_) {
+        disconnect(edit, nullptr, this, nullptr);
+        edit->removeEventFilter(this);
+        edit->hide();
+        edit->deleteLater();
+    }
     edits_.clear();
 }
 

@@ -41,7 +41,7 @@ MainWindowLogic::MainWindowLogic(AppContext context, Ports ports, TransferPorts 
       transfers_(context,
                  {ports.texts, ports.prompts, ports.device, ports.waitBox, transferPorts.builders,
                   transferPorts.transferDialog, transferPorts.uiState, transferPorts.decoder},
-                 *this) {
+                 *this, calls_) {
     // "No.", "Key Name", "Custom Key Name", "Has Coded", "Learned Status", the
     // hidden key index, "Mac", "Transmit"
     keys_.setHeadings({ports_.texts.text(36), ports_.texts.text(37), ports_.texts.text(38),
@@ -50,8 +50,7 @@ MainWindowLogic::MainWindowLogic(AppContext context, Ports ports, TransferPorts 
     updateHints();
     previousDeviceHandler_ = ports_.device.setChangeHandler([this](bool connected) {
         // The device object is still inside its re-detection: answer after it returned.
-        QMetaObject::invokeMethod(
-            this, [this, connected] { UsbDeviceChanged(connected); }, Qt::QueuedConnection);
+        calls_.post([this, connected] { UsbDeviceChanged(connected); });
     });
 }
 
@@ -163,6 +162,7 @@ void MainWindowLogic::RefreshDeviceTabsRead() {
 }
 
 bool MainWindowLogic::SetPageFromCodeNumber(int codeIndex, int page, const QString& codeText) {
+    const DeferredCalls::Handling handling(calls_);
     ports_.waitBox.show(ports_.texts.text(15)); // "Please wait..."
     const bool set =
         ::SetPageFromCodeNumber(*context_.codeSet, codeIndex, page, platform::ToCp936(codeText), pictures_);
@@ -173,6 +173,7 @@ bool MainWindowLogic::SetPageFromCodeNumber(int codeIndex, int page, const QStri
 }
 
 bool MainWindowLogic::SetPageFromBrandCode(int modelIndex, int page) {
+    const DeferredCalls::Handling handling(calls_);
     ports_.waitBox.show(ports_.texts.text(15));
     const bool set =
         app::SetPageFromBrandCode(*context_.codeSet, *context_.remoteDb, modelIndex, page, pictures_);
@@ -204,6 +205,9 @@ bool MainWindowLogic::mayReplacePage(int page) {
 }
 
 void MainWindowLogic::IRDeviceTab1CodeChange(const QString& value, int) {
+    // The wait box and the question below let events through: nothing that
+    // reloads the model may run before this returns to the tab strip.
+    const DeferredCalls::Handling handling(calls_);
     // The tab strip reports the active tab, which is the current page.
     const int page = curPage_;
     if (!pageInRange(page))
@@ -281,8 +285,7 @@ void MainWindowLogic::SendToPageClick(int page) {
 }
 
 void MainWindowLogic::PostSelectCode(int target, int next) {
-    QMetaObject::invokeMethod(
-        this, [this, target, next] { SelectCode(target, next); }, Qt::QueuedConnection);
+    calls_.post([this, target, next] { SelectCode(target, next); });
 }
 
 void MainWindowLogic::SelectCode(int target, int next) {
@@ -292,6 +295,7 @@ void MainWindowLogic::SelectCode(int target, int next) {
 }
 
 void MainWindowLogic::AssignSelectedCode(int page) {
+    const DeferredCalls::Handling handling(calls_);
     if (browser_ == nullptr || !pageInRange(page))
         return;
     if (context_.codeSet->PageStatus[std::size_t(page)] == kPageStatusOwnCodes &&
@@ -316,6 +320,7 @@ void MainWindowLogic::ToolButton2Click() {
 }
 
 void MainWindowLogic::runBrowser(bool codeSearch) {
+    const DeferredCalls::Handling handling(calls_);
     if (browser_ == nullptr)
         return;
     ports_.device.setLearnMode(false);
@@ -370,6 +375,7 @@ int MainWindowLogic::rowOfSpot(const HotSpot& spot, bool shiftLayer) const {
 }
 
 void MainWindowLogic::Image1Click(const HotSpot* spot, bool shiftLayer) {
+    const DeferredCalls::Handling handling(calls_);
     if (spot == nullptr)
         return;
     CodeSet& codes = *context_.codeSet;
@@ -397,6 +403,7 @@ void MainWindowLogic::Image1Click(const HotSpot* spot, bool shiftLayer) {
 }
 
 void MainWindowLogic::MacKeyMenuClick(int key) {
+    const DeferredCalls::Handling handling(calls_);
     EditMacroKeyRequest edit;
     edit.key = key;
     if (!ports_.dialogs.run(edit))
@@ -408,6 +415,7 @@ void MainWindowLogic::MacKeyMenuClick(int key) {
 }
 
 void MainWindowLogic::menuSetDesModelClick() {
+    const DeferredCalls::Handling handling(calls_);
     ModelSelectRequest choose;
     choose.currentModelId = context_.codeSet->ModelId & 0xFFFF;
     if (!ports_.dialogs.run(choose))
@@ -442,6 +450,10 @@ void MainWindowLogic::applyReadBack(const std::vector<std::uint8_t>& data, int s
 
 void MainWindowLogic::setActivityText(const QString& text) {
     view_.setStatusText(2, text);
+}
+
+void MainWindowLogic::activityEnded() {
+    view_.setStatusText(2, pageName(curPage_));
 }
 
 void MainWindowLogic::showExitWait() {

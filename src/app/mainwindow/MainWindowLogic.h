@@ -5,6 +5,7 @@
 #include "app/mainwindow/KeyTableModel.h"
 #include "app/mainwindow/KeyTableRows.h"
 #include "app/shared/AppContext.h"
+#include "app/shared/DeferredCalls.h"
 #include "app/shared/DevicePort.h"
 #include "app/shared/DialogPort.h"
 #include "app/shared/KeyPictures.h"
@@ -123,6 +124,8 @@ public:
     // Program, read, the test key, learning mode and the automatic read; it
     // also holds NeedModelSelect and AutoReadArmed.
     TransferActionsLogic& transfers() { return transfers_; }
+    // What the window posts to itself waits here until none of its handlers runs.
+    DeferredCalls& deferredCalls() { return calls_; }
 
     // The browser comes later than the window; nullptr until it exists.
     void setCodeBrowser(CodeBrowserPort* browser) { browser_ = browser; }
@@ -229,6 +232,7 @@ private:
 
     // TransferActionsHost
     void setActivityText(const QString& text) override;
+    void activityEnded() override;
     void refreshDeviceTabsRead() override { RefreshDeviceTabsRead(); }
     void openModelSelector() override { menuSetDesModelClick(); }
     void refreshDeviceState() override { RefreshDeviceState(); }
@@ -250,6 +254,7 @@ private:
     DevicePort::ChangeHandler previousDeviceHandler_;
     QString pictureHint_;
     std::array<std::vector<SendToPageItem>, 2> sendToPageItems_; // My Database menu, Factory menu
+    DeferredCalls calls_;
     TransferActionsLogic transfers_;
 
     int curPage_ = 0;

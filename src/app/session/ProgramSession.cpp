@@ -200,8 +200,7 @@ void ProgramSession::ShowFirst() {
     if (!p.commandLine.exchangeFile.isEmpty())
         OpenExchangeFile(p.commandLine.exchangeFile);
     else if (p.device.isOpen()) // the remote is read at once
-        QMetaObject::invokeMethod(
-            &logic.transfers(), [&logic] { logic.transfers().AutoRead(); }, Qt::QueuedConnection);
+        logic.transfers().PostAutoRead();
     else // the next arrival of a remote reads it
         logic.transfers().setAutoReadArmed(true);
 }
@@ -215,7 +214,9 @@ void ProgramSession::ReceiveHandOver(const QString& path) {
     window.activateWindow();
     if (parts_->uiState->modalDialogOpen() || path.isEmpty())
         return;
-    OpenExchangeFile(path);
+    // The hand-over may arrive while a handler of the window lets events
+    // through; the file replaces the code set only after it returned.
+    window.logic().deferredCalls().post([this, path] { OpenExchangeFile(path); });
 }
 
 void ProgramSession::OpenExchangeFile(const QString& path) {

@@ -39,10 +39,11 @@ private:
 } // namespace
 
 TransferActionsLogic::TransferActionsLogic(AppContext context, Ports ports, TransferActionsHost& host,
-                                           QObject* parent)
-    : QObject(parent), context_(context), ports_(ports), host_(host) {}
+                                           DeferredCalls& calls, QObject* parent)
+    : QObject(parent), context_(context), ports_(ports), host_(host), calls_(calls) {}
 
 void TransferActionsLogic::actReadExecute(int tag) {
+    const DeferredCalls::Handling handling(calls_);
     if (learning_) {
         ports_.prompts.show(ports_.texts.text(53), ports_.texts.text(10), platform::MessageButtons::Ok,
                             platform::MessageIcon::Information);
@@ -126,6 +127,8 @@ void TransferActionsLogic::RunTransferDialog(bool isWrite) {
     // The device object may have been replaced meanwhile; its first detection
     // is not a new arrival.
     deviceSeen_ = ports_.device.isOpen();
+    // Whether it finished or was cancelled, the transfer is over.
+    host_.activityEnded();
     if (accepted && isWrite)
         host_.refreshDeviceTabsRead();
     if (needModelSelect_) {
@@ -135,6 +138,7 @@ void TransferActionsLogic::RunTransferDialog(bool isWrite) {
 }
 
 void TransferActionsLogic::TransmitKey(int page, int entry) {
+    const DeferredCalls::Handling handling(calls_);
     const CodeSet& codes = *context_.codeSet;
     if (!ports_.device.isOpen()) {
         ShowErrorBox(ports_.prompts, codes.IsUsb ? ports_.texts.text(67) : ports_.texts.text(6));
@@ -213,9 +217,12 @@ void TransferActionsLogic::UsbDeviceChanged(bool connected) {
     if (autoReadPending_ || !autoReadArmed_ || !context_.codeSet->IsUsb ||
         !ports_.uiState.mainWindowActive() || ports_.uiState.modalDialogOpen())
         return;
+    PostAutoRead();
+}
+
+void TransferActionsLogic::PostAutoRead() {
     autoReadPending_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { AutoRead(); }, Qt::QueuedConnection);
+    calls_.post([this] { AutoRead(); });
 }
 
 void TransferActionsLogic::AutoRead() {
@@ -232,6 +239,7 @@ bool TransferActionsLogic::actLearnedUpdate() const {
 }
 
 void TransferActionsLogic::actLearnedExecute() {
+    const DeferredCalls::Handling handling(calls_);
     if (!ports_.device.isOpen())
         return;
     if (!learning_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shared/AppContext.h"
+#include "app/shared/DeferredCalls.h"
 #include "app/shared/DevicePort.h"
 #include "app/shared/Prompts.h"
 #include "app/shared/TextPort.h"
@@ -28,6 +29,8 @@ public:
     virtual ~TransferActionsHost() = default;
     // Status bar panel 2: the activity or the page name.
     virtual void setActivityText(const QString& text) = 0;
+    // The activity ended: panel 2 shows the current page's name again.
+    virtual void activityEnded() = 0;
     // The read-only page tabs show what the remote now holds.
     virtual void refreshDeviceTabsRead() = 0;
     // Opens the remote model selector.
@@ -71,7 +74,9 @@ public:
         "This remote control model can't be identified automatically, please select remote control "
         "model set by hand";
 
-    TransferActionsLogic(AppContext context, Ports ports, TransferActionsHost& host,
+    // `calls` are the main window's: the automatic read waits there until no
+    // handler of the window runs.
+    TransferActionsLogic(AppContext context, Ports ports, TransferActionsHost& host, DeferredCalls& calls,
                          QObject* parent = nullptr);
 
     // "Read" and "Program" (the action's tag): refused while learning mode is on.
@@ -99,8 +104,14 @@ public:
 
     // The device arrived or left (the device object's change handler).
     void UsbDeviceChanged(bool connected);
-    // The automatic read a remote's arrival asked for.
+    // Asks for the automatic read, which runs after the caller returned and
+    // once no handler of the window runs (a read inside a handler would reload
+    // the model under it).
+    void PostAutoRead();
+    // The automatic read itself.
     void AutoRead();
+    // An automatic read is asked for and has not started yet.
+    bool AutoReadPending() const { return autoReadPending_; }
     bool AutoReadArmed() const { return autoReadArmed_; }
     void setAutoReadArmed(bool armed) { autoReadArmed_ = armed; }
 
@@ -117,6 +128,7 @@ private:
     AppContext context_;
     Ports ports_;
     TransferActionsHost& host_;
+    DeferredCalls& calls_;
     bool learning_ = false;
     bool needModelSelect_ = false;
     bool autoReadArmed_ = false;

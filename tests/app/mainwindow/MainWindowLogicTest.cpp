@@ -673,9 +673,14 @@ TEST_F(MainWindowLogicTest, ProgramAndReadRunTheDialogAndShowWhatTheRemoteHolds)
     ASSERT_FALSE(code.isEmpty());
 
     // Program: the dialog runs for a family-1 write without the window's
-    // device handler; the read row then shows what was written.
+    // device handler, the status bar saying what happens; the read row then
+    // shows what was written and the status bar the page again.
     bool handlerDuringDialog = true;
-    transferDialog_.during = [&] { handlerDuringDialog = device_.hasChangeHandler(); };
+    QString statusDuringDialog;
+    transferDialog_.during = [&] {
+        handlerDuringDialog = device_.hasChangeHandler();
+        statusDuringDialog = view_.status[2];
+    };
     logic.actReadExecute(app::TransferActionsLogic::kProgram);
     ASSERT_EQ(transferDialog_.runs.size(), 1u);
     EXPECT_TRUE(transferDialog_.runs[0].isWrite);
@@ -683,7 +688,8 @@ TEST_F(MainWindowLogicTest, ProgramAndReadRunTheDialogAndShowWhatTheRemoteHolds)
     EXPECT_FALSE(handlerDuringDialog);
     EXPECT_TRUE(device_.hasChangeHandler());
     EXPECT_EQ(builders_.family1Builds, 1);
-    EXPECT_EQ(view_.status[2], FakeTexts::DefaultText(4));
+    EXPECT_EQ(statusDuringDialog, FakeTexts::DefaultText(4));
+    EXPECT_EQ(view_.status[2], platform::FromCp936(codes_.PageNames[0]));
     EXPECT_EQ(view_.texts[PageTabRow::Read][0].code, code);
 
     // Read: the head names another model, which loads; the status bar shows

@@ -57,6 +57,7 @@ public:
 class RecordingTransferHost : public app::TransferActionsHost {
 public:
     void setActivityText(const QString& text) override { activity.push_back(text); }
+    void activityEnded() override { ++activitiesEnded; }
     void refreshDeviceTabsRead() override { ++tabsRead; }
     void openModelSelector() override { ++selectorOpened; }
     void refreshDeviceState() override { ++deviceStates; }
@@ -82,6 +83,7 @@ public:
     int readResults = 0;
 
     QStringList activity;
+    int activitiesEnded = 0;
     int tabsRead = 0;
     int selectorOpened = 0;
     int deviceStates = 0;

@@ -37,7 +37,7 @@ struct Bench {
                 context_,
                 TransferActionsLogic::Ports{texts_, prompts_, device_, waitBox_, builders_, dialog_, ui_,
                                             decoder_},
-                host_);
+                host_, calls_);
         return *logic_;
     }
     void read(int secondAreaOffset = 100) {
@@ -57,6 +57,7 @@ struct Bench {
     apptest::FakeUiState ui_;
     apptest::FakeReadBackDecoder decoder_;
     RecordingTransferHost host_;
+    app::DeferredCalls calls_;
     std::unique_ptr<TransferActionsLogic> logic_;
 };
 
@@ -273,6 +274,29 @@ TEST_F(ReadBackActionsTest, AnArrivalStartsOneAutomaticRead) {
     device_.plug(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog_.runs.size(), 2u);
+}
+
+TEST_F(ReadBackActionsTest, AnAutomaticReadWaitsUntilTheWindowsHandlersReturned) {
+    logic().setAutoReadArmed(true);
+    device_.open = true;
+    logic().UsbDeviceChanged(true);
+    ASSERT_TRUE(logic().AutoReadPending());
+    {
+        // A handler whose wait box lets the events through, twice over.
+        const app::DeferredCalls::Handling outer(calls_);
+        {
+            const app::DeferredCalls::Handling inner(calls_);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog_.runs.empty());
+        EXPECT_TRUE(logic().AutoReadPending());
+    }
+    EXPECT_TRUE(dialog_.runs.empty()); // not on the way out of the handler either
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog_.runs.size(), 1u);
+    EXPECT_FALSE(logic().AutoReadPending());
+    EXPECT_EQ(host_.activitiesEnded, 1);
 }
 
 TEST_F(ReadBackActionsTest, NoAutomaticReadUnlessArmedActiveAndAUsbModel) {

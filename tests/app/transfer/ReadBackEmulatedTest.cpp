@@ -206,8 +206,9 @@ protected:
         context, {texts, prompts, device, threads, history}, app::TransferDialogTimings{5, 10, 5, 2}, 20s};
     CountedDialog dialog{headless, ui};
     LoadingHost host{codes, options, library.Models(), device};
+    app::DeferredCalls calls;
     TransferActionsLogic actions{
-        context, {texts, prompts, device, waitBox, builders, dialog, ui, decoder}, host};
+        context, {texts, prompts, device, waitBox, builders, dialog, ui, decoder}, host, calls};
 };
 
 TEST_P(ReadBackEmulatedTest, ProgramClearAndReadRestoresTheModelAndEveryPage) {

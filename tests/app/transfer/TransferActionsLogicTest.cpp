@@ -56,7 +56,7 @@ struct Bench {
                 context_,
                 TransferActionsLogic::Ports{texts_, prompts_, device_, waitBox_, builders_, dialog_, ui_,
                                             decoder_},
-                host_);
+                host_, calls_);
         return *logic_;
     }
 
@@ -78,6 +78,7 @@ struct Bench {
     apptest::FakeUiState ui_;
     apptest::FakeReadBackDecoder decoder_;
     apptest::RecordingTransferHost host_;
+    app::DeferredCalls calls_;
     std::unique_ptr<TransferActionsLogic> logic_;
 };
 
@@ -219,12 +220,15 @@ TEST_F(TransferActionsTest, ProgrammingSwitchesLearningOffAndRunsTheDialogWithTh
     EXPECT_EQ(windowChanges, 1); // the window's own handler is back
     EXPECT_EQ(device_.learnSwitches, std::vector<bool>{false});
     EXPECT_EQ(host_.activity, QStringList{FakeTexts::DefaultText(4)});
+    EXPECT_EQ(host_.activitiesEnded, 1); // the status bar names the page again
     EXPECT_EQ(host_.tabsRead, 1);
 
-    // A dialog that is cancelled shows nothing of the remote.
+    // A dialog that is cancelled shows nothing of the remote, and the status
+    // bar no longer says the remote is being programmed.
     dialog_.accept = false;
     logic().actReadExecute(TransferActionsLogic::kProgram);
     EXPECT_EQ(host_.tabsRead, 1);
+    EXPECT_EQ(host_.activitiesEnded, 2);
     EXPECT_TRUE(device_.hasChangeHandler());
 }
 

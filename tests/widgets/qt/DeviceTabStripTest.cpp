@@ -108,6 +108,8 @@ private slots:
         QPointer<QLineEdit> old = strip.codeEdit(0);
 
         strip.setTabCount(2);
+        QVERIFY(!old.isNull() && !old->isVisible()); // gone from the strip, deleted from the event loop
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(old.isNull());
         QCOMPARE(strip.tabCount(), 2);
         QCOMPARE(strip.tabActive(), 2); // left alone; the owner activates a page next
@@ -120,6 +122,24 @@ private slots:
         strip.setCode(-1, "x");
         strip.setCodeColor(7, Qt::red);
         QCOMPARE(strip.title(5), QString());
+    }
+
+    void keystrokeThatMakesNewPagesLeavesItsEditBoxAliveUntilItReturned() {
+        DeviceTabStrip strip;
+        makePages(strip, 3, 1);
+        QPointer<QLineEdit> typedInto = strip.codeEdit(1);
+        QSignalSpy changes(&strip, &DeviceTabStrip::codeChanged);
+        // The owner reloads its pages inside the edit box's change notification.
+        connect(&strip, &DeviceTabStrip::codeChanged, &strip, [&] { strip.setTabCount(2); });
+        QTest::keyClick(typedInto.data(), Qt::Key_5);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(!typedInto.isNull());
+        QVERIFY(strip.codeEdit(1) != typedInto);
+        // The old box no longer speaks for the strip.
+        typedInto->setText(QStringLiteral("9"));
+        QCOMPARE(changes.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(typedInto.isNull());
     }
 
     void readOnlyStripPaintsCodesAndHasNoActivePage() {

@@ -29,6 +29,8 @@
 
 #include <optional>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
@@ -174,23 +176,26 @@ void ProgramSessionTest::remotePresentAtTheStartIsReadAtOnce() {
 void ProgramSessionTest::handedOverPathIsLoadedOnlyWhenItMay_data() {
     QTest::addColumn<QString>("name"); // in the folder of the test's files; empty: no path
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("modal"); // a modal dialog is open when the path arrives
+    QTest::addColumn<bool>("modal");     // a modal dialog is open when the path arrives
+    QTest::addColumn<bool>("inHandler"); // a handler of the main window lets events through
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<bool>("invalid"); // "Invalid file:" and the path shown
-    QTest::newRow("exchange file") << "Good.QUZ" << kExchangeFile << false << true << false;
-    QTest::newRow("under a modal dialog") << "Good.QUZ" << kExchangeFile << true << false << false;
-    QTest::newRow("damaged") << "broken.quz" << QByteArray("no sections") << false << false << true;
+    QTest::newRow("exchange file") << "Good.QUZ" << kExchangeFile << false << false << true << false;
+    QTest::newRow("under a modal dialog") << "Good.QUZ" << kExchangeFile << true << false << false << false;
+    QTest::newRow("inside a handler") << "Good.QUZ" << kExchangeFile << false << true << true << false;
+    QTest::newRow("damaged") << "broken.quz" << QByteArray("no sections") << false << false << false << true;
     QTest::newRow("larger than any exchange file")
-        << "large.quz" << kExchangeFile + QByteArray(1 << 20, ' ') << false << false << true;
-    QTest::newRow("other extension") << "good.txt" << kExchangeFile << false << false << false;
-    QTest::newRow("missing") << "gone.quz" << QByteArray() << false << false << false;
-    QTest::newRow("no path") << "" << QByteArray() << false << false << false;
+        << "large.quz" << kExchangeFile + QByteArray(1 << 20, ' ') << false << false << false << true;
+    QTest::newRow("other extension") << "good.txt" << kExchangeFile << false << false << false << false;
+    QTest::newRow("missing") << "gone.quz" << QByteArray() << false << false << false << false;
+    QTest::newRow("no path") << "" << QByteArray() << false << false << false << false;
 }
 
 void ProgramSessionTest::handedOverPathIsLoadedOnlyWhenItMay() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(bool, modal);
+    QFETCH(bool, inHandler);
     QFETCH(bool, loaded);
     QFETCH(bool, invalid);
     apptest::ProgramFolder folder;
@@ -215,9 +220,22 @@ void ProgramSessionTest::handedOverPathIsLoadedOnlyWhenItMay() {
             dialog.reject();
         });
         dialog.exec();
+    } else if (inHandler) {
+        // The file waits until the handler returned: it would replace the
+        // code set the handler still works on.
+        app::DeferredCalls& calls = session->mainWindow().logic().deferredCalls();
+        {
+            const app::DeferredCalls::Handling handling(calls);
+            session->ReceiveHandOver(path);
+            QCoreApplication::processEvents();
+            QCOMPARE(CurrentCodeSet.PageBrand[0] == "Handed", false);
+        }
+        QVERIFY(testsupport::ServeEventsUntil([&] { return calls.pending() == 0; }, 5s));
     } else {
         session->ReceiveHandOver(path);
     }
+    QVERIFY(testsupport::ServeEventsUntil(
+        [&] { return session->mainWindow().logic().deferredCalls().pending() == 0; }, 5s));
     QVERIFY(!(session->mainWindow().windowState() & Qt::WindowMinimized));
     QCOMPARE(CurrentCodeSet.PageBrand[0] == "Handed", loaded);
     if (loaded)

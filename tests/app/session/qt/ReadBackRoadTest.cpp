@@ -6,9 +6,10 @@
 // main-window-before-read.png and main-window-after-read.png.
 #include "app/mainwindow/MainWindow.h"
 #include "app/session/ProgramSession.h"
+#include "app/support/PageKeyCodes.h"
 #include "app/support/ProgramFolder.h"
+#include "app/support/QuickSession.h"
 #include "app/transfer/TransferDialog.h"
-#include "data/CodeLibrary.h"
 #include "data/CodeSet.h"
 #include "device/EmulatedRemotes.h"
 #include "platform/EmulatedHidBus.h"
@@ -32,20 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits a test can afford that a loaded machine still meets.
-app::SessionTimings ShortTimings() {
-    app::SessionTimings timings;
-    timings.dialog = app::TransferDialogTimings{5, 10, 5, 2};
-    TransferTimings& t = timings.transfers;
-    t.answerMs = 150;
-    t.family1ReadMs = 150;
-    t.badAnswerPauseMs = t.goneReadPauseMs = t.goneWritePauseMs = t.failedWritePauseMs = 5;
-    t.endOfReadGapMs = 1;
-    t.headToDataMs = t.headAttemptMs = t.retryMs = t.devicePollMs = 5;
-    t.notIdentifiedMs = 5;
-    return timings;
-}
-
 // Runs `act` while `handle` is called on every modal window that comes up,
 // until `act` returns.
 void WithModalHandler(const std::function<void(QWidget&)>& handle, const std::function<void()>& act) {
@@ -56,15 +43,6 @@ void WithModalHandler(const std::function<void(QWidget&)>& handle, const std::fu
     });
     poll.start(10);
     act();
-}
-
-// The keys of a page as format and values, for comparing two states.
-std::vector<std::pair<std::int32_t, std::array<std::int64_t, kColumnCodeParamCount>>>
-Codes(const CodeSet& codes, int page) {
-    std::vector<std::pair<std::int32_t, std::array<std::int64_t, kColumnCodeParamCount>>> keys;
-    for (const ColumnCode& key : codes.Keys[static_cast<std::size_t>(page)])
-        keys.emplace_back(key.FormatIndex, key.FormatIndex >= 0 ? key.Params : decltype(key.Params){});
-    return keys;
 }
 
 } // namespace
@@ -85,9 +63,7 @@ void ReadBackRoadTest::typedCodeProgrammedClearedAndReadBack() {
     auto remote = std::make_shared<EmulatedFamily1Remote>(5);
     bus->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002, remote);
     testsupport::FakeMessageService messages;
-    app::CommandLine line;
-    line.usbMode = true;
-    auto session = app::ProgramSession::Start(folder.path(), line, ShortTimings());
+    auto session = apptest::StartQuickSession(folder.path(), true);
     QVERIFY(session);
     app::MainWindow& window = session->mainWindow();
     app::TransferDialog& dialog = session->transferDialog();
@@ -139,11 +115,10 @@ void ReadBackRoadTest::typedCodeProgrammedClearedAndReadBack() {
     auto* readTabs = window.findChild<DeviceTabStrip*>(QStringLiteral("IRDeviceTab2"));
     QVERIFY(tabs && readTabs);
     tabs->setTabActive(0);
-    const QString code =
-        QStringLiteral("9%1").arg(EncodeCodeNumber(CodeNumberList.at(0)), 4, 10, QChar(u'0'));
+    const QString code = apptest::FactoryCodeText(0);
     QTest::keyClicks(tabs->codeEdit(0), code);
     QVERIFY(PageProgrammedKeyCount(CurrentCodeSet, 0) > 0);
-    const auto typed = Codes(CurrentCodeSet, 0);
+    const auto typed = apptest::PageKeyCodes(CurrentCodeSet, 0);
 
     // Programmed: the dialog closes by itself after the write.
     auto* program = window.findChild<QAction*>(QStringLiteral("actWrite"));
@@ -163,7 +138,7 @@ void ReadBackRoadTest::typedCodeProgrammedClearedAndReadBack() {
     read->trigger();
     QVERIFY(testsupport::ServeEventsUntil([&] { return !dialog.isVisible(); }, 20s));
     QCOMPARE(CurrentCodeSet.ModelId, 0x0A0B);
-    QVERIFY(Codes(CurrentCodeSet, 0) == typed);
+    QVERIFY(apptest::PageKeyCodes(CurrentCodeSet, 0) == typed);
     QCOMPARE(tabs->codeEdit(0)->text(), code);
     QCOMPARE(readTabs->infoText(0), "Code." + code);
     QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : qPrintable(messages.shown[0].text));

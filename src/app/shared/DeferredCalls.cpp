@@ -1,0 +1,43 @@
+#include "app/shared/DeferredCalls.h"
+
+#include <utility>
+
+namespace app {
+
+DeferredCalls::Handling::Handling(DeferredCalls& calls) : calls_(calls) {
+    ++calls_.depth_;
+}
+
+DeferredCalls::Handling::~Handling() {
+    // The handler is still on the stack: what waited runs from the event loop.
+    if (--calls_.depth_ == 0 && !calls_.calls_.empty())
+        calls_.schedule();
+}
+
+void DeferredCalls::post(std::function<void()> call) {
+    calls_.push_back(std::move(call));
+    schedule();
+}
+
+void DeferredCalls::schedule() {
+    if (scheduled_)
+        return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(this, &DeferredCalls::runNext, Qt::QueuedConnection);
+}
+
+void DeferredCalls::runNext() {
+    scheduled_ = false;
+    // Inside a handler (whose wait box or dialog let this through) the call
+    // waits; the handler's end schedules it again.
+    if (depth_ > 0 || calls_.empty())
+        return;
+    std::function<void()> call = std::move(calls_.front());
+    calls_.pop_front();
+    if (!calls_.empty())
+        schedule();
+    const Handling handling(*this);
+    call();
+}
+
+} // namespace app
