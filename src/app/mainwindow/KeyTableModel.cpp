@@ -25,6 +25,7 @@ void KeyTableModel::showPage(int page) {
     beginResetModel();
     page_ = page;
     rows_ = KeyTableRows(codes_, page_);
+    captions_.clear();
     endResetModel();
 }
 
@@ -61,9 +62,12 @@ QVariant KeyTableModel::data(const QModelIndex& index, int role) const {
     case Name:
         return text ? QVariant(platform::FromCp936(row.Name)) : QVariant();
     case Caption: {
+        if (!text)
+            return {};
+        if (const auto edited = captions_.find(index.row()); edited != captions_.end())
+            return edited->second;
         const ColumnCode* entry = entryOf(index.row());
-        return text ? QVariant(entry != nullptr ? platform::FromCp936(entry->Caption) : QString())
-                    : QVariant();
+        return entry != nullptr ? platform::FromCp936(entry->Caption) : QString();
     }
     case HasCode:
         if (role == HasCodeRole)
@@ -97,8 +101,7 @@ bool KeyTableModel::setData(const QModelIndex& index, const QVariant& value, int
     if (index.column() == Caption && role == Qt::EditRole) {
         if (entryOf(index.row()) == nullptr)
             return false;
-        codes_.Keys[std::size_t(row.SourcePage)][std::size_t(row.Entry)].Caption =
-            platform::ToCp936Fixed(value.toString(), kKeyTextCapacity);
+        captions_[index.row()] = value.toString();
         emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
         return true;
     }

@@ -13,11 +13,12 @@
 namespace app {
 
 // The main window's key table: the rows KeyTableRows lists for the shown page.
-// Columns: running number, key name, the key's label (editable, written into
-// the code set), the has-code mark (a picture; HasCodeRole tells it as a
-// boolean), learned status (always empty), the entry in the page's key table,
-// the macro tick (a check box on macro rows only, kept in the table) and the
-// button that sends the key once.
+// Columns: running number, key name, the key's label (editable; an edit stays
+// in the table until it lists its rows anew and never reaches the code set,
+// whose labels the history, exchange files and print-outs carry), the has-code
+// mark (a picture; HasCodeRole tells it as a boolean), learned status (always
+// empty), the entry in the page's key table, the macro tick (a check box on
+// macro rows only, kept in the table) and the button that sends the key once.
 class KeyTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -58,7 +59,8 @@ private:
     const KeyPictureList* pictures_ = nullptr;
     int page_ = 0;
     std::vector<KeyTableRow> rows_;
-    std::map<int, bool> macTicks_; // by key; nothing reads them
+    std::map<int, bool> macTicks_;    // by key; nothing reads them
+    std::map<int, QString> captions_; // labels edited in the table, by row
 };
 
 } // namespace app

@@ -202,12 +202,18 @@ TEST(KeyTableModelTest, CellsOfTheShownPage) {
     EXPECT_TRUE(cell(2, 3, app::KeyTableModel::HasCodeRole).toBool());
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Custom Key Name");
 
-    // Only the label is edited, and it goes into the code set; only macro rows tick.
+    // Only the label is edited, and the edit stays in the table: the code set
+    // keeps its labels (the page counts as unchanged), until the table lists
+    // its rows anew. Only macro rows tick.
     EXPECT_TRUE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.flags(model.index(0, 7)) & Qt::ItemIsEditable);
-    EXPECT_TRUE(model.setData(model.index(1, 2), "Input"));
-    EXPECT_EQ(codes.Keys[1][2].Caption, "Input");
+    EXPECT_TRUE(model.setData(model.index(0, 2), "Input"));
+    EXPECT_EQ(cell(0, 2).toString(), "Input");
+    EXPECT_EQ(model.index(0, 2).data(Qt::EditRole).toString(), "Input");
+    EXPECT_EQ(codes.Keys[1][0].Caption, "Power");
+    model.showPage(1);
+    EXPECT_EQ(cell(0, 2).toString(), "Power");
     EXPECT_FALSE(model.flags(model.index(0, 6)) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(cell(0, 6, Qt::CheckStateRole).isValid());
     EXPECT_FALSE(model.setData(model.index(0, 6), Qt::Checked, Qt::CheckStateRole));
