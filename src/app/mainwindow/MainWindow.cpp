@@ -26,6 +26,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace app {
 
 namespace {
@@ -238,17 +242,32 @@ void MainWindow::buildKeyTable() {
     keyTable_->setItemDelegateForColumn(KeyTableModel::Transmit, new ButtonDelegate(keyTable_));
     keyTable_->setColumnHidden(KeyTableModel::KeyIndex, true);
     keyTable_->setColumnHidden(KeyTableModel::Mac, true);
-    keyTable_->setColumnWidth(KeyTableModel::Number, 40);
-    keyTable_->setColumnWidth(KeyTableModel::Name, 110);
     keyTable_->horizontalHeader()->setSectionResizeMode(KeyTableModel::Caption, QHeaderView::Stretch);
-    keyTable_->setColumnWidth(KeyTableModel::HasCode, 70);
-    keyTable_->setColumnWidth(KeyTableModel::Learned, 90);
-    keyTable_->setColumnWidth(KeyTableModel::Transmit, kButtonColumnWidth + 40);
+    fitColumnsToHeadings();
+    // The headings come in the language chosen; each column stays wide enough for its own.
+    connect(&logic_.keys(), &QAbstractItemModel::headerDataChanged, this, &MainWindow::fitColumnsToHeadings);
     keyTable_->setEnabled(false);
     connect(keyTable_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == KeyTableModel::Transmit)
             logic_.TransmitKey(index.row());
     });
+}
+
+void MainWindow::fitColumnsToHeadings() {
+    // The designed widths, widened where a heading needs more (a hidden column
+    // is fitted when it is shown).
+    static constexpr std::array<std::pair<int, int>, 6> kDesigned{
+        {{KeyTableModel::Number, 40},
+         {KeyTableModel::Name, 110},
+         {KeyTableModel::HasCode, 70},
+         {KeyTableModel::Learned, 90},
+         {KeyTableModel::Mac, 40},
+         {KeyTableModel::Transmit, kButtonColumnWidth + 40}}};
+    const QHeaderView* header = keyTable_->horizontalHeader();
+    for (const auto& [column, width] : kDesigned) {
+        const int needed = header->isSectionHidden(column) ? 0 : header->sectionSizeHint(column);
+        keyTable_->setColumnWidth(column, std::max(width, needed));
+    }
 }
 
 void MainWindow::buildMenus() {
@@ -291,11 +310,13 @@ void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
+    // The designed widths; a panel grows with a longer text (a model name, an
+    // activity in another language) instead of cutting it off.
     for (const int width : {400, 120, 120, 50}) {
         auto* panel = new QLabel(bar);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setFixedWidth(width);
+        panel->setMinimumWidth(width);
         bar->addWidget(panel);
         statusPanels_.push_back(panel);
     }
@@ -373,6 +394,8 @@ void MainWindow::setKeyTableEnabled(bool enabled) {
 
 void MainWindow::setMacColumnVisible(bool visible) {
     keyTable_->setColumnHidden(KeyTableModel::Mac, !visible);
+    if (visible)
+        fitColumnsToHeadings();
 }
 
 void MainWindow::setPageTabs(PageTabRow row, const QStringList& titles) {

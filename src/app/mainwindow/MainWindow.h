@@ -57,6 +57,8 @@ private:
     QWidget* buildPagePanel(const QString& name, const QString& heading, QAction* action,
                             DeviceTabStrip* tabs);
     void buildKeyTable();
+    // Widens the key table's columns that are narrower than their headings.
+    void fitColumnsToHeadings();
     void buildStatusBar();
     void pictureClicked();
     int selectedRow() const;

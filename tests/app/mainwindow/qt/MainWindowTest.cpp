@@ -9,6 +9,7 @@
 #include "RemotePicture.h"
 #include "app/shared/KeyPictures.h"
 #include "app/support/MainWindowFakes.h"
+#include "app/support/ProgramFolder.h"
 #include "app/transfer/TransferDialog.h"
 
 #include "data/CodeLibrary.h"
@@ -17,10 +18,16 @@
 #include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
 #include "support/TestPaths.h"
+#include "support/WidgetPictures.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/RemotePictureView.h"
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +81,7 @@ private slots:
     void typedCodeFillsThePage();
     void clickOnAButtonSelectsItsKey();
     void programActionAndTransmitButtonReachTheRemote();
+    void headingsAndStatusTextsFitInEveryLanguage();
 };
 
 void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
@@ -270,6 +278,93 @@ void MainWindowTest::programActionAndTransmitButtonReachTheRemote() {
     emit table->clicked(table->model()->index(int(coded - rows.begin()), app::KeyTableModel::Transmit));
     QCOMPARE(usb.fakes.device.sent.size(), std::size_t(1));
     QCOMPARE(usb.fakes.device.sent[0], apptest::CountingBytes(usb.fakes.builders.packetSize));
+}
+
+void MainWindowTest::headingsAndStatusTextsFitInEveryLanguage() {
+    QVERIFY(testsupport::UseScreenshotFont());
+    testsupport::ScopedFixtureLibrary library;
+    QVERIFY(library.Loaded());
+    apptest::ProgramFolder folder; // with the language files
+    QVERIFY(folder.ok());
+    testsupport::ScopedAppPath app(folder.path());
+    app::LanguageFileTexts texts;
+    QVERIFY(texts.languageCount() >= 2);
+    const QList<int> columns{app::KeyTableModel::Number,  app::KeyTableModel::Name,
+                             app::KeyTableModel::Caption, app::KeyTableModel::HasCode,
+                             app::KeyTableModel::Learned, app::KeyTableModel::Transmit};
+
+    // The language whose texts are the widest gets its picture kept.
+    int widest = 0;
+    int widestLanguage = 1;
+    const QFontMetrics metrics(QApplication::font());
+    for (int language = 1; language <= texts.languageCount(); ++language) {
+        texts.setCurrentLanguage(language);
+        int width = 0;
+        for (const int id : {3, 4, 36, 37, 38, 39, 40, 80})
+            width += metrics.horizontalAdvance(texts.text(id));
+        if (width > widest) {
+            widest = width;
+            widestLanguage = language;
+        }
+    }
+
+    for (int language = 1; language <= texts.languageCount(); ++language) {
+        texts.setCurrentLanguage(language);
+        CodeSet codes;
+        app::RunOptions options{true, true, false};
+        app::AppContext context = UsbModelWindow::ContextOf(codes, options);
+        Ports fakes;
+        app::MainWindow window(
+            context, {texts, fakes.prompts, fakes.device, fakes.waitBox, fakes.dialogs},
+            [&] { return library.Models(); }, fakes.transferParts());
+        QVERIFY(window.logic().SelectRemoteModel(0x0A0B, true, false));
+        window.logic().ResetDevicePages();
+        QVERIFY(window.logic().SetPageFromCodeNumber(0, 0));
+        window.logic().RefreshKeyGrid();
+        fakes.device.open = true;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Every heading fits its column: text and the header's margins.
+        auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
+        QVERIFY(table);
+        const QHeaderView* header = table->horizontalHeader();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (const int column : columns) {
+            const QString heading = table->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(column) >=
+                         header->fontMetrics().horizontalAdvance(heading) + margins,
+                     qPrintable(heading));
+        }
+
+        // While the remote is programmed, the status bar says so in full;
+        // after Cancel it names the page again.
+        const QList<QLabel*> panels = window.statusBar()->findChildren<QLabel*>();
+        QCOMPARE(panels.size(), 4);
+        QLabel* activity = panels[2];
+        auto* cancel = window.transferDialog().findChild<QPushButton*>(QStringLiteral("Button1"));
+        QVERIFY(cancel);
+        QString shown;
+        bool fits = false;
+        bool kept = true;
+        QTimer whileOpen;
+        connect(&whileOpen, &QTimer::timeout, [&] {
+            if (!window.transferDialog().isVisible() || !shown.isEmpty())
+                return;
+            shown = activity->text();
+            fits = activity->contentsRect().width() >= activity->fontMetrics().horizontalAdvance(shown);
+            if (language == widestLanguage)
+                kept = testsupport::KeepPicture(window, QStringLiteral("main-window-programming.png"));
+            cancel->click();
+        });
+        whileOpen.start(5);
+        window.findChild<QAction*>(QStringLiteral("actWrite"))->trigger();
+        whileOpen.stop();
+        QCOMPARE(shown, texts.text(4));
+        QVERIFY2(fits, qPrintable(shown));
+        QVERIFY(kept);
+        QCOMPARE(activity->text(), QString::fromStdString(codes.PageNames[0]));
+    }
 }
 
 QTEST_MAIN(MainWindowTest)
