@@ -200,10 +200,19 @@ TEST(DefaultModelList, HoldsTheModelsTheProgramNeeds) {
         EXPECT_GT(picture->height, 200);
         for (const ModelKey& key : m.Keys) {
             EXPECT_GE(key.KeyNumber, 1);
-            // The shift layer adds 56 to a key code and 43 to a 0-based key number.
+            // The shift layer adds 56 to a key code and 43 to a 0-based key
+            // number: a number lies on the normal layer (0 to 42) or beyond
+            // both layers (86 on), so that no shift key takes another's number.
             if (m.HasShift) {
                 EXPECT_LE(key.KeyCode, 199) << key.Name;
-                EXPECT_LE(key.KeyNumber, 43) << key.Name;
+                EXPECT_TRUE(key.KeyNumber <= 43 || key.KeyNumber > 86) << key.Name;
+            }
+            // A family-1 remote keeps a macro step's pause in the shift layer's
+            // record of key codes 20 to 23.
+            if (m.IsUsb && key.PageAssign == kPageAssignMacro) {
+                EXPECT_TRUE(m.HasShift) << key.Name;
+                EXPECT_GE(key.KeyCode, 20) << key.Name;
+                EXPECT_LE(key.KeyCode, 23) << key.Name;
             }
             macro = macro || key.PageAssign == kPageAssignMacro;
         }

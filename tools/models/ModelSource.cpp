@@ -12,7 +12,26 @@ namespace {
 
 // Codes of shift-layer keys get 56 added in one byte.
 constexpr int kMaxShiftKeyCode = 199;
+// Key numbers (0-based) 0 to 42 are the normal layer and name their shift keys
+// 43 to 85; a key numbered beyond both layers (a macro key) keeps its shift
+// key 43 further on, clear of them.
 constexpr int kShiftLayerFirstNumber = 43;
+constexpr int kBeyondShiftLayerNumber = 86;
+
+bool FitsShiftLayerNumbering(int keyNumber) {
+    return keyNumber < kShiftLayerFirstNumber || keyNumber >= kBeyondShiftLayerNumber;
+}
+
+// A family-1 remote keeps a macro step's pause in the shift layer's record of
+// key codes 20 to 23 only.
+constexpr int kFirstMacroKeyCode = 20;
+constexpr int kLastMacroKeyCode = 23;
+
+bool FitsFamily1Macros(const RemoteModel& r, const ModelKey& key) {
+    if (!r.IsUsb || key.PageAssign != kPageAssignMacro)
+        return true;
+    return r.HasShift && key.KeyCode >= kFirstMacroKeyCode && key.KeyCode <= kLastMacroKeyCode;
+}
 
 struct ParseError {
     std::string message;
@@ -116,9 +135,13 @@ void CheckModel(const ModelSource& model) {
     if (r.SplitCount > r.Keys.size())
         throw ParseError{"the split count exceeds the keys"};
     for (const ModelKey& key : r.Keys)
-        if (r.HasShift && (key.KeyCode > kMaxShiftKeyCode || key.KeyNumber > kShiftLayerFirstNumber))
+        if (r.HasShift && (key.KeyCode > kMaxShiftKeyCode || !FitsShiftLayerNumbering(key.KeyNumber - 1)))
             throw ParseError{"key \"" + key.Name + "\" of a shift-layer model needs a code up to 199 " +
-                             "and a number below 43"};
+                             "and a number below 43 or from 86 on"};
+    for (const ModelKey& key : r.Keys)
+        if (!FitsFamily1Macros(r, key))
+            throw ParseError{"macro key \"" + key.Name + "\" of a USB model needs the shift layer and a " +
+                             "key code from 20 to 23"};
     if (model.rows.empty())
         throw ParseError{"the model has no picture rows"};
 }

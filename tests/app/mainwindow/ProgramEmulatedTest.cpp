@@ -1,6 +1,9 @@
-// Programming remotes of both families and sending a test key from the main
-// window's logic, with the program's image builders, transfers, history and the
-// transfer dialog's logic, against emulated remotes.
+// Programming remotes of both families, reading them back and sending a test
+// key from the main window's logic, with the program's image builders,
+// read-back decoding, transfers, history and the transfer dialog's logic,
+// against emulated remotes.
+#include "app/dialogs/MacroKeyEditorLogic.h"
+#include "app/dialogs/MainWindowRequests.h"
 #include "app/mainwindow/MainWindowLogic.h"
 #include "app/shared/SharedDevice.h"
 #include "app/support/FakePorts.h"
@@ -8,6 +11,7 @@
 #include "app/support/HeadlessTransferDialog.h"
 #include "app/transfer/HistoryPort.h"
 #include "app/transfer/ProgramImageBuilders.h"
+#include "app/transfer/ProgramReadBackDecoder.h"
 #include "app/transfer/ThreadTransfers.h"
 
 #include "TransferFixtures.h"
@@ -135,7 +139,7 @@ protected:
     apptest::FakeDialogs dialogs_;
     app::ProgramImageBuilders builders_;
     apptest::FakeUiState uiState_;
-    apptest::FakeReadBackDecoder decoder_;
+    app::ProgramReadBackDecoder decoder_;
     app::ThreadTransfers threads_{[]() -> DeviceManager& { return SharedDeviceManager(); }, texts_, prompts_,
                                   transfertest::FastTimings()};
     WatchedTransfers transfers_{threads_};
@@ -256,6 +260,66 @@ TEST_F(ProgramEmulatedTest, TestKeySendsItsPacketToTheRemote) {
     const platform::HidReport& first = written[before];
     ASSERT_GE(first.size(), 4u);
     EXPECT_EQ(Bytes(first.begin() + 1, first.begin() + 4), (Bytes{0xAA, 0xF1, 0xFF}));
+}
+
+TEST_F(ProgramEmulatedTest, MacroSetInTheEditorSurvivesProgramReadAndProgramAgain) {
+    auto remote = std::make_shared<EmulatedFamily1Remote>(5, 0x0A0D, 0x5A17);
+    bus_->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002, remote);
+    MainWindowLogic& window = openWindow(0x0A0D, true); // the default macro model
+    ASSERT_TRUE(codes_.HasMac);
+    const auto m1 =
+        static_cast<std::size_t>(std::find_if(codes_.KeyList.begin(), codes_.KeyList.end(),
+                                              [](const ModelKeyEntry& key) { return key.Name == "M1"; }) -
+                                 codes_.KeyList.begin());
+    ASSERT_LT(m1, codes_.KeyList.size());
+    const std::size_t shift = m1 + static_cast<std::size_t>(codes_.KeyCount);
+
+    // In the editor: the first coded key of page 0, then that of page 1, with
+    // pauses of their own.
+    dialogs_.answer<app::EditMacroKeyRequest>([this](app::EditMacroKeyRequest& edit) {
+        app::MacroKeyEditorLogic editor(codes_, edit.key);
+        editor.LoadMacroKey();
+        editor.PutKey(0);
+        editor.TabChanged(1);
+        editor.PutKey(0);
+        editor.EditPause(0, QStringLiteral("300"));
+        editor.EditPause(1, QStringLiteral("750"));
+        editor.Store();
+        return true;
+    });
+    window.MacKeyMenuClick(static_cast<int>(m1));
+    ASSERT_TRUE(codes_.Keys[0][m1].MacroSet);
+    ASSERT_GE(codes_.Keys[0][m1].FormatIndex, 0);
+    ASSERT_GE(codes_.Keys[1][m1].FormatIndex, 0);
+    const CodeSet programmed = codes_;
+
+    window.actReadExecute(TransferActionsLogic::kProgram);
+    ASSERT_EQ(dialog_.view().closed, std::optional<bool>(true));
+    EXPECT_EQ(remote->completedWrites(), 1);
+    const Bytes first = codes_.ImageData;
+
+    // Every page cleared, then the remote read back with its key code area.
+    for (int p = 0; p < kCodeSetPages; ++p)
+        ClearPage(codes_, p, true);
+    options_.IgnoreKey = false;
+    window.actReadExecute(TransferActionsLogic::kRead);
+    EXPECT_TRUE(prompts_.shown.empty())
+        << (prompts_.shown.empty() ? "" : prompts_.shown[0].text.toStdString());
+    for (const std::size_t page : {0u, 1u}) {
+        for (const std::size_t entry : {m1, shift}) {
+            const ColumnCode& was = programmed.Keys[page][entry];
+            const ColumnCode& is = codes_.Keys[page][entry];
+            EXPECT_EQ(is.FormatIndex, was.FormatIndex) << page << " " << entry;
+            EXPECT_EQ(is.Params, was.Params) << page << " " << entry;
+            EXPECT_EQ(is.Delay, page == 0 ? 300 : 750) << page << " " << entry;
+        }
+    }
+    EXPECT_TRUE(codes_.Keys[0][m1].MacroSet);
+
+    // Programmed again from what was read: the same image.
+    window.actReadExecute(TransferActionsLogic::kProgram);
+    EXPECT_EQ(remote->completedWrites(), 2);
+    EXPECT_EQ(codes_.ImageData, first);
 }
 
 } // namespace
