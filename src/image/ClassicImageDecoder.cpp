@@ -325,7 +325,9 @@ bool DecodeClassicImage(std::span<const std::uint16_t> protocolNumbers, std::spa
             const std::uint16_t number = protocolNumbers[record[0]];
             if (number == Pid338Number) {
                 PutFormatOnly(format, key);
-                if (record.size() == 3)
+                // The value's two bytes follow the protocol number; a page whose
+                // records are longer pads them with zeros behind it.
+                if (record.size() >= 3)
                     key.Params[0] = record[1] + 256 * (record[2] & 0x3F);
             } else if (number == Pid292Number) {
                 PutFormatOnly(format, key);

@@ -269,4 +269,48 @@ TEST(ClassicDecodeSpecialTest, RecordsOfPid0338AndPid0292HoldTheirValues) {
     }
 }
 
+TEST(ClassicDecodeSpecialTest, Pid0338KeepsItsValueOnAPageOfLongerRecords) {
+    testsupport::ScopedFixtureLibrary library;
+    ASSERT_TRUE(library.Loaded());
+    const int pid338 = FindFormatByPid("PID0338");
+    ASSERT_GE(pid338, 0);
+    struct Companion {
+        const char* Pid;
+        std::array<std::int64_t, 3> First, Second; // two keys of the companion format
+    };
+    for (const Companion& c : {Companion{"PID0296", {0x10, 0x22, 0}, {0x11, 0x23, 0}},
+                               Companion{"PID0298", {0x04, 0xFB, 0x08}, {0x05, 0xFA, 0x09}}}) {
+        SCOPED_TRACE(c.Pid);
+        const int companion = FindFormatByPid(c.Pid);
+        ASSERT_GE(companion, 0);
+        CodeSet written = imagetest::Pages(1, 3);
+        written.PageStatus[0] = 1;
+        imagetest::Code(written, 0, 0, pid338, 0x1234);
+        for (std::size_t k = 1; k <= 2; ++k) {
+            ColumnCode& key = written.Keys[0][k];
+            key.FormatIndex = companion;
+            for (std::size_t j = 0; j < 3; ++j)
+                key.Params[j] = (k == 1 ? c.First : c.Second)[j];
+        }
+        ASSERT_EQ(MakeClassicImage(written).Status, ClassicImageStatus::Built);
+        const Bytes& image = written.ImageData;
+        EXPECT_GT(image[35], 3) << "the page's records are longer than the value's";
+
+        std::size_t secondArea = 0;
+        const Bytes data = imagetest::ClassicReadBack(image, secondArea);
+        const std::size_t t = image[12] | image[13] << 8;
+        std::vector<std::uint16_t> numbers;
+        for (std::size_t i = 0; i < image[29]; ++i)
+            numbers.push_back(static_cast<std::uint16_t>(image[t + image[14] + 2 * i] |
+                                                         image[t + image[14] + 2 * i + 1] << 8));
+        CodeSet read = imagetest::Pages(1, 3);
+        ASSERT_TRUE(DecodeClassicImage(numbers, std::span<const std::uint8_t>(data).subspan(secondArea),
+                                       std::span<const std::uint8_t, 32>(image.data(), 32), read));
+        EXPECT_EQ(read.Keys[0][0].Pid, "PID0338");
+        EXPECT_EQ(read.Keys[0][0].Params[0], 0x1234);
+        for (std::size_t k = 1; k <= 2; ++k)
+            EXPECT_EQ(read.Keys[0][k].Params, written.Keys[0][k].Params) << k;
+    }
+}
+
 } // namespace
