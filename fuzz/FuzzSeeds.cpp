@@ -2,6 +2,8 @@
 //   quz_fuzz_seeds <data folder> <seed folder>
 // Each target's corpus is the sub folder named for the target.
 #include "FuzzSupport.h"
+#include "ImageRoundTripInput.h"
+#include "ReadBackLayout.h"
 #include "ShareFixtures.h"
 
 #include "data/ProtocolLibrary.h"
@@ -198,53 +200,21 @@ CodeSet RemoteWithCodes(bool usb, bool shift, const std::vector<int>& formats) {
     return info;
 }
 
-// `count` image bytes from `at`.
-void AppendImage(const platform::Bytes& image, std::size_t at, std::size_t count, platform::Bytes& out) {
-    for (std::size_t i = at; i < at + count; ++i)
-        out.push_back(i < image.size() ? image[i] : 0xFF);
+// A seed: the family flags, the key code area's offset in the data, then the
+// data a remote holding the image hands over.
+platform::Bytes ReadBackSeed(std::uint8_t family, const fuzz::ReadBackData& read) {
+    platform::Bytes seed = {family, static_cast<std::uint8_t>(read.secondAreaOffset),
+                            static_cast<std::uint8_t>(read.secondAreaOffset >> 8)};
+    seed.insert(seed.end(), read.bytes.begin(), read.bytes.end());
+    return seed;
 }
 
-std::size_t WordAt(const platform::Bytes& bytes, std::size_t at) {
-    return bytes.at(at) | std::size_t{bytes.at(at + 1)} << 8;
-}
-
-// The seed's key code area starts at the end of its data so far: its offset
-// in the data (after the three bytes of family and offset) goes to bytes 1-2.
-void StartKeyArea(platform::Bytes& seed) {
-    const std::size_t offset = seed.size() - 3;
-    seed[1] = static_cast<std::uint8_t>(offset);
-    seed[2] = static_cast<std::uint8_t>(offset >> 8);
-}
-
-// A family-0 read: memory 8 to 15, the head, the identity word, the text and
-// protocol numbers, then the key code area, each read in whole words.
 platform::Bytes ClassicReadBackSeed(const platform::Bytes& image) {
-    platform::Bytes data = {0, 0, 0};
-    data.insert(data.end(), 8, 0xFF);
-    AppendImage(image, 0, kClassicHeadSize, data);
-    data.insert(data.end(), 4, 0xFF);
-    const std::size_t textWords = (image.at(kHeadTextLengthAt) + 2 * image.at(kHeadProtocolCountAt) + 3) / 4;
-    AppendImage(image, WordAt(image, kHeadTextAt), 4 * textWords, data);
-    StartKeyArea(data);
-    const std::size_t areaWords = (WordAt(image, kHeadCodeEndAt) - kClassicHeadSize + 3) / 4;
-    AppendImage(image, kClassicHeadSize, 4 * areaWords, data);
-    return data;
+    return ReadBackSeed(0, fuzz::ClassicReadBack(image));
 }
 
-// A family-1 read: the head, the data block from the slot block to the head,
-// then (unless left out) the data block up to the slot block.
 platform::Bytes UsbReadBackSeed(const CodeSet& info, bool withKeyArea) {
-    const platform::Bytes block(info.ImageData.begin() + kImagePrefixSize, info.ImageData.end());
-    const platform::Bytes head(block.end() - kImageTrailerSize, block.end());
-    platform::Bytes data = {static_cast<std::uint8_t>(info.HasShift ? 3 : 1), 0, 0};
-    data.insert(data.end(), head.begin(), head.end());
-    const std::size_t from = WordAt(head, 2);
-    AppendImage(block, from, WordAt(head, 4) - from + 1, data);
-    if (withKeyArea) {
-        StartKeyArea(data);
-        AppendImage(block, 0, from, data);
-    }
-    return data;
+    return ReadBackSeed(info.HasShift ? 3 : 1, fuzz::UsbReadBack(info.ImageData, withKeyArea));
 }
 
 // Writes a read-back seed once the target's remote decodes it as expected.
@@ -297,6 +267,49 @@ void SeedShareReplies() {
     }
 }
 
+// Code sets for the image round trip: several formats on a page of each family
+// (a short record beside longer ones), keys on a shift layer, macro steps with
+// their pauses. A key whose protocol the table lacks is left out.
+struct SeedKey {
+    std::uint8_t page;
+    std::uint8_t entry;
+    const char* pid;
+    std::vector<std::uint32_t> values;
+    std::uint8_t pause = 0;
+};
+
+void SeedRoundTrip(const char* name, std::uint8_t flags, std::uint8_t pages,
+                   const std::vector<SeedKey>& keys) {
+    fuzz::RoundTripInput input{flags, pages, {}};
+    for (const SeedKey& key : keys)
+        if (const int format = FindFormatByPid(key.pid); format >= 0 && format <= 0xFF)
+            input.keys.push_back(
+                {key.page, key.entry, static_cast<std::uint8_t>(format), key.values, key.pause});
+    Seed("image_round_trip", QLatin1String(name), fuzz::WriteRoundTripInput(input));
+}
+
+void SeedImageRoundTrip() {
+    fuzz::LoadDefaultProtocolTable();
+    SeedRoundTrip("family0-mixed", 0, 0,
+                  {{0, 0, "PID0338", {0x1234}},
+                   {0, 1, "PID0296", {0x10, 0x22}},
+                   {0, 2, "PID0296", {0x11, 0x23}},
+                   {0, 3, "PID0043", {5, 12}},
+                   {0, 4, "PID0292", {0x5A, 0xC3}}});
+    SeedRoundTrip("family0-shift", fuzz::kRoundTripShift, 1,
+                  {{0, 5, "PID0298", {4, 251, 8}}, {1, 50, "PID0060", {3, 17}}, {1, 60, "PID0070", {1, 21}}});
+    SeedRoundTrip("family1-mixed", fuzz::kRoundTripFamily1, 2,
+                  {{0, 0, "PID0119", {100, 20}},
+                   {0, 1, "PID0295", {0x20, 0x41}},
+                   {1, 2, "PID0176", {0, 12}},
+                   {2, 3, "PID0080", {0x1234, 0x56}}});
+    SeedRoundTrip("family1-macros", fuzz::kRoundTripFamily1 | fuzz::kRoundTripMacros, 3,
+                  {{0, 19, "PID0296", {0x10, 0x22}, 5},
+                   {1, 19, "PID0043", {5, 12}, 14},
+                   {0, 0, "PID0296", {0x10, 0x23}},
+                   {2, 50, "PID0060", {3, 17}}});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -313,5 +326,6 @@ int main(int argc, char** argv) {
     SeedUserDatabase();
     SeedReadBack();
     SeedShareReplies();
+    SeedImageRoundTrip();
     return 0;
 }
