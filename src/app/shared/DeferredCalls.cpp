@@ -23,21 +23,21 @@ void DeferredCalls::schedule() {
     if (scheduled_)
         return;
     scheduled_ = true;
-    QMetaObject::invokeMethod(this, &DeferredCalls::runNext, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &DeferredCalls::runWaiting, Qt::QueuedConnection);
 }
 
-void DeferredCalls::runNext() {
+void DeferredCalls::runWaiting() {
     scheduled_ = false;
-    // Inside a handler (whose wait box or dialog let this through) the call
-    // waits; the handler's end schedules it again.
-    if (depth_ > 0 || calls_.empty())
-        return;
-    std::function<void()> call = std::move(calls_.front());
-    calls_.pop_front();
-    if (!calls_.empty())
-        schedule();
-    const Handling handling(*this);
-    call();
+    // Inside a handler (whose wait box or dialog let this through) the calls
+    // wait; the handler's end schedules them again. Otherwise what was posted
+    // before this pass runs now, one after the other; what those calls post
+    // runs in the next pass.
+    for (std::size_t waiting = calls_.size(); waiting > 0 && depth_ == 0 && !calls_.empty(); --waiting) {
+        std::function<void()> call = std::move(calls_.front());
+        calls_.pop_front();
+        const Handling handling(*this);
+        call();
+    }
 }
 
 } // namespace app

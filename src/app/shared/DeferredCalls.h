@@ -40,7 +40,7 @@ public:
 
 private:
     void schedule();
-    void runNext();
+    void runWaiting();
 
     int depth_ = 0;
     bool scheduled_ = false;

@@ -19,8 +19,7 @@ TEST(DeferredCallsTest, CallsRunAfterTheCallerInTheOrderOfPosting) {
     calls.post([&] { ran += 'b'; });
     EXPECT_EQ(ran, "");
     EXPECT_EQ(calls.pending(), 2);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // one pass runs all that waited
     EXPECT_EQ(ran, "ab");
     EXPECT_EQ(calls.pending(), 0);
 }
