@@ -256,6 +256,9 @@ void ProgramSessionTest::handedOverFileNamesTheLinesItLeftOut() {
     auto session = StartShown(folder, false);
     QVERIFY(session);
     session->ReceiveHandOver(path);
+    // The file is opened once the window's handlers returned.
+    QVERIFY(testsupport::ServeEventsUntil(
+        [&] { return session->mainWindow().logic().deferredCalls().pending() == 0; }, 5s));
     QCOMPARE(CurrentCodeSet.PageBrand[0], std::string("Handed"));
     QCOMPARE(messages.shown.size(), 1u);
     QCOMPARE(messages.shown[0].caption, QStringLiteral("Info"));
