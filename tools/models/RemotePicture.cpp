@@ -1,12 +1,12 @@
 #include "RemotePicture.h"
 
+#include "RgbPicture.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <cstring>
 
 namespace tools {
 
@@ -103,16 +103,6 @@ void DrawBody(QPainter& painter, const ModelSource& model, int height) {
     painter.drawLine(kButtonAreaLeft, kTopHeight - 12, kWidth - kButtonAreaLeft, kTopHeight - 12);
 }
 
-platform::RgbImage ToRgb(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    platform::RgbImage out{rgb.width(), rgb.height(),
-                           platform::Bytes(static_cast<std::size_t>(rgb.width() * rgb.height() * 3))};
-    const std::size_t stride = static_cast<std::size_t>(rgb.width()) * 3;
-    for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * stride, rgb.constScanLine(y), stride);
-    return out;
-}
-
 } // namespace
 
 std::vector<PlacedButton> LayOutButtons(const ModelSource& model) {
@@ -164,7 +154,7 @@ platform::RgbImage DrawRemote(const ModelSource& model) {
     for (const PlacedButton& placed : LayOutButtons(model))
         DrawButton(painter, placed);
     painter.end();
-    return ToRgb(image);
+    return RgbPicture(image);
 }
 
 } // namespace tools

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,8 +51,9 @@ private slots:
     }
 
     void aboutBox() {
-        QTemporaryDir dir;
-        testsupport::ScopedAppPath app(dir.path());
+        // The program folder's about picture, under the texts of the box.
+        QTemporaryDir userFolder;
+        testsupport::ScopedAppPath app(testsupport::BuiltAppDir(), userFolder.path());
         apptest::FakeTexts texts;
         texts.texts[90] = ", released:";
         texts.texts[91] = ", codes in the database:";
@@ -60,6 +62,8 @@ private slots:
         app::AppContext context;
         context.remoteDb = &db;
         app::AboutBox box(context, {texts, shell}, QApplication::applicationFilePath());
+        const auto* picture = box.findChild<QLabel*>(QStringLiteral("imglogin"));
+        QVERIFY(picture && !picture->pixmap().isNull());
         keep(box, "about-box.png");
     }
 

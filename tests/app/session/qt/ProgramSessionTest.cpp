@@ -6,6 +6,7 @@
 // main-window-real-tv-code.png.
 #include "app/session/ProgramSession.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/session/SplashWindow.h"
 #include "app/support/ProgramFolder.h"
 #include "app/transfer/TransferDialog.h"
 #include "data/CodeLibrary.h"
@@ -16,6 +17,7 @@
 #include "platform/EmulatedHidBus.h"
 #include "support/EventLoop.h"
 #include "support/FakeMessageService.h"
+#include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/RemotePictureView.h"
@@ -23,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
@@ -82,6 +85,7 @@ private slots:
     void handedOverPathIsLoadedOnlyWhenItMay();
     void handedOverFileNamesTheLinesItLeftOut();
     void damagedDataFileStopsTheStart();
+    void splashShowsTheGeneratedPicture();
 };
 
 void ProgramSessionTest::firstShowingLoadsTheModelOfTheModeAndArmsTheAutomaticRead() {
@@ -276,6 +280,16 @@ void ProgramSessionTest::damagedDataFileStopsTheStart() {
     QCOMPARE(messages.shown.size(), 1u);
     QCOMPARE(messages.shown[0].text, QStringLiteral("Error founded:keysData.rif"));
     QCOMPARE(messages.shown[0].caption, QStringLiteral("File Error"));
+}
+
+void ProgramSessionTest::splashShowsTheGeneratedPicture() {
+    QVERIFY(testsupport::UseScreenshotFont());
+    app::SplashWindow splash(testsupport::BuiltAppDir());
+    const auto* picture = splash.findChild<QLabel*>(QStringLiteral("imglogin"));
+    QVERIFY(picture && !picture->pixmap().isNull());
+    QCOMPARE(splash.size(), QSize(app::SplashWindow::kWidth, app::SplashWindow::kHeight));
+    splash.showNow();
+    QVERIFY(testsupport::KeepPicture(splash, QStringLiteral("splash.png")));
 }
 
 QTEST_MAIN(ProgramSessionTest)
