@@ -91,16 +91,20 @@ bool HidLink::isEnabled(int index) const {
 }
 
 HidLink::Found HidLink::findDevice() {
+    deniedProduct_.clear();
     for (const platform::HidDeviceInfo& info : transport_.enumerate()) {
         const QString product = TrimProductString(info.productString);
         for (int index = 0; index < static_cast<int>(productNames_.size()); ++index) {
             if (!isEnabled(index) || product.compare(productNames_[index], Qt::CaseInsensitive) != 0)
                 continue;
-            // A device we cannot open for reading and writing is passed over.
+            // A device we cannot open for reading and writing is passed over;
+            // one the user may not open is noted, so the user can be told why.
             if (auto device = transport_.open(info)) {
                 matchedIndex_.store(index);
                 return {std::move(device), info, index};
             }
+            if (deniedProduct_.isEmpty() && transport_.accessDenied(info))
+                deniedProduct_ = product;
             break;
         }
     }

@@ -93,6 +93,9 @@ public:
     int matchedIndex() const { return matchedIndex_.load(); }
     // Instance id of the open device; empty when none is open.
     const std::string& instanceId() const { return instanceId_; }
+    // The product string of an enabled device the last detection found but the
+    // system would not open for lack of permission; empty when there was none.
+    const QString& deniedProduct() const { return deniedProduct_; }
     int readLength() const { return readLength_.load(); }
     int writeLength() const { return writeLength_.load(); }
     // Wait time of the report operation started last.
@@ -160,6 +163,7 @@ private:
     std::atomic<bool> open_ = false;
     std::string instanceId_;
     std::atomic<int> matchedIndex_ = -1;
+    QString deniedProduct_;
     std::atomic<int> readLength_ = 0;
     std::atomic<int> writeLength_ = 0;
     std::atomic<int> lastTimeout_;

@@ -58,6 +58,11 @@ bool EmulatedHidDevice::plugged() const {
     return plugged_;
 }
 
+void EmulatedHidDevice::setAccessDenied(bool denied) {
+    std::lock_guard lock(mutex_);
+    accessDenied_ = denied;
+}
+
 void EmulatedHidDevice::answer(HidReport report) {
     {
         std::lock_guard lock(mutex_);
@@ -318,10 +323,20 @@ std::unique_ptr<HidDevice> EmulatedHidBus::open(const HidDeviceInfo& wanted) {
     std::lock_guard lock(mutex_);
     for (const auto& device : devices_) {
         std::lock_guard deviceLock(device->mutex_);
-        if (device->plugged_ && device->info_.path == wanted.path)
+        if (device->plugged_ && !device->accessDenied_ && device->info_.path == wanted.path)
             return std::make_unique<EmulatedDeviceHandle>(*device, device->connection_);
     }
     return nullptr;
+}
+
+bool EmulatedHidBus::accessDenied(const HidDeviceInfo& wanted) {
+    std::lock_guard lock(mutex_);
+    for (const auto& device : devices_) {
+        std::lock_guard deviceLock(device->mutex_);
+        if (device->plugged_ && device->info_.path == wanted.path)
+            return device->accessDenied_;
+    }
+    return false;
 }
 
 std::unique_ptr<HidChangeNotifier::Subscription>

@@ -92,6 +92,9 @@ public:
     void setProgram(std::shared_ptr<DeviceProgram> program);
     void setFaults(const HidFaults& faults);
     bool plugged() const;
+    // The system refuses to open the device, as it does for a user without
+    // permission; it is still enumerated.
+    void setAccessDenied(bool denied);
 
     // Queues a report for the host (from the program, or from a test on any thread).
     void answer(HidReport report);
@@ -135,6 +138,7 @@ private:
     std::deque<Queued> input_;
     std::vector<HidLogEntry> log_;
     bool plugged_ = false;
+    bool accessDenied_ = false;
     unsigned connection_ = 0; // counts plug-ins; handles of an earlier one are dead
     std::function<void()> unplugSelf_;
 };
@@ -156,6 +160,7 @@ public:
 
     std::vector<HidDeviceInfo> enumerate() override;
     std::unique_ptr<HidDevice> open(const HidDeviceInfo& device) override;
+    bool accessDenied(const HidDeviceInfo& device) override;
     std::unique_ptr<HidChangeNotifier::Subscription>
     watchChanges(HidChangeNotifier::Handler handler) override;
 

@@ -85,6 +85,9 @@ public:
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
     // Opens a device for reading and writing; nullptr when that fails.
     virtual std::unique_ptr<HidDevice> open(const HidDeviceInfo& device) = 0;
+    // After open() of `device` failed: true when the system refused it for lack
+    // of permission (the device is there, but this user may not use it).
+    virtual bool accessDenied(const HidDeviceInfo&) { return false; }
     // Calls `handler`, on any thread, each time devices were added or removed,
     // for as long as the subscription lives.
     virtual std::unique_ptr<HidChangeNotifier::Subscription>

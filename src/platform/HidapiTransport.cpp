@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -176,6 +177,8 @@ public:
         return std::make_unique<HidapiDevice>(layer_, handle, device);
     }
 
+    bool accessDenied(const HidDeviceInfo& device) override { return layer_->accessDenied(device.path); }
+
     std::unique_ptr<HidChangeNotifier::Subscription>
     watchChanges(HidChangeNotifier::Handler handler) override {
         {
@@ -257,6 +260,9 @@ public:
         return found;
     }
     void* open(const std::string& path) override { return hid_open_path(path.c_str()); }
+    bool accessDenied(const std::string& path) override {
+        return ::access(path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
+    }
     void close(void* device) override { hid_close(static_cast<hid_device*>(device)); }
     int write(void* device, const std::uint8_t* data, std::size_t length) override {
         return hid_write(static_cast<hid_device*>(device), data, length);

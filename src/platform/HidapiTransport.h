@@ -38,6 +38,8 @@ public:
     virtual std::vector<Found> enumerate() = 0;
     // An opaque open device, nullptr on failure.
     virtual void* open(const std::string& path) = 0;
+    // After open() failed: the user has no permission to read and write `path`.
+    virtual bool accessDenied(const std::string& path) = 0;
     virtual void close(void* device) = 0;
     // As hid_write and hid_read_timeout: the byte count, -1 on error.
     virtual int write(void* device, const std::uint8_t* data, std::size_t length) = 0;

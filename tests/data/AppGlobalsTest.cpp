@@ -219,6 +219,15 @@ TEST(AppGlobals, ProgramFoldersComeFromTheProgramAndTheEnvironment) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
     EXPECT_FALSE(SetProgramFolders(QStringLiteral("/opt/quz/")));
 
+    // Without XDG_DATA_HOME, the folder is under the home folder.
+    const QByteArray savedHome = qgetenv("HOME");
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(data.path()));
+    EXPECT_TRUE(SetProgramFolders(QStringLiteral("/opt/quz")));
+    EXPECT_EQ(UserDataPath, data.path() + QStringLiteral("/.local/share/quztool/"));
+    EXPECT_TRUE(QDir(UserDataPath).exists());
+
+    qputenv("HOME", savedHome);
     qputenv("XDG_DATA_HOME", savedData);
     AppPath = savedApp;
     UserDataPath = savedUser;

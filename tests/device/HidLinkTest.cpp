@@ -134,6 +134,50 @@ TEST(HidLink, ProductStringsMatchEnabledEntriesOnly) {
     }
 }
 
+TEST(HidLink, DeviceTheUserMayNotOpenIsNamedUntilAccessIsGiven) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, bool>> devices; // product string, access denied
+        int expectIndex;                               // -1: none opened
+        QString expectDenied;
+    };
+    const std::vector<Case> cases = {
+        {"enabled, denied", {{" usb KAL3 ", true}}, -1, "usb KAL3"},
+        {"not enabled, denied", {{"USB Kal5", true}}, -1, ""},
+        {"not of the table, denied", {{"Keyboard", true}}, -1, ""},
+        {"denied, then one that opens", {{"USB Kal3", true}, {"USB Kal0", false}}, 0, "USB Kal3"},
+        {"opens", {{"USB Kal3", false}}, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedHidBus bus;
+        for (const auto& [product, denied] : c.devices)
+            bus.addDevice(product).setAccessDenied(denied);
+        LinkUnderTest t(bus);
+        t.settle();
+        EXPECT_EQ(t.link.isOpen(), c.expectIndex >= 0);
+        if (c.expectIndex >= 0) {
+            EXPECT_EQ(t.link.matchedIndex(), c.expectIndex);
+        }
+        EXPECT_EQ(t.link.deniedProduct(), c.expectDenied);
+    }
+
+    // The user was given access and plugs the device in again.
+    EmulatedHidBus bus;
+    EmulatedHidDevice& device = bus.addDevice("USB Kal3");
+    device.setAccessDenied(true);
+    LinkUnderTest t(bus);
+    t.settle();
+    ASSERT_EQ(t.link.deniedProduct(), "USB Kal3");
+    device.setAccessDenied(false);
+    bus.unplug(device);
+    bus.plug(device);
+    t.settle();
+    EXPECT_TRUE(t.link.isOpen());
+    EXPECT_TRUE(t.link.deniedProduct().isEmpty());
+    EXPECT_EQ(t.changes, (std::vector<bool>{false, true}));
+}
+
 TEST(HidLink, SecondEnabledDeviceChangesNothing) {
     EmulatedHidBus bus;
     bus.addDevice("USB Kal0");

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 using namespace platform;
@@ -47,10 +48,14 @@ public:
     std::atomic<int> open_ = 0;
 
     std::vector<Found> enumerate() override { return devices; }
-    void* open(const std::string&) override {
+    std::set<std::string> denied; // paths the user may not open
+    void* open(const std::string& path) override {
+        if (denied.count(path))
+            return nullptr;
         ++open_;
         return this;
     }
+    bool accessDenied(const std::string& path) override { return denied.count(path) > 0; }
     void close(void*) override { --open_; }
     int write(void*, const std::uint8_t* data, std::size_t length) override {
         ++writeCalls;
@@ -124,6 +129,20 @@ TEST(HidapiTransport, EnumerationTakesStringsIdsAndNumbering) {
     EXPECT_EQ(devices[1].productString, QString(QChar(0x4E2D)));
     EXPECT_EQ(devices[1].instanceId, "/dev/hidraw1") << "no port known: the path stands in";
     EXPECT_TRUE(devices[1].numberedReports);
+}
+
+TEST(HidapiTransport, DeviceTheUserMayNotOpenIsToldApart) {
+    auto layer = std::make_unique<FakeLayer>();
+    layer->devices = {{"/dev/hidraw0", 0x04D9, 0xE002, L"USB Kal3"},
+                      {"/dev/hidraw1", 0x04D9, 0xE002, L"USB Kal5"}};
+    layer->denied = {"/dev/hidraw1"};
+    auto transport = MakeHidapiTransport(std::move(layer));
+    const auto devices = transport->enumerate();
+    ASSERT_EQ(devices.size(), 2u) << "a device the user may not open is still listed";
+    EXPECT_TRUE(transport->open(devices[0]));
+    EXPECT_FALSE(transport->accessDenied(devices[0]));
+    EXPECT_FALSE(transport->open(devices[1]));
+    EXPECT_TRUE(transport->accessDenied(devices[1]));
 }
 
 // hidraw drops the report number of unnumbered devices; reads put it back, and

@@ -2,6 +2,8 @@
 
 #include "ircode/Durations.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,6 +28,9 @@ public:
     virtual int matchedIndex() const = 0;
     // The open device is one of the learning devices.
     virtual bool isLearnerDevice() const = 0;
+    // The product string of a device of the product filter that is plugged in
+    // but that this user has no permission to open; empty when there is none.
+    virtual QString deniedDevice() const = 0;
     // Accepts the products of a kind (0 the family-0 programmers, 1 the family-1
     // remotes) and detects again.
     virtual void setProductFilter(int kind) = 0;

@@ -20,6 +20,11 @@ bool SharedDevice::isLearnerDevice() const {
     return device.isOpen() && device.isLearnerDevice();
 }
 
+QString SharedDevice::deniedDevice() const {
+    const DeviceManager& device = SharedDeviceManager();
+    return device.isOpen() ? QString() : device.deniedProduct();
+}
+
 void SharedDevice::setProductFilter(int kind) {
     SharedDeviceManager().setProductFilter(kind);
 }

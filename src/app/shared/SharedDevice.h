@@ -12,6 +12,7 @@ public:
     bool isOpen() const override;
     int matchedIndex() const override;
     bool isLearnerDevice() const override;
+    QString deniedDevice() const override;
     void setProductFilter(int kind) override;
     bool learnMode() const override;
     void setLearnMode(bool on) override;

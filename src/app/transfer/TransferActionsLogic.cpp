@@ -1,5 +1,6 @@
 #include "app/transfer/TransferActionsLogic.h"
 
+#include "app/shared/DeviceAccess.h"
 #include "app/transfer/ProgramPreparation.h"
 #include "app/transfer/ReadBackIdentification.h"
 #include "image/SingleKeyPacket.h"
@@ -141,7 +142,10 @@ void TransferActionsLogic::TransmitKey(int page, int entry) {
     const DeferredCalls::Handling handling(calls_);
     const CodeSet& codes = *context_.codeSet;
     if (!ports_.device.isOpen()) {
-        ShowErrorBox(ports_.prompts, codes.IsUsb ? ports_.texts.text(67) : ports_.texts.text(6));
+        const QString denied = ports_.device.deniedDevice();
+        ShowErrorBox(ports_.prompts, !denied.isEmpty() ? NoPermissionHelp(ports_.texts, denied)
+                                     : codes.IsUsb     ? ports_.texts.text(67)
+                                                       : ports_.texts.text(6));
         return;
     }
     if (!ports_.device.isLearnerDevice()) {

@@ -1,5 +1,7 @@
 #include "app/transfer/TransferDialogLogic.h"
 
+#include "app/shared/DeviceAccess.h"
+
 #include <algorithm>
 
 namespace app {
@@ -47,6 +49,7 @@ void TransferDialogLogic::Prepare(bool isWrite, bool isUsbModel) {
     isWrite_ = isWrite;
     isUsbModel_ = isUsbModel;
     cancelled_ = false;
+    deniedDeviceExplained_ = false;
 }
 
 void TransferDialogLogic::FormShow() {
@@ -95,6 +98,7 @@ void TransferDialogLogic::remoteWaitTick() {
 void TransferDialogLogic::Timer2Timer() {
     if (!ports_.device.isOpen()) {
         showNotConnected();
+        explainDeniedDevice();
     } else if (threadRunning_) {
         view_.setPicture(animationTag_ ? TransferPicture::Running : TransferPicture::DevicePresent);
         animationTag_ = !animationTag_;
@@ -265,7 +269,17 @@ void TransferDialogLogic::showNotConnected() {
     view_.setPicture(TransferPicture::DeviceAbsent);
 }
 
+void TransferDialogLogic::explainDeniedDevice() {
+    const QString denied = ports_.device.deniedDevice();
+    if (denied.isEmpty() || deniedDeviceExplained_ || cancelled_)
+        return;
+    deniedDeviceExplained_ = true;
+    ShowErrorBox(ports_.prompts, NoPermissionHelp(ports_.texts, denied));
+}
+
 QString TransferDialogLogic::notConnectedText() const {
+    if (const QString denied = ports_.device.deniedDevice(); !denied.isEmpty())
+        return NoPermissionText(ports_.texts, denied);
     // "The USB remote control is not connected." CR "Connect the remote control ..."
     if (isUsbModel_)
         return ports_.texts.text(67) + QChar(13) + ports_.texts.text(76);

@@ -109,6 +109,9 @@ private:
     void showFailure();
     void showNotConnected();
     QString notConnectedText() const;
+    // Once a showing: a device is there that the user may not open; says how
+    // to give the user access.
+    void explainDeniedDevice();
     QString waitingText() const;
 
     AppContext context_;
@@ -129,6 +132,7 @@ private:
     bool threadRunning_ = false;
     // Which running picture shows next.
     bool animationTag_ = false;
+    bool deniedDeviceExplained_ = false;
 };
 
 } // namespace app

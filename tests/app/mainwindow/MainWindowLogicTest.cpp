@@ -715,6 +715,22 @@ TEST_F(MainWindowLogicTest, ProgramAndReadRunTheDialogAndShowWhatTheRemoteHolds)
     EXPECT_EQ(codes_.ModelId, 0x0A0E);
 }
 
+TEST_F(MainWindowLogicTest, TransmitWithoutAnOpenDeviceSaysWhy) {
+    MainWindowLogic& logic = makeLogic(true);
+    ASSERT_TRUE(logic.SelectRemoteModel(0x0A0D, true, false));
+    logic.ResetDevicePages();
+    texts_.texts[1061] = QStringLiteral("no permission for %s; fix: %s");
+    logic.TransmitKey(0);
+    device_.denied = QStringLiteral("USB Kal2");
+    logic.TransmitKey(0);
+    ASSERT_EQ(prompts_.shown.size(), 2u);
+    EXPECT_EQ(prompts_.shown[0].text, FakeTexts::DefaultText(67)); // a USB remote is not connected
+    EXPECT_TRUE(
+        prompts_.shown[1].text.startsWith(QStringLiteral("no permission for \"USB Kal2\"; fix: sudo cp ")))
+        << prompts_.shown[1].text.toStdString();
+    EXPECT_TRUE(device_.sent.empty());
+}
+
 TEST_F(MainWindowLogicTest, TransmitSendsTheCodeOfTheRowsOwnEntry) {
     MainWindowLogic& logic = makeLogic(true);
     ASSERT_TRUE(logic.SelectRemoteModel(0x0A0D, true, false)); // macro keys after the visible keys

@@ -73,6 +73,7 @@ public:
     bool isOpen() const override { return open; }
     int matchedIndex() const override { return open ? matched : -1; }
     bool isLearnerDevice() const override { return open && learner; }
+    QString deniedDevice() const override { return open ? QString() : denied; }
     void setProductFilter(int kind) override { filters.push_back(kind); }
     bool learnMode() const override { return learning; }
     void setLearnMode(bool on) override;
@@ -94,6 +95,7 @@ public:
     bool open = false;
     int matched = 0;
     bool learner = true;
+    QString denied; // a device plugged in that the user may not open
     bool learning = false;
     bool sendResult = true;
     bool exitResult = true;

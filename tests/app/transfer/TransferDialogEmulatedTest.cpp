@@ -14,6 +14,9 @@
 #include "support/CodeSets.h"
 #include "support/EventLoop.h"
 #include "support/FakeMessageService.h"
+#include "support/ScopedAppPath.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,43 @@ TEST_F(TransferDialogEmulatedTest, Family1WriteThatDoesNotReadBackStopsOnTheFail
     logic->FormCloseQuery();
     EXPECT_EQ(view.closed, std::optional<bool>(false));
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(TransferDialogEmulatedTest, RemoteTheUserMayNotOpenIsNamedWithTheFixUntilAccessIsGiven) {
+    QTemporaryDir userFolder;
+    testsupport::ScopedAppPath app(QStringLiteral("/opt/quz tool's"), userFolder.path());
+    texts.texts[1060] = QStringLiteral("no permission for %s");
+    texts.texts[1061] = QStringLiteral("no permission for %s; fix: %s");
+    auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+    platform::EmulatedHidDevice& plugged = bus->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002, remote);
+    plugged.setAccessDenied(true);
+    codes.IsUsb = true;
+    codes.ImageData = transfertest::Family1Image(true);
+
+    logic.emplace(context,
+                  app::TransferDialogLogic::Ports{texts, prompts, device, transfers, history, readBack}, view,
+                  app::TransferDialogTimings{5, 10, 5, 2});
+    logic->Prepare(true, true);
+    logic->FormShow();
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return !prompts.shown.empty(); }, 5s));
+    EXPECT_EQ(prompts.shown[0].text,
+              QStringLiteral("no permission for \"USB Kal5\"; fix: "
+                             "sudo cp '/opt/quz tool'\\''s/data/70-quztool-hid.rules' /etc/udev/rules.d/"));
+    EXPECT_EQ(view.statusTexts.back(), QStringLiteral("no permission for \"USB Kal5\""));
+    const auto later = std::chrono::steady_clock::now() + 100ms;
+    testsupport::ServeEventsUntil([&] { return std::chrono::steady_clock::now() >= later; }, 1s);
+    EXPECT_EQ(prompts.shown.size(), 1u) << "said once a showing";
+    EXPECT_EQ(remote->completedWrites(), 0);
+
+    // Access given, the remote plugged in again: the write goes on.
+    plugged.setAccessDenied(false);
+    bus->unplug(plugged);
+    bus->plug(plugged);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return view.closed.has_value(); }, 20s));
+    logic->FormCloseQuery();
+    EXPECT_EQ(view.closed, std::optional<bool>(true));
+    EXPECT_EQ(remote->completedWrites(), 1);
+    EXPECT_EQ(prompts.shown.size(), 1u);
 }
 
 TEST_F(TransferDialogEmulatedTest, Family0ReadHandsTheThreadsBytesAndKeyAreaOffsetToTheReceiver) {

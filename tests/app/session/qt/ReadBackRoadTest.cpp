@@ -1,11 +1,16 @@
 // The road a user takes to copy a factory code into a remote and see it come
 // back, in the program's own windows on a copy of the generated data set and a
 // family-1 remote on the emulated bus: choose the model, type the code on page
-// 0, program, clear the page, read the remote back. With QUZ_SCREENSHOT_DIR
-// set, the main window before and after the read is saved there as
+// 0, program, clear the page, read the remote back, change the settings, end.
+// The program folder stays as it was; the user's files are in the user's
+// folder and outlive a new program folder. With QUZ_SCREENSHOT_DIR set, the
+// main window before and after the read is saved there as
 // main-window-before-read.png and main-window-after-read.png.
+#include "app/dialogs/SettingsDialog.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/session/ProgramSession.h"
+#include "app/shared/Settings.h"
+#include "app/shared/TextPort.h"
 #include "app/support/PageKeyCodes.h"
 #include "app/support/ProgramFolder.h"
 #include "app/support/QuickSession.h"
@@ -21,6 +26,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -59,6 +65,7 @@ void ReadBackRoadTest::typedCodeProgrammedClearedAndReadBack() {
     testsupport::HangGuard guard(120s, "the road from a typed code to the remote and back");
     apptest::ProgramFolder folder;
     QVERIFY(folder.ok());
+    const QStringList programFiles = folder.listing();
     platform::ScopedHidBus bus;
     auto remote = std::make_shared<EmulatedFamily1Remote>(5);
     bus->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002, remote);
@@ -143,6 +150,37 @@ void ReadBackRoadTest::typedCodeProgrammedClearedAndReadBack() {
     QCOMPARE(readTabs->infoText(0), "Code." + code);
     QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : qPrintable(messages.shown[0].text));
     QVERIFY(testsupport::KeepPicture(window, QStringLiteral("main-window-after-read.png")));
+
+    // The settings, changed and taken with Ok.
+    app::LanguageFileTexts texts;
+    {
+        app::SettingsDialog settings({texts, messages});
+        auto* company = settings.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+        auto* ok = settings.findChild<QPushButton*>(QStringLiteral("Button1"));
+        QVERIFY(company && ok);
+        company->setText(QStringLiteral("Remote Service"));
+        ok->click();
+    }
+    QVERIFY(messages.shown.empty());
+    session.reset();
+
+    // The program folder is as it was; the user's files are in the user's folder.
+    QCOMPARE(folder.listing(), programFiles);
+    const QString history = folder.userFile(QStringLiteral("data/HistoryEx1.dat"));
+    for (const QString& file : {folder.userFile(QStringLiteral("config.ini")),
+                                folder.userFile(QStringLiteral("data/print.ini")), history})
+        QVERIFY2(QFileInfo(file).size() > 0, qPrintable(file));
+
+    // A new program folder, as a removed and rebuilt build folder gives: the
+    // user's files are still there and in use.
+    const qint64 historySize = QFileInfo(history).size();
+    QVERIFY(folder.rebuild());
+    session = apptest::StartQuickSession(folder.path(), true);
+    QVERIFY(session);
+    QCOMPARE(app::PrintSettings().title().company, QStringLiteral("Remote Service"));
+    QCOMPARE(QFileInfo(history).size(), historySize);
+    session.reset();
+    QCOMPARE(folder.listing().size(), programFiles.size());
 }
 
 QTEST_MAIN(ReadBackRoadTest)
