@@ -313,7 +313,7 @@ std::string NextMyDatabaseId(MyDatabaseItems& Items) {
         if (value)
             largest = std::max<std::int64_t>(largest, *value);
         else
-            entry.Id = "1";
+            entry.Id = std::to_string(1); // not = "1", on which gcc 12 warns wrongly at -O3
     }
     if (largest < kLargestId)
         return std::to_string(largest + 1);

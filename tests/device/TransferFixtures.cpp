@@ -180,8 +180,12 @@ void ChangedOnTheWay::onReport(platform::EmulatedHidDevice& device, const platfo
 
 namespace {
 
-void Append(Bytes& bytes, const std::string& text) {
-    bytes.insert(bytes.end(), text.begin(), text.end());
+// Grows the vector first: a range insert into a vector of a size it knows makes
+// gcc 12 warn at -O3 about copies out of bounds that cannot happen.
+template <typename Range> void Append(Bytes& bytes, const Range& more) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + more.size());
+    std::copy(more.begin(), more.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 Bytes Pattern(std::size_t length, std::uint8_t seed) {
@@ -216,7 +220,7 @@ Bytes Family0Image(bool userPages, std::size_t codeArea) {
     SetCheck32(std::span<std::uint8_t, 32>(head.data(), 32));
 
     Bytes image = head;
-    image.insert(image.end(), code.begin(), code.end());
+    Append(image, code);
     Append(image, text);
     if (userPages)
         image.insert(image.end(), {0x2D, 0x00, 0x77, 0x00});
@@ -239,7 +243,7 @@ Bytes Family1Image(bool userPages, std::size_t keyArea, const std::string& text)
     if (userPages)
         slot[46] = Checksum8(data); // the key code area's sum
     SetCheck47(std::span<std::uint8_t, 47>(slot.data(), 47));
-    data.insert(data.end(), slot.begin(), slot.end());
+    Append(data, slot);
     Append(data, text);
     if (userPages)
         data.insert(data.end(), {0x2D, 0x00});
@@ -251,11 +255,11 @@ Bytes Family1Image(bool userPages, std::size_t keyArea, const std::string& text)
     platform::PutLE<std::uint16_t>(&head[4], headAt);
     platform::PutLE<std::uint16_t>(&head[6], static_cast<std::uint16_t>(~headAt));
     SetCheck16(std::span<std::uint8_t, 16>(head.data(), 16));
-    data.insert(data.end(), head.begin(), head.end());
+    Append(data, head);
 
     Bytes image = {0xAA, 0xAA, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
     platform::PutLE<std::uint16_t>(&image[2], headAt);
-    image.insert(image.end(), data.begin(), data.end());
+    Append(image, data);
     return image;
 }
 

@@ -68,13 +68,13 @@ std::vector<DrawnKeyPicture> DrawDefaultKeyPictures(const KeyNumberList& numberi
     mark.record.Transparent = true;
     mark.record.TransparentColor = kKeyPictureBackground;
     mark.record.Mode = std::uint8_t(app::TransparencyMode::Stored);
-    mark.record.Name = "0";
+    mark.record.Name = std::to_string(0); // not = "0", on which gcc 12 warns wrongly at -O3
     mark.image = DrawMark();
     pictures.push_back(std::move(mark));
     for (const auto& [number, name] : numbering.nameOf) {
         if (number >= kNormalKeys)
             break;
-        char picture[8];
+        char picture[16]; // room for "D" and any int
         std::snprintf(picture, sizeof picture, "D%02d", number);
         DrawnKeyPicture cap;
         cap.record.Transparent = true;
