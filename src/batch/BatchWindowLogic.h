@@ -87,6 +87,7 @@ public:
     const std::vector<std::uint8_t>& data() const { return data_; }
     bool mode() const { return mode_; }
     bool timerActive() const { return timer_.isActive(); }
+    int timerInterval() const { return timer_.interval(); }
     bool busy(int slot) const { return slots_[static_cast<std::size_t>(slot)].busy; }
     bool hasThread(int slot) const { return slots_[static_cast<std::size_t>(slot)].thread != nullptr; }
 

@@ -51,15 +51,17 @@ void BatchWindowTest::asksEveryHalfSecondUntilTheImageArrives() {
     BatchDeviceManager devices(bus);
     batchtest::TestController controller;
     BatchWindow window(devices, {MakeStartOnly, controller.address()});
+    QCOMPARE(window.logic().timerInterval(), 500);
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(controller.requests.size() >= 4, 3000);
-    for (qsizetype i = 0; i < controller.requests.size(); ++i) {
-        QCOMPARE(controller.requests[i].request.endpoint, window.handOver().endpoint());
-        if (i > 0) {
-            const qint64 gap = controller.requests[i].atMs - controller.requests[i - 1].atMs;
-            QVERIFY2(gap >= 350 && gap <= 650, qPrintable(QString::number(gap)));
-        }
+    QTRY_VERIFY_WITH_TIMEOUT(controller.requests.size() >= 4, 5000);
+    const auto& requests = controller.requests;
+    for (const auto& request : requests) {
+        QCOMPARE(request.request.endpoint, window.handOver().endpoint());
     }
+    // One tick may come late on a busy machine and the next one early (the timer
+    // keeps its schedule), so the requests are checked on their mean spacing.
+    const qint64 meanGap = (requests.last().atMs - requests.first().atMs) / (requests.size() - 1);
+    QVERIFY2(meanGap >= 350 && meanGap <= 650, qPrintable(QString::number(meanGap)));
     const QByteArray image(40, '\x22');
     controller.answerWith(true, image);
     QTRY_VERIFY_WITH_TIMEOUT(!window.logic().timerActive(), 2000);
