@@ -328,7 +328,7 @@ TEST_F(ShareClientTest, TheShareCountIsADecimalNumberOrMinusOne) {
     const QString path = ShareOperations::Path("GetShareFileCounts");
     for (const auto& [reply, expected] :
          std::vector<std::pair<QString, int>>{{"42", 42}, {"abc", -1}, {"", -1}, {"4 2", -1}}) {
-        service.handle(path, [reply](const ServiceRequest&) { return ServiceAnswer::Text(reply); });
+        service.handle(path, [reply = reply](const ServiceRequest&) { return ServiceAnswer::Text(reply); });
         EXPECT_EQ(count(), expected) << reply.toStdString();
     }
     service.setFault(path, {.status = 500});
