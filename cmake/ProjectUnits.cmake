@@ -3,6 +3,12 @@
 # unit means adding its .h/.cpp pair and nothing else.
 
 set(QUZ_WARNINGS -Wall -Wextra)
+# Test code is compiled without optimisation: it compiles several times faster,
+# and the code under test keeps the optimisation of the build.
+set(QUZ_TEST_OPTIONS ${QUZ_WARNINGS} -O0)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
+quz_add_precompiled(LIBRARY OPTIONS ${QUZ_WARNINGS})
 
 function(quz_add_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -17,6 +23,7 @@ function(quz_add_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE ${QUZ_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    quz_precompile(${name} LIBRARY)
 endfunction()
 
 # One GoogleTest executable from every .cpp of the current folder (sub folders
@@ -28,7 +35,8 @@ function(quz_add_gtest name)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_compile_options(${name} PRIVATE ${QUZ_WARNINGS})
+    target_compile_options(${name} PRIVATE ${QUZ_TEST_OPTIONS})
+    quz_precompile(${name} GTEST)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} quz_testsupport quz_test_home GTest::gtest GTest::gmock)
     if(TARGET quz_default_data)
@@ -47,7 +55,8 @@ function(quz_add_qtests prefix)
         set(target ${prefix}_${base})
         add_executable(${target} ${src})
         set_target_properties(${target} PROPERTIES AUTOMOC ON)
-        target_compile_options(${target} PRIVATE ${QUZ_WARNINGS})
+        target_compile_options(${target} PRIVATE ${QUZ_TEST_OPTIONS})
+        quz_precompile(${target} QTEST)
         target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
         target_link_libraries(${target} PRIVATE ${ARG_DEPS} quz_test_home Qt6::Test Qt6::Widgets)
         if(TARGET quz_default_data)

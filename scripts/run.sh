@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
 
-"$root/scripts/setup.sh"
+"$root/scripts/build-release.sh"
 
 # Installs or updates the udev rule when the system's copy differs, and makes
 # udev apply it to devices already plugged in.
@@ -38,8 +38,5 @@ install_udev_rule() {
     echo "The udev rules were reloaded: devices already plugged in can be used now."
 }
 install_udev_rule
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUZ_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target quztoolLite quz_default_data QUZPrint multiloader
 
 exec "$build/bin/quztoolLite" "$@"

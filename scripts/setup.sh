@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev
     zlib1g-dev libjpeg62-turbo-dev libhidapi-dev libudev-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
-    clang libclang-rt-dev
+    clang libclang-rt-dev lld
     xvfb fonts-dejavu-core
     fonts-wqy-microhei
 )

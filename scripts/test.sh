@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build needs, configures, builds and runs every test with the
-# address and undefined-behaviour sanitizers. Exits non-zero on any failure.
+# address and undefined-behaviour sanitizers (build/check, which the fuzz
+# targets share; see scripts/configure-check.sh). Exits non-zero on any failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/test"
 
 "$root/scripts/setup.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUZ_SANITIZE=ON
+build=$("$root/scripts/configure-check.sh")
 cmake --build "$build" --parallel "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
