@@ -208,7 +208,7 @@ TEST_F(DefaultCodeLibrary, OurDecoderIdentifiesEveryKeyAsItsOwnCode) {
                         static_cast<std::int32_t>(view.RootRecord()->CarrierHz()), results);
         std::array<std::int64_t, kColumnCodeParamCount> expected{};
         std::copy(params.begin(), params.end(), expected.begin());
-        auto isOwn = [&](const Identification& r) {
+        auto isOwn = [&, &pid = pid](const Identification& r) {
             return r.ProtocolId == pid && KeyValuesOfResult(r) == expected;
         };
         EXPECT_TRUE(std::any_of(results.begin(), results.end(), isOwn))
