@@ -378,9 +378,10 @@ std::vector<Identified> NecStyleIdentification(const NecStyleFormat& sender,
                 found.emplace_back(*finds, std::abs(format.CarrierHz - sender.CarrierHz));
     std::vector<Identified> named;
     for (const auto& [finds, distance] : found)
-        if (std::none_of(found.begin(), found.end(), [&](const auto& other) {
-                return other.first.Values == finds.Values && other.second < distance;
-            }))
+        if (std::none_of(found.begin(), found.end(),
+                         [&, &finds = finds, &distance = distance](const auto& other) {
+                             return other.first.Values == finds.Values && other.second < distance;
+                         }))
             named.push_back(finds);
     std::ranges::sort(named, {}, [](const Identified& i) { return FindFormatByPid(i.Pid); });
     return named;
