@@ -1,12 +1,16 @@
 #include "app/session/ProgramSession.h"
 
 #include "app/browser/CodeBrowserWindow.h"
+#include "app/dialogs/BrandInput.h"
 #include "app/dialogs/ExitWaitWindow.h"
 #include "app/dialogs/MacroKeyEditor.h"
 #include "app/dialogs/ModelSelector.h"
 #include "app/dialogs/SettingsDialog.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ProgramCodeBrowser.h"
+#include "app/online/LoginDialog.h"
+#include "app/online/SecretStore.h"
+#include "app/online/ShareDownloadDialog.h"
 #include "app/session/StartupData.h"
 #include "app/shared/DialogRunner.h"
 #include "app/shared/KeyPictures.h"
@@ -14,6 +18,7 @@
 #include "app/shared/Settings.h"
 #include "app/shared/SharedDevice.h"
 #include "app/shared/SharedWaitBox.h"
+#include "app/shared/ShellPort.h"
 #include "app/shared/TextPort.h"
 #include "app/shared/WidgetUiState.h"
 #include "app/transfer/HistoryPort.h"
@@ -26,6 +31,9 @@
 #include "data/LanguageTexts.h"
 #include "data/RemoteModels.h"
 #include "device/DeviceManager.h"
+#include "online/NetworkClient.h"
+#include "online/ShareClient.h"
+#include "online/ShareLogin.h"
 #include "userdata/ExchangeFile.h"
 #include "userdata/HistoryRecorder.h"
 #include "userdata/KeyLineText.h"
@@ -64,6 +72,10 @@ std::vector<RemoteModel> ProgramModels() {
     return models;
 }
 
+online::ConnectionSettings ConfiguredConnection() {
+    return ConfigSettings().connection();
+}
+
 bool IsExchangeFile(const QFileInfo& file) {
     return file.isFile() && file.suffix().compare(QStringLiteral("quz"), Qt::CaseInsensitive) == 0;
 }
@@ -84,6 +96,11 @@ struct ProgramSession::Parts {
     SharedDevice device;
     SharedWaitBox waitBox;
     DialogRunner dialogs;
+    DesktopShell shell;
+    DesktopSecretStore secrets;
+    // The connection is read from config.ini for every request.
+    online::NetworkClient network{ConfiguredConnection};
+    online::ShareClient share{network, online::CurrentShareLogin, online::SystemTicks};
     HistoryRecorder recorder;
     RecorderHistory history{recorder, texts, prompts};
     ThreadTransfers transfers;
@@ -144,6 +161,16 @@ void ProgramSession::createWindows() {
     });
     p.dialogs.serve<SettingsRequest>([&p](SettingsRequest& request, QWidget* parent) {
         return RunSettingsDialog(request, parent, {p.texts, p.prompts});
+    });
+    p.dialogs.serve<RemoteInfoRequest>([&p](RemoteInfoRequest& request, QWidget* parent) {
+        return InputRemoteInfo(request, parent, {p.texts, p.prompts});
+    });
+    p.dialogs.serve<ShareLoginRequest>([&p](ShareLoginRequest& request, QWidget* parent) {
+        return RunShareLogin(request, parent, {p.texts, p.prompts, p.waitBox, p.shell, p.secrets, p.share},
+                             ConfiguredConnection);
+    });
+    p.dialogs.serve<ShareDownloadRequest>([&p](ShareDownloadRequest& request, QWidget* parent) {
+        return RunShareDownload(request, parent, {p.texts, p.share});
     });
     // The main window makes the transfer dialog, whose read-back data it takes.
     p.mainWindow = std::make_unique<MainWindow>(
@@ -246,6 +273,10 @@ TransferDialog& ProgramSession::transferDialog() {
 
 CodeBrowserWindow& ProgramSession::codeBrowser() {
     return *parts_->browser;
+}
+
+online::ShareClient& ProgramSession::shareClient() {
+    return parts_->share;
 }
 
 } // namespace app

@@ -10,6 +10,10 @@
 
 class QWidget;
 
+namespace online {
+class ShareClient;
+}
+
 // One run of the program once it knows it is the only instance: the settings
 // and data files, the windows in their order (main window, wait box, transfer
 // dialog, key pictures), the first showing and the end of the run. The device
@@ -67,6 +71,10 @@ public:
     MainWindow& mainWindow();
     TransferDialog& transferDialog();
     CodeBrowserWindow& codeBrowser();
+    // The one share client of the run, over the run's login (CurrentShareLogin)
+    // and the system's ticks; every window that reaches the share service goes
+    // through it, so they all see one login.
+    online::ShareClient& shareClient();
 
 private:
     struct Parts;

@@ -7,6 +7,7 @@
 #include "app/session/ProgramSession.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/session/SplashWindow.h"
+#include "app/support/LocalShareService.h"
 #include "app/support/ProgramFolder.h"
 #include "app/transfer/TransferDialog.h"
 #include "data/CodeLibrary.h"
@@ -14,6 +15,8 @@
 #include "data/KeyNames.h"
 #include "data/KeySpots.h"
 #include "device/EmulatedRemotes.h"
+#include "online/ShareClient.h"
+#include "online/ShareLogin.h"
 #include "platform/EmulatedHidBus.h"
 #include "support/EventLoop.h"
 #include "support/FakeMessageService.h"
@@ -86,6 +89,7 @@ private slots:
     void handedOverFileNamesTheLinesItLeftOut();
     void damagedDataFileStopsTheStart();
     void splashShowsTheGeneratedPicture();
+    void shareClientReachesTheConfiguredServiceWithTheLoginOfTheRun();
 };
 
 void ProgramSessionTest::firstShowingLoadsTheModelOfTheModeAndArmsTheAutomaticRead() {
@@ -290,6 +294,33 @@ void ProgramSessionTest::splashShowsTheGeneratedPicture() {
     QCOMPARE(splash.size(), QSize(app::SplashWindow::kWidth, app::SplashWindow::kHeight));
     splash.showNow();
     QVERIFY(testsupport::KeepPicture(splash, QStringLiteral("splash.png")));
+}
+
+void ProgramSessionTest::shareClientReachesTheConfiguredServiceWithTheLoginOfTheRun() {
+    apptest::LocalShareService service;
+    QVERIFY(service.listening());
+    apptest::ProgramFolder folder;
+    QVERIFY(folder.ok());
+    QVERIFY(QDir().mkpath(folder.userFolder()));
+    QVERIFY(WriteFile(folder.userFile(QStringLiteral("config.ini")),
+                      "[Config]\r\nServiceUrl=" + service.settings.service.toString().toUtf8() + "\r\n"));
+    platform::ScopedHidBus bus;
+    testsupport::FakeMessageService messages;
+    online::CurrentShareLogin = {};
+    auto session = StartShown(folder, false);
+    QVERIFY(session);
+
+    std::optional<online::ShareAnswer> answer;
+    session->shareClient().CheckShareUser(apptest::LocalShareService::UserName,
+                                          apptest::LocalShareService::Password, nullptr,
+                                          [&](const online::ShareAnswer& a) { answer = a; });
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+    QVERIFY2(answer->ok, qPrintable(answer->reply));
+    QCOMPARE(service.requests("ChkUser"), std::size_t{1});
+    // The login every window of the run sees.
+    QVERIFY(online::CurrentShareLogin.LoggedIn);
+    QCOMPARE(online::CurrentShareLogin.Score, apptest::LocalShareService::Score);
+    online::CurrentShareLogin = {};
 }
 
 QTEST_MAIN(ProgramSessionTest)
