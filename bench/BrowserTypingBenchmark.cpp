@@ -12,6 +12,7 @@
 #include "LoadedLargeLibrary.h"
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/support/FakePorts.h"
+#include "app/support/OfflineShare.h"
 #include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
 
@@ -51,7 +52,8 @@ struct Browser {
         context.ignoreChars = &library.ignoreChars;
         context.codeSet = &codes;
         window = std::make_unique<app::CodeBrowserWindow>(
-            context, app::CodeBrowserLogic::Ports{texts, prompts, dialogs, waitBox});
+            context, app::CodeBrowserLogic::Ports{texts, prompts, dialogs, waitBox},
+            app::CodeBrowserWindow::ShareParts{offline.share, offline.login});
         window->logic().setAutoSearch(true);
         window->resize(660, 520);
         window->show();
@@ -71,6 +73,7 @@ struct Browser {
     testsupport::FakeMessageService prompts;
     apptest::FakeDialogs dialogs;
     apptest::FakeWaitBox waitBox;
+    apptest::OfflineShare offline;
     std::unique_ptr<app::CodeBrowserWindow> window;
 };
 

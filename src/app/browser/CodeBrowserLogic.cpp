@@ -87,6 +87,35 @@ BrowserSelection CodeBrowserLogic::selection() const {
     return chosen;
 }
 
+int CodeBrowserLogic::currentItem(BrowserPage page) const {
+    const PageState& s = state(page);
+    const int item = s.grid->item(s.row);
+    if (item < 0 || page == BrowserPage::Shared)
+        return item;
+    return catalogue(page).model(std::size_t(item)).entry;
+}
+
+const BrandItem* CodeBrowserLogic::selectedBrandItem(BrowserPage page) const {
+    const PageState& s = state(page);
+    return s.brands.brand(s.selected);
+}
+
+const online::ShareItem* CodeBrowserLogic::shareItem(int item) const {
+    const std::vector<online::ShareItem>& items = catalogues_.shared().items();
+    return item >= 0 && std::size_t(item) < items.size() ? &items[std::size_t(item)] : nullptr;
+}
+
+BrowserActionStates CodeBrowserLogic::actionStates() const {
+    const auto hasCurrentRow = [this](BrowserPage page) {
+        return state(page).grid->item(state(page).row) >= 0;
+    };
+    BrowserActionStates states;
+    states.addToMyData = page_ != BrowserPage::MyDatabase && hasCurrentRow(page_);
+    states.entryActions = hasCurrentRow(BrowserPage::MyDatabase);
+    states.updateShareList = page_ == BrowserPage::Shared;
+    return states;
+}
+
 // ---- Creation and the lists ----
 
 void CodeBrowserLogic::FormCreate() {
@@ -159,10 +188,10 @@ void CodeBrowserLogic::Search(BrowserPage page) {
     const PageFilter filter = pageFilter(page);
     show(page, page == BrowserPage::Shared ? SearchPage(catalogues_.shared(), filter)
                                            : SearchPage(catalogue(page), filter));
-    refreshScope(page);
+    RefreshScope(page);
 }
 
-void CodeBrowserLogic::refreshScope(BrowserPage page) {
+void CodeBrowserLogic::RefreshScope(BrowserPage page) {
     if (page != BrowserPage::Shared && hooks_.refreshScope)
         hooks_.refreshScope(page);
 }
@@ -198,7 +227,7 @@ void CodeBrowserLogic::BrandFilterChange(BrowserPage page, const QString& text) 
     if (page != BrowserPage::Shared)
         SetScopeOn(false);
     refill(page, true);
-    refreshScope(page);
+    RefreshScope(page);
 }
 
 void CodeBrowserLogic::ModelFilterChange(BrowserPage page, const QString& text) {
@@ -213,7 +242,7 @@ void CodeBrowserLogic::ResetClick(BrowserPage page) {
         SetScopeOn(false);
     setFilterText(page, FilterField::Model, {});
     refill(page, false);
-    refreshScope(page);
+    RefreshScope(page);
 }
 
 void CodeBrowserLogic::BrandClick(BrowserPage page, int item) {
@@ -227,6 +256,7 @@ void CodeBrowserLogic::GridRowChanged(BrowserPage page, int row) {
     if (updating_)
         return;
     state(page).row = state(page).grid->item(row) >= 0 ? row : -1;
+    updateActions();
 }
 
 void CodeBrowserLogic::TypeItemChecked(BrowserPage page, int item, bool checked) {
@@ -249,7 +279,7 @@ void CodeBrowserLogic::TypeItemChecked(BrowserPage page, int item, bool checked)
     if (page == BrowserPage::Factory && !pageFilter(page).model.empty())
         setBrands(page, catalogue(page).FilterBrands(pageFilter(page)), 0);
     fillModels(page);
-    refreshScope(page);
+    RefreshScope(page);
 }
 
 void CodeBrowserLogic::SelectTypesByPageName(const QString& pageName) {
@@ -369,7 +399,7 @@ void CodeBrowserLogic::BrandLeftClick(bool checked) {
     brandLeft_ = checked;
     if (!pageFilter(page_).brand.empty()) {
         refill(page_, true);
-        refreshScope(page_);
+        RefreshScope(page_);
     }
     SaveSearchOptions();
 }
@@ -403,6 +433,7 @@ bool CodeBrowserLogic::selectEnabled() const {
 void CodeBrowserLogic::updateActions() {
     view_.setSelectEnabled(selectEnabled());
     view_.setFormButtonsEnabled(formButtonsEnabled());
+    view_.setActionStates(actionStates());
 }
 
 void CodeBrowserLogic::postSelectCode(int page, int next) {

@@ -34,6 +34,17 @@ namespace app {
 // The two filters of a page.
 enum class FilterField { Brand, Model };
 
+// Which of the actions that change or move data can run now.
+struct BrowserActionStates {
+    // "Add to the database": the factory or shared page current, its grid with a current row.
+    bool addToMyData = false;
+    // Copy, rename, delete, edit and upload: the My Database grid has a current row.
+    bool entryActions = false;
+    // "Update" of the shared list: the shared page current.
+    bool updateShareList = false;
+    bool operator==(const BrowserActionStates&) const = default;
+};
+
 // What the logic reports to its view. A setter changes its control without
 // running the control's handler; the logic runs what must follow itself.
 class CodeBrowserView {
@@ -53,6 +64,7 @@ public:
     // the form's Ok and code search buttons.
     virtual void setSelectEnabled(bool enabled) = 0;
     virtual void setFormButtonsEnabled(bool enabled) = 0;
+    virtual void setActionStates(const BrowserActionStates& states) = 0;
     // A grid of the My Database or factory page shows whether a scope restricts
     // it, with the hint it then carries.
     virtual void setScopeLook(BrowserPage page, bool scoped, const QString& hint) = 0;
@@ -75,7 +87,8 @@ public:
 // browser's own; each does nothing while it is not set.
 struct CodeBrowserHooks {
     // The scope refresh of the My Database or factory page: the embedded
-    // search's candidates built anew from the page's filters.
+    // search's candidates built anew from the page's filters, the search's
+    // source set to the page refreshed.
     std::function<void(BrowserPage)> refreshScope;
     // The search panel's part of a page change (after the scope was removed).
     std::function<void(BrowserPage)> pageChanged;
@@ -132,6 +145,15 @@ public:
     // The code the main window puts on a page: the current row of the factory
     // or My Database grid.
     BrowserSelection selection() const;
+    // What the current row of a page's grid shows: the user database entry (My
+    // Database), the code record (factory) or the shared item (shared page);
+    // -1 without a current row.
+    int currentItem(BrowserPage page) const;
+    // The selected brand of a page's brand list; nullptr for none.
+    const BrandItem* selectedBrandItem(BrowserPage page) const;
+    // The shared item `item` of the loaded list; nullptr outside it.
+    const online::ShareItem* shareItem(int item) const;
+    BrowserActionStates actionStates() const;
 
     // Creation: the factory page current, the type lists of the factory and My
     // Database pages filled with every type checked and their first brands
@@ -194,6 +216,8 @@ public:
     // After the user database index was rebuilt: the My Database page's type
     // list and lists made anew.
     void MyDatabaseChanged();
+    // The scope refresh of the My Database or factory page (nothing for the shared page).
+    void RefreshScope(BrowserPage page);
     // The shared list: its type list (every type checked), its brands with the
     // first selected and that brand's grid.
     void ShareListLoaded(std::vector<online::ShareItem> items);
@@ -224,7 +248,6 @@ private:
     void fillModels(BrowserPage page);
     void setRows(BrowserPage page, std::vector<int> rows);
     void refill(BrowserPage page, bool selectFirst);
-    void refreshScope(BrowserPage page);
     void setFilterText(BrowserPage page, FilterField field, const QString& text);
     void changeIgnoreChars(const std::string& chars);
     void updateActions();

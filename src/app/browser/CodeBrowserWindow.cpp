@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -79,9 +80,9 @@ protected:
     }
 };
 
-QToolButton* ActionButton(QAction* action, QWidget* parent) {
+QToolButton* ActionButton(QAction* action, QWidget* parent, const QString& name = {}) {
     auto* button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("btn") + action->objectName());
+    button->setObjectName(name.isEmpty() ? QStringLiteral("btn") + action->objectName() : name);
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
@@ -89,11 +90,17 @@ QToolButton* ActionButton(QAction* action, QWidget* parent) {
 
 } // namespace
 
-CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports ports, QWidget* parent)
-    : QDialog(parent), logic_(context, ports, *this), panel_(new QFrame(this)),
-      databaseTabs_(new TextTabStrip(panel_)), pageControl_(new QTabWidget(panel_)) {
+CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports ports, ShareParts share,
+                                     QWidget* parent)
+    : QDialog(parent), logic_(context, ports, *this),
+      sharedPage_({ports.texts, ports.dialogs, share.login}, logic_, *this),
+      myDatabase_(context, {ports.texts, ports.prompts, ports.dialogs, ports.waitBox, share.share}, logic_,
+                  sharedPage_),
+      panel_(new QFrame(this)), databaseTabs_(new TextTabStrip(panel_)),
+      pageControl_(new QTabWidget(panel_)) {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(QStringLiteral("Remote Database"));
+    buildActions();
 
     panel_->setObjectName(QStringLiteral("pnlCodeList"));
     databaseTabs_->setObjectName(QStringLiteral("tabDatabase"));
@@ -121,9 +128,20 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     lower->addLayout(selection);
     lower->addWidget(buildOptions(), 1);
 
+    login_ = Named(new QLabel(QStringLiteral("Login"), panel_), "labLogin");
+    login_->setToolTip(QStringLiteral("For internet share  database"));
+    login_->setCursor(Qt::PointingHandCursor);
+    login_->installEventFilter(this);
+    newBadge_ = Named(new QLabel(QStringLiteral("NEW"), databaseTabs_), "imgNew");
+    newBadge_->setStyleSheet(QStringLiteral("QLabel { background: #D32F2F; color: white; font-weight: bold; "
+                                            "border-radius: 3px; padding: 0px 3px; }"));
+    newBadge_->adjustSize();
+    newBadge_->hide();
+
     auto* top = new QHBoxLayout;
     top->addWidget(databaseTabs_);
     top->addStretch();
+    top->addWidget(login_);
     auto* panelLayout = new QVBoxLayout(panel_);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(2);
@@ -155,6 +173,24 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
 
     logic_.FormCreate();
     refreshDatabaseTabs();
+    sharedPage_.UpdateLoginLabel();
+}
+
+void CodeBrowserWindow::buildActions() {
+    const auto action = [this](const char* caption, const char* name, auto handler) {
+        auto* made = Named(new QAction(QString::fromLatin1(caption), this), name);
+        connect(made, &QAction::triggered, this, [this, handler] { (myDatabase_.*handler)(); });
+        return made;
+    };
+    addToMyData_ = action("Add to the database", "actAddToMydata", &MyDatabaseLogic::actAddToMydataExecute);
+    copyNew_ = action("Copy to new", "actCopyNew", &MyDatabaseLogic::actCopyNewExecute);
+    renameMy_ = action("Rename Info.", "actRenameMy", &MyDatabaseLogic::actRenameMyExecute);
+    delFromMy_ = action("&Delete", "actDelFromMy", &MyDatabaseLogic::actDelFromMyExecute);
+    upload_ = action("Upload", "actonUpLoad", &MyDatabaseLogic::actonUpLoadExecute);
+    upload_->setToolTip(QStringLiteral("Upload to share database"));
+    // The form keeps the code editor's action without a control of its own.
+    editMy_ = action("Edit Code", "actEditMy", &MyDatabaseLogic::actEditMyExecute);
+    addAction(editMy_);
 }
 
 CodeBrowserWindow::~CodeBrowserWindow() {
@@ -198,8 +234,10 @@ void CodeBrowserWindow::buildPage(BrowserPage page) {
         c.grid->setToolTip(kGridHint);
         c.menu = Named(new QMenu(c.grid), page == BrowserPage::MyDatabase ? "PopupMenu1" : "PopupMenu2");
         // On the My Database grid the send-to-page items come before the entry's actions.
-        if (page == BrowserPage::MyDatabase)
+        if (page == BrowserPage::MyDatabase) {
             c.menuEnd = c.menu->addSeparator();
+            c.menu->addActions({copyNew_, renameMy_, delFromMy_, upload_});
+        }
         c.grid->setContextMenuPolicy(Qt::CustomContextMenu);
     }
 
@@ -219,8 +257,34 @@ void CodeBrowserWindow::buildPage(BrowserPage page) {
     layout->addWidget(c.types);
     layout->addLayout(filters);
     layout->addLayout(lists, 1);
+    layout->addLayout(buildPageButtons(page, c.sheet));
     pageControl_->addTab(c.sheet, QString::fromLatin1(names.caption));
     connectPage(page);
+}
+
+QHBoxLayout* CodeBrowserWindow::buildPageButtons(BrowserPage page, QWidget* sheet) {
+    auto* row = new QHBoxLayout;
+    switch (page) {
+    case BrowserPage::MyDatabase:
+        row->addWidget(ActionButton(copyNew_, sheet, QStringLiteral("SpeedButton6")));
+        row->addWidget(ActionButton(renameMy_, sheet, QStringLiteral("SpeedButton5")));
+        row->addWidget(ActionButton(delFromMy_, sheet, QStringLiteral("SpeedButton7")));
+        row->addWidget(ActionButton(upload_, sheet, QStringLiteral("SpeedButton8")));
+        break;
+    case BrowserPage::Factory:
+        row->addWidget(ActionButton(addToMyData_, sheet, QStringLiteral("apedSysAdd")));
+        break;
+    case BrowserPage::Shared: {
+        row->addWidget(ActionButton(addToMyData_, sheet, QStringLiteral("spedAddMy")));
+        updateList_ = Named(new QToolButton(sheet), "SpeedButton1");
+        updateList_->setText(QStringLiteral("Update"));
+        connect(updateList_, &QToolButton::clicked, this, [this] { sharedPage_.SpeedButton1Click(); });
+        row->addWidget(updateList_);
+        break;
+    }
+    }
+    row->addStretch();
+    return row;
 }
 
 void CodeBrowserWindow::connectPage(BrowserPage page) {
@@ -236,8 +300,10 @@ void CodeBrowserWindow::connectPage(BrowserPage page) {
             [this, page](const QModelIndex& current) { logic_.BrandClick(page, current.row()); });
     connect(c.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, page](const QModelIndex& current) { logic_.GridRowChanged(page, current.row()); });
-    if (page == BrowserPage::Shared)
+    if (page == BrowserPage::Shared) {
+        connect(c.grid, &QTableView::doubleClicked, this, [this] { myDatabase_.tsGrid3DblClick(); });
         return;
+    }
     connect(c.grid, &QTableView::doubleClicked, this, [this] { logic_.Button1Click(); });
     connect(c.grid, &QWidget::customContextMenuRequested, this, [&c](const QPoint& at) {
         if (!c.menu->isEmpty())
@@ -361,6 +427,34 @@ void CodeBrowserWindow::setScopeLook(BrowserPage page, bool scoped, const QStrin
     grid->setPalette(palette);
     // Without a scope the grid carries its own hint again.
     grid->setToolTip(scoped ? hint : kGridHint);
+}
+
+void CodeBrowserWindow::setActionStates(const BrowserActionStates& states) {
+    addToMyData_->setEnabled(states.addToMyData);
+    for (QAction* entryAction : {copyNew_, renameMy_, delFromMy_, upload_, editMy_})
+        entryAction->setEnabled(states.entryActions);
+    updateList_->setEnabled(states.updateShareList);
+}
+
+// ---- SharedPageView ----
+
+void CodeBrowserWindow::setLoginCaption(const QString& caption) {
+    login_->setText(caption);
+}
+
+void CodeBrowserWindow::showNewBadge(bool shown) {
+    if (shown)
+        newBadge_->move(databaseTabs_->tabsWidth(), (databaseTabs_->height() - newBadge_->height()) / 2);
+    newBadge_->setVisible(shown);
+}
+
+bool CodeBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == login_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        sharedPage_.labLoginClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace app

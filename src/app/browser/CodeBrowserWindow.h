@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/browser/CodeBrowserLogic.h"
+#include "app/browser/MyDatabaseLogic.h"
 #include "app/browser/SendToPageItem.h"
+#include "app/browser/SharedPageLogic.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -15,12 +17,14 @@ class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QToolButton;
 class TextTabStrip;
 
 namespace app {
@@ -28,16 +32,27 @@ namespace app {
 // The view of the code database browser "Remote Database" (form frmCodeList).
 // The panel pnlCodeList holds the database tab strip, the three pages with
 // their type lists, filters, brand lists and grids, the selection buttons and
-// the search options; the main window docks it into its own window. The form
-// keeps Ok, Cancel, "&Search Option" and the code search button, and is shown
+// the search options, the actions on My Database and the login label of the
+// share service; the main window docks it into its own window. The form keeps
+// Ok, Cancel, "&Search Option" and the code search button, and is shown
 // modally for a code search. Layout, object names and forwarding only.
-class CodeBrowserWindow : public QDialog, private CodeBrowserView {
+class CodeBrowserWindow : public QDialog, private CodeBrowserView, private SharedPageView {
 public:
-    CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports ports, QWidget* parent = nullptr);
+    // The share service as the browser reaches it: the client its uploads go
+    // through and the login that client updates.
+    struct ShareParts {
+        online::ShareClient& share;
+        online::ShareLogin& login;
+    };
+
+    CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports ports, ShareParts share,
+                      QWidget* parent = nullptr);
     // The panel goes with the form, wherever it is docked.
     ~CodeBrowserWindow() override;
 
     CodeBrowserLogic& logic() { return logic_; }
+    SharedPageLogic& sharedPage() { return sharedPage_; }
+    MyDatabaseLogic& myDatabase() { return myDatabase_; }
 
     // The panel with the lists, for the main window to dock.
     QWidget* codeListPanel() const { return panel_; }
@@ -69,7 +84,9 @@ private:
         std::vector<QAction*> sendToPage;
     };
 
+    void buildActions();
     void buildPage(BrowserPage page);
+    QHBoxLayout* buildPageButtons(BrowserPage page, QWidget* sheet);
     QWidget* buildOptions();
     void connectPage(BrowserPage page);
     PageControls& controls(BrowserPage page) { return pages_[std::size_t(page)]; }
@@ -86,8 +103,17 @@ private:
     void setScopeLook(BrowserPage page, bool scoped, const QString& hint) override;
     bool formShown() const override { return isVisible(); }
     void acceptForm() override { accept(); }
+    void setActionStates(const BrowserActionStates& states) override;
+
+    // SharedPageView
+    void setLoginCaption(const QString& caption) override;
+    void showNewBadge(bool shown) override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     CodeBrowserLogic logic_;
+    SharedPageLogic sharedPage_;
+    MyDatabaseLogic myDatabase_;
     QPointer<QWidget> panel_; // a frame
     TextTabStrip* databaseTabs_;
     QTabWidget* pageControl_;
@@ -98,6 +124,15 @@ private:
     QCheckBox* typeByPage_ = nullptr;
     QAction* selectCode_ = nullptr;
     QAction* selectCodeToAll_ = nullptr;
+    QAction* addToMyData_ = nullptr;    // actAddToMydata
+    QAction* copyNew_ = nullptr;        // actCopyNew
+    QAction* renameMy_ = nullptr;       // actRenameMy
+    QAction* delFromMy_ = nullptr;      // actDelFromMy
+    QAction* upload_ = nullptr;         // actonUpLoad
+    QAction* editMy_ = nullptr;         // actEditMy, on no control
+    QToolButton* updateList_ = nullptr; // SpeedButton1
+    QLabel* login_ = nullptr;           // labLogin
+    QLabel* newBadge_ = nullptr;        // imgNew
     QPushButton* ok_ = nullptr;
     QPushButton* openSearch_ = nullptr;
 };

@@ -196,8 +196,8 @@ void ProgramSession::createCodeBrowser() {
     Parts& p = *parts_;
     // Made over the ignored characters and search names of config.ini; its
     // creation reads the search options without writing them.
-    p.browser =
-        new CodeBrowserWindow(AppContext{}, {p.texts, p.prompts, p.dialogs, p.waitBox}, p.mainWindow.get());
+    p.browser = new CodeBrowserWindow(AppContext{}, {p.texts, p.prompts, p.dialogs, p.waitBox},
+                                      {p.share, online::CurrentShareLogin}, p.mainWindow.get());
     const ConfigSettings config;
     CodeBrowserLogic& logic = p.browser->logic();
     logic.setAutoSearch(config.flag(ConfigFlag::AutoSearch));

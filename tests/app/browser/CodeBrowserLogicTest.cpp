@@ -43,6 +43,7 @@ public:
     }
     void setSelectEnabled(bool enabled) override { selectEnabled = enabled; }
     void setFormButtonsEnabled(bool enabled) override { formButtons = enabled; }
+    void setActionStates(const app::BrowserActionStates& states) override { actions = states; }
     void setScopeLook(BrowserPage page, bool scoped, const QString& hint) override {
         scopeLooks.push_back({page, scoped, hint});
     }
@@ -62,6 +63,7 @@ public:
     std::array<bool, 3> checks{};
     bool selectEnabled = false;
     bool formButtons = false;
+    app::BrowserActionStates actions;
     std::vector<ScopeLook> scopeLooks;
     bool modal = false;
     int accepted = 0;

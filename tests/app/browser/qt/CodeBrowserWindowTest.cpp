@@ -4,7 +4,10 @@
 // form, and the names the form translation finds. With QUZ_SCREENSHOT_DIR set,
 // a picture of each page on the default code library is written there.
 #include "app/browser/CodeBrowserWindow.h"
+#include "app/online/LoginDialogLogic.h"
+#include "app/online/ShareDownloadLogic.h"
 #include "app/support/FakePorts.h"
+#include "app/support/OfflineShare.h"
 
 #include "data/CodeLibrary.h"
 #include "support/DefaultCodeSets.h"
@@ -17,12 +20,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -65,7 +71,9 @@ class CodeBrowserWindowTest : public QObject {
         testsupport::FakeMessageService prompts;
         apptest::FakeDialogs dialogs;
         apptest::FakeWaitBox waitBox;
+        apptest::OfflineShare offline;
         app::CodeBrowserLogic::Ports ports() { return {texts, prompts, dialogs, waitBox}; }
+        app::CodeBrowserWindow::ShareParts share() { return {offline.share, offline.login}; }
     };
 
     // The browser over the default library, a user database index of its own
@@ -85,7 +93,7 @@ class CodeBrowserWindowTest : public QObject {
             context.myDatabaseIndex = &index;
             context.ignoreChars = &ignoreChars;
             fakes.texts.texts[49] = QStringLiteral("All types");
-            window = std::make_unique<app::CodeBrowserWindow>(context, fakes.ports());
+            window = std::make_unique<app::CodeBrowserWindow>(context, fakes.ports(), fakes.share());
         }
         QString configPath() const { return QDir(dir.path()).filePath(QStringLiteral("config.ini")); }
         QByteArray config() const {
@@ -114,13 +122,17 @@ private slots:
         QCOMPARE(window.objectName(), QStringLiteral("frmCodeList"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Remote Database"));
         for (const char* name :
-             {"pnlCodeList",   "tabDatabase",   "PageControl1",   "step1",   "step2",     "TabSheet1",
-              "CheckListBox1", "CheckListBox2", "CheckListBox3",  "Edit1",   "Edit2",     "Edit3",
-              "Edit4",         "Edit5",         "Edit6",          "Edit7",   "ListBox1",  "ListBox2",
-              "ListBox3",      "tsGrid1",       "tsGrid2",        "tsGrid3", "BitBtn1",   "BitBtn2",
-              "BitBtn4",       "BitBtn5",       "BitBtn7",        "BitBtn9", "CheckBox1", "CheckBox2",
-              "CheckBox3",     "actSelected",   "actnSelectedAl", "Button1", "Button2",   "Button3",
-              "btnOpenSearch", "PopupMenu1",    "PopupMenu2"})
+             {"pnlCodeList",  "tabDatabase",   "PageControl1",   "step1",          "step2",
+              "TabSheet1",    "CheckListBox1", "CheckListBox2",  "CheckListBox3",  "Edit1",
+              "Edit2",        "Edit3",         "Edit4",          "Edit5",          "Edit6",
+              "Edit7",        "ListBox1",      "ListBox2",       "ListBox3",       "tsGrid1",
+              "tsGrid2",      "tsGrid3",       "BitBtn1",        "BitBtn2",        "BitBtn4",
+              "BitBtn5",      "BitBtn7",       "BitBtn9",        "CheckBox1",      "CheckBox2",
+              "CheckBox3",    "actSelected",   "actnSelectedAl", "Button1",        "Button2",
+              "Button3",      "btnOpenSearch", "PopupMenu1",     "PopupMenu2",     "labLogin",
+              "imgNew",       "SpeedButton1",  "SpeedButton5",   "SpeedButton6",   "SpeedButton7",
+              "SpeedButton8", "apedSysAdd",    "spedAddMy",      "actAddToMydata", "actCopyNew",
+              "actRenameMy",  "actDelFromMy",  "actonUpLoad",    "actEditMy"})
             QVERIFY2(window.findChild<QObject*>(QLatin1String(name)) != nullptr, name);
         // The database tab strip shows the pages' captions, the factory page current.
         auto* tabs = Find<TextTabStrip>(window, "tabDatabase");
@@ -206,6 +218,62 @@ private slots:
         QVERIFY(!window.showModal());
     }
 
+    void databaseActionsFollowTheirPagesAndTheLoginLabelLogsIn() {
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        app::CodeBrowserLogic& logic = window.logic();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto enabled = [&window](const char* action) { return Find<QAction>(window, action)->isEnabled(); };
+        // The factory page is current with a row: adding works, the shared list's "Update" not.
+        QVERIFY(enabled("actAddToMydata"));
+        QVERIFY(!Find<QToolButton>(window, "SpeedButton1")->isEnabled());
+        for (const char* action : {"actCopyNew", "actRenameMy", "actDelFromMy", "actonUpLoad", "actEditMy"})
+            QVERIFY2(enabled(action), action);
+        // The My Database grid's menu ends with the entry's actions.
+        const QList<QAction*> menu = Find<QMenu>(window, "PopupMenu1")->actions();
+        QCOMPARE(menu.size(), 5);
+        QVERIFY(menu[0]->isSeparator());
+        QCOMPARE(menu[1]->objectName(), QStringLiteral("actCopyNew"));
+        QCOMPARE(menu[4]->objectName(), QStringLiteral("actonUpLoad"));
+
+        logic.PageControl1Change(int(app::BrowserPage::MyDatabase));
+        QVERIFY(!enabled("actAddToMydata"));
+        logic.PageControl1Change(int(app::BrowserPage::Shared)); // no saved list, the download cancelled
+        QCOMPARE(browser.fakes.dialogs.count<app::ShareDownloadRequest>(), 1);
+        QVERIFY(Find<QToolButton>(window, "SpeedButton1")->isEnabled());
+        QVERIFY(!enabled("actAddToMydata")); // nothing listed
+        logic.ResetClick(app::BrowserPage::MyDatabase);
+        QVERIFY(!enabled("actCopyNew"));
+
+        browser.fakes.dialogs.answer<app::ShareLoginRequest>([&browser](app::ShareLoginRequest&) {
+            browser.fakes.offline.login.UserName = QStringLiteral("walker");
+            browser.fakes.offline.login.LoggedIn = true;
+            browser.fakes.offline.login.Score = 23;
+            return true;
+        });
+        auto* label = Find<QLabel>(window, "labLogin");
+        QCOMPARE(label->text(), QStringLiteral("Login"));
+        QTest::mouseClick(label, Qt::LeftButton);
+        QCOMPARE(label->text(), QStringLiteral("Logout walker Score:23"));
+        QTest::mouseClick(label, Qt::LeftButton);
+        QCOMPARE(label->text(), QStringLiteral("Login"));
+        QCOMPARE(browser.fakes.dialogs.count<app::ShareLoginRequest>(), 1);
+    }
+
+    void theBadgeStandsAtTheEndOfTheDatabaseTabs() {
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* badge = Find<QLabel>(window, "imgNew");
+        QVERIFY(!badge->isVisible());
+        window.sharedPage().ShowShareNewBadge(4); // no list saved yet
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->parentWidget(), Find<TextTabStrip>(window, "tabDatabase"));
+        QCOMPARE(badge->x(), Find<TextTabStrip>(window, "tabDatabase")->tabsWidth());
+    }
+
     // The pages on the program's default code library.
     void pictureOfEveryPage() {
         CodeCatalogue defaultLibrary;
@@ -214,6 +282,9 @@ private slots:
         Browser browser({}, &defaultLibrary);
         app::CodeBrowserWindow& window = *browser.window;
         app::CodeBrowserLogic& logic = window.logic();
+        window.sharedPage().ShowShareNewBadge(12);
+        browser.fakes.offline.login = {QStringLiteral("walker"), {}, true, 23};
+        window.sharedPage().UpdateLoginLabel();
         logic.ShareListLoaded(SampleShares());
         window.resize(660, 520);
         window.show();

@@ -9,6 +9,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ProgramCodeBrowser.h"
 #include "app/support/MainWindowFakes.h"
+#include "app/support/OfflineShare.h"
 
 #include "data/CodeLibrary.h"
 #include "support/DefaultCodeSets.h"
@@ -46,8 +47,9 @@ class DockedCodeBrowserTest : public QObject {
         explicit DockedWindow(const std::vector<RemoteModel>& models)
             : window(
                   context, fakes.ports(), [&models] { return models; }, fakes.transferParts()),
-              browser(new app::CodeBrowserWindow(
-                  context, {fakes.texts, fakes.prompts, fakes.dialogs, fakes.waitBox}, &window)),
+              browser(new app::CodeBrowserWindow(context,
+                                                 {fakes.texts, fakes.prompts, fakes.dialogs, fakes.waitBox},
+                                                 {offline.share, offline.login}, &window)),
               port(*browser, window) {
             browser->logic().setAutoSearch(true);
         }
@@ -72,6 +74,7 @@ class DockedCodeBrowserTest : public QObject {
         std::string ignored = " -.";
         app::AppContext context = ContextOf(codes, options, ignored);
         apptest::MainWindowFakes fakes;
+        apptest::OfflineShare offline;
         app::MainWindow window;
         QPointer<app::CodeBrowserWindow> browser; // a child of the window
         app::ProgramCodeBrowser port;
@@ -153,7 +156,11 @@ private slots:
         QCOMPARE(QString::fromStdString(docked.codes.PageCode[2]), Kv21Code());
         QVERIFY(docked.codes.PageCode[1].empty());
         // On the My Database grid's menu the items come before its own actions.
-        QCOMPARE(docked.browser->gridMenu(app::BrowserPage::MyDatabase)->actions().size(), 4);
+        const QList<QAction*> myItems = docked.browser->gridMenu(app::BrowserPage::MyDatabase)->actions();
+        QCOMPARE(myItems.size(), 8);
+        QCOMPARE(myItems[2]->text(), QStringLiteral("-->VCR"));
+        QVERIFY(myItems[3]->isSeparator());
+        QCOMPARE(myItems[4]->objectName(), QStringLiteral("actCopyNew"));
     }
 
     void selectShowsTheFormModallyAndAssignsOnOk() {

@@ -1,0 +1,88 @@
+#include "app/browser/SharedPageLogic.h"
+
+#include "app/online/LoginDialogLogic.h"
+#include "app/online/ShareDownloadLogic.h"
+#include "online/ShareIndex.h"
+#include "platform/FileBytes.h"
+
+namespace app {
+
+SharedPageLogic::SharedPageLogic(Ports ports, CodeBrowserLogic& browser, SharedPageView& view)
+    : ports_(ports), browser_(browser), view_(view) {
+    browser_.hooks().visitSharedPage = [this] { return VisitSharedPage(); };
+}
+
+void SharedPageLogic::labLoginClick() {
+    if (ports_.login.LoggedIn) {
+        ports_.login.LogOut();
+        UpdateLoginLabel();
+        return;
+    }
+    ShareLoginRequest request;
+    if (ports_.dialogs.run(request))
+        UpdateLoginLabel();
+}
+
+void SharedPageLogic::UpdateLoginLabel() {
+    const online::ShareLogin& login = ports_.login;
+    // One pass over the pattern, so a user name holding "%2" stays as it is.
+    view_.setLoginCaption(
+        login.LoggedIn
+            ? QStringLiteral("Logout %1 Score:%2").arg(login.UserName, QString::number(login.Score))
+            : QStringLiteral("Login"));
+}
+
+bool SharedPageLogic::LogInIfNeeded() {
+    if (!ports_.login.LoggedIn) {
+        ShareLoginRequest request;
+        if (ports_.dialogs.run(request))
+            UpdateLoginLabel();
+    }
+    return ports_.login.LoggedIn;
+}
+
+void SharedPageLogic::LoadShareList(const QByteArray* reply) {
+    std::vector<online::ShareItem> items;
+    if (reply != nullptr)
+        online::LoadShareIndex(platform::ByteSpan(*reply), items);
+    else
+        online::LoadShareIndexFile(items);
+    browser_.ShareListLoaded(std::move(items));
+}
+
+bool SharedPageLogic::VisitSharedPage() {
+    if (browser_.brands(BrowserPage::Shared).rowCount() > 0)
+        return false;
+    // The saved list shows while the new one downloads.
+    LoadShareList();
+    if (downloadList())
+        showBadge(false);
+    return true;
+}
+
+void SharedPageLogic::SpeedButton1Click() {
+    downloadList();
+}
+
+bool SharedPageLogic::downloadList() {
+    ShareDownloadRequest request;
+    request.mode = ShareDownloadMode::List;
+    if (!ports_.dialogs.run(request))
+        return false;
+    LoadShareList(&request.result);
+    return true;
+}
+
+void SharedPageLogic::ShowShareNewBadge(int serverCount) {
+    if (serverCount < 0 || browser_.brands(BrowserPage::Shared).rowCount() > 0 ||
+        online::GetShareIndexCount() >= serverCount)
+        return;
+    showBadge(true);
+}
+
+void SharedPageLogic::showBadge(bool shown) {
+    badgeShown_ = shown;
+    view_.showNewBadge(shown);
+}
+
+} // namespace app
