@@ -1,0 +1,140 @@
+#include "online/UpdateIndex.h"
+
+#include "ircode/TextFields.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace online {
+namespace {
+
+// The data files an update may replace, in the spelling they are saved under.
+constexpr std::array kKnownDataFiles{"sys02.lib",   "keysData.rif", "remote.db",    "model.mod",
+                                     "keyname.ini", "hh.img",       "Language.sil", "Language.ini"};
+
+// Kinds of data file known by their ending: model pictures and print templates.
+constexpr std::array kDataFileEndings{".hmt", ".frf"};
+
+bool IsPlainFileName(QStringView name) {
+    if (name.isEmpty() || name == u"." || name == u".." || name.toUtf8().size() > kMaxUpdateNameBytes)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control;
+    });
+}
+
+QString Cut(const QString& text, qsizetype chars) {
+    return text.size() > chars ? text.left(chars) : text;
+}
+
+} // namespace
+
+UpdateIndex UpdateIndex::Read(const QByteArray& body) {
+    UpdateIndex index;
+    const QString text =
+        platform::FromCp936(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    index.blank_ = text.trimmed().isEmpty();
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0)
+            continue;
+        index.lines_.push_back({line.left(equals).toString(), line.mid(equals + 1).toString()});
+    }
+    return index;
+}
+
+QString UpdateIndex::value(QStringView name) const {
+    for (const Line& line : lines_)
+        if (line.name.compare(name, Qt::CaseInsensitive) == 0)
+            return line.value;
+    return {};
+}
+
+std::optional<int> UpdateIndex::fileCount() const {
+    return ParseInt32(value(u"filecount").toStdString());
+}
+
+std::optional<QByteArray> UpdateIndex::installerSha256() const {
+    const QString text = value(u"setupsha256").trimmed();
+    if (text.size() != 64 || !std::all_of(text.begin(), text.end(), [](QChar c) {
+            return std::isxdigit(c.unicode()) != 0 && c.unicode() < 128;
+        }))
+        return std::nullopt;
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+std::optional<QString> UpdatableDataFileName(QStringView name) {
+    if (!IsPlainFileName(name))
+        return std::nullopt;
+    for (const char* known : kKnownDataFiles)
+        if (name.compare(QLatin1StringView(known), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(known);
+    for (const char* ending : kDataFileEndings)
+        if (name.size() > 4 && name.endsWith(QLatin1StringView(ending), Qt::CaseInsensitive))
+            return name.toString();
+    return std::nullopt;
+}
+
+OfferedFiles ChangedDataFiles(const UpdateIndex& index, int fileCount, const RecordedUpdateDate& recorded) {
+    OfferedFiles offered;
+    // An entry past the last line has neither name nor date, which never differs
+    // from the nothing recorded for no name.
+    const int entries = std::min(fileCount, index.lineCount());
+    for (int i = 0; i < entries; ++i) {
+        const QString sent = index.value(QStringLiteral("filename%1").arg(i));
+        const QString date = Cut(index.value(QStringLiteral("filedate%1").arg(i)), kMaxUpdateDateChars);
+        if (sent.isEmpty() && date.isEmpty())
+            continue;
+        const std::optional<QString> name = UpdatableDataFileName(sent);
+        if (!name) {
+            offered.refused.push_back(sent);
+            continue;
+        }
+        if (date != recorded(*name))
+            offered.files.push_back({*name, date});
+    }
+    return offered;
+}
+
+UpdateCheck CheckNeedUpdate(const UpdateIndex& index, const RecordedUpdateDate& recorded) {
+    UpdateCheck check;
+    const QString build = index.value(u"softid");
+    if (index.blank() || build.isEmpty())
+        return check;
+    check.message = index.value(u"msg");
+    if (build != QLatin1StringView(kThisProgramBuild)) {
+        check.needUpdate = true;
+        return check;
+    }
+    const std::optional<int> count = index.fileCount();
+    check.needUpdate = count && !ChangedDataFiles(index, *count, recorded).files.empty();
+    return check;
+}
+
+UpdatePlan PlanUpdate(const UpdateIndex& index, const RecordedUpdateDate& recorded) {
+    UpdatePlan plan;
+    if (index.value(u"remoteCount").trimmed().isEmpty())
+        return plan;
+    if (index.value(u"softid") != QLatin1StringView(kThisProgramBuild)) {
+        plan.kind = UpdateKind::NewProgram;
+        plan.files.push_back({QString::fromLatin1(kInstallerName), {}});
+        plan.installerSha256 = index.installerSha256();
+        return plan;
+    }
+    const std::optional<int> count = index.fileCount();
+    if (!count) {
+        plan.kind = UpdateKind::BadFileCount;
+        return plan;
+    }
+    plan.kind = UpdateKind::DataFiles;
+    OfferedFiles offered = ChangedDataFiles(index, *count, recorded);
+    plan.files = std::move(offered.files);
+    plan.refused = std::move(offered.refused);
+    return plan;
+}
+
+} // namespace online
