@@ -61,7 +61,7 @@ std::optional<int> UpdateIndex::fileCount() const {
 std::optional<QByteArray> UpdateIndex::installerSha256() const {
     const QString text = value(u"setupsha256").trimmed();
     if (text.size() != 64 || !std::all_of(text.begin(), text.end(), [](QChar c) {
-            return std::isxdigit(c.unicode()) != 0 && c.unicode() < 128;
+            return c.unicode() < 128 && std::isxdigit(c.unicode()) != 0;
         }))
         return std::nullopt;
     return QByteArray::fromHex(text.toLatin1());

@@ -46,6 +46,9 @@ TEST(UpdateIndex, FileCountAndInstallerHash) {
     EXPECT_EQ(UpdateIndex::Read("setupsha256=" + digest.toHex().left(63) + "g").installerSha256(),
               std::nullopt);
     EXPECT_EQ(UpdateIndex::Read("setupsha256=" + digest.toHex().left(62)).installerSha256(), std::nullopt);
+    EXPECT_EQ(UpdateIndex::Read("setupsha256=" + digest.toHex().left(63) + "\xA3\xC1").installerSha256(),
+              std::nullopt)
+        << "a double-byte character is no digit";
     EXPECT_EQ(UpdateIndex::Read("softid=27").installerSha256(), std::nullopt);
 }
 
