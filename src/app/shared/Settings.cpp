@@ -134,6 +134,13 @@ bool ConfigSettings::setUpdateDate(QStringView dataFile, const QString& date) {
     return file_.writeString(kUpdateInfo, dataFile, date);
 }
 
+bool ConfigSettings::setUpdateDates(const std::vector<std::pair<QString, QString>>& dates) {
+    platform::IniChanges changes;
+    for (const auto& [file, date] : dates)
+        changes.setString(kUpdateInfo, file, date);
+    return file_.apply(changes).ok();
+}
+
 int StartLanguage(int stored, int languageCount) {
     const int language = static_cast<std::uint8_t>(stored);
     return language == 0 || language > languageCount ? 1 : language;

@@ -8,6 +8,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The program's settings files, each behind a small accessor that knows its
 // keys, their types and their defaults. Booleans are written as "1" and "0"; on
@@ -83,6 +85,8 @@ public:
     // [updateinfo]: the version date text of an installed data file.
     QString updateDate(QStringView dataFile, const QString& defaultDate = {}) const;
     bool setUpdateDate(QStringView dataFile, const QString& date);
+    // Several data files' dates (file, date) in one save.
+    bool setUpdateDates(const std::vector<std::pair<QString, QString>>& dates);
 
 private:
     platform::IniFile file_;

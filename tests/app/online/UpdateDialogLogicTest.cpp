@@ -1,0 +1,219 @@
+// The update dialog's logic against the local test service serving the update
+// fixtures: what is fetched for each index, what is kept of a new program, and
+// which data files reach the user's folder. The program folder is never written.
+#include "app/online/UpdateDialogLogic.h"
+#include "app/shared/Settings.h"
+#include "app/support/FakePorts.h"
+#include "app/support/LocalUpdateService.h"
+
+#include "data/AppGlobals.h"
+#include "data/CodeLibrary.h"
+#include "online/UpdateInstall.h"
+#include "platform/FileBytes.h"
+#include "support/EventLoop.h"
+#include "support/ScopedAppPath.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::UpdateDialogLogic;
+using apptest::FakeShell;
+using apptest::FakeTexts;
+using namespace std::chrono_literals;
+
+struct RecordingUpdateView : app::UpdateDialogView {
+    void showStatus(const QString& text) override { statuses.push_back(text); }
+    void showUpdateStarted() override { ++started; }
+    void showProgress(qint64 received, qint64 total) override { progress.push_back({received, total}); }
+    void showCloseButton(const QString& text) override { closeText = text; }
+
+    QStringList statuses;
+    int started = 0;
+    std::vector<std::pair<qint64, qint64>> progress;
+    QString closeText;
+};
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray BuiltDataFile(const char* name) {
+    return FileBytes(testsupport::BuiltAppDir() + "data/" + name);
+}
+
+class UpdateDialogLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(service.listening()); }
+
+    // Runs an update of a fixture case until its end.
+    void update(const QString& fixture) {
+        ASSERT_TRUE(service.serveCase(fixture)) << qPrintable(fixture);
+        start();
+        EXPECT_TRUE(testsupport::ServeEventsUntil([&] {
+            return logic->phase() == UpdateDialogLogic::Phase::Done;
+        })) << "the update never ended";
+    }
+
+    void start() {
+        view = {};
+        logic =
+            std::make_unique<UpdateDialogLogic>(UpdateDialogLogic::Ports{texts, service.network, shell}, view,
+                                                app::UpdateDialogTimes{.startDelay = 0ms, .readTimeout = 5s});
+        logic->setAutoStart(true);
+        logic->FormShow();
+    }
+
+    QString lastStatus() const { return view.statuses.isEmpty() ? QString() : view.statuses.back(); }
+    QString installed(const QString& name) const { return QDir(userFolder.path()).filePath("data/" + name); }
+    QString downloaded(const QString& name) const {
+        return QDir(userFolder.path()).filePath("Update/" + name);
+    }
+    QStringList programFolderFiles() const {
+        return QDir(programFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir programFolder;
+    QTemporaryDir userFolder;
+    testsupport::ScopedAppPath appPath{programFolder.path(), userFolder.path()};
+    apptest::LocalUpdateService service;
+    FakeTexts texts;
+    FakeShell shell;
+    RecordingUpdateView view;
+    std::unique_ptr<UpdateDialogLogic> logic;
+};
+
+TEST_F(UpdateDialogLogicTest, NothingIsFetchedWhenEveryDateIsRecorded) {
+    ASSERT_TRUE(
+        app::ConfigSettings().setUpdateDates({{"sys02.lib", "2026-11-01"}, {"remote.db", "2026-11-02"}}));
+    update("current");
+    EXPECT_EQ(view.started, 1);
+    EXPECT_EQ(lastStatus(), FakeTexts::DefaultText(29));
+    EXPECT_EQ(view.closeText, FakeTexts::DefaultText(42));
+    EXPECT_EQ(service.requestCount(), 1u) << "only the index";
+    EXPECT_EQ(service.requests("up.txt"), 1u);
+}
+
+TEST_F(UpdateDialogLogicTest, ChangedDataFilesAreCheckedAndInstalledIntoTheUsersFolder) {
+    ASSERT_TRUE(app::ConfigSettings().setUpdateDates({{"sys02.lib", "2026-11-01"}}));
+    update("current");
+    EXPECT_EQ(service.requests("sys02.lib"), 0u);
+    EXPECT_EQ(service.requests("remote.db"), 1u);
+    EXPECT_EQ(lastStatus(), FakeTexts::DefaultText(32));
+    EXPECT_EQ(view.closeText, FakeTexts::DefaultText(43));
+    EXPECT_TRUE(view.statuses.contains(FakeTexts::DefaultText(28)));
+    EXPECT_TRUE(view.statuses.contains(FakeTexts::DefaultText(15)));
+    EXPECT_EQ(FileBytes(installed("remote.db")), BuiltDataFile("remote.db"));
+    EXPECT_EQ(AppFilePath(u"data\\remote.db"), installed("remote.db")) << "the program reads the update";
+    EXPECT_EQ(app::ConfigSettings().updateDate(u"remote.db"), "2026-11-02");
+    EXPECT_TRUE(programFolderFiles().isEmpty()) << programFolderFiles().join(", ").toStdString();
+    ASSERT_FALSE(view.progress.empty());
+    EXPECT_EQ(view.progress.back().first, view.progress.back().second);
+}
+
+TEST_F(UpdateDialogLogicTest, ANewProgramIsOnlyFetchedKeptWhenItsChecksumMatchesAndNeverStarted) {
+    const struct {
+        const char* fixture;
+        bool kept;
+        int status;
+    } cases[] = {
+        {"newbuild-checked", true, 1080},
+        {"newbuild", false, 1081},          // no checksum in the index
+        {"newbuild-wrongsum", false, 1081}, // another checksum
+    };
+    texts.texts[1080] = FakeTexts::DefaultText(1080) + " %s";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        service.service.clearRequests();
+        shell.calls.clear();
+        QFile::remove(downloaded("setup.exe"));
+        update(c.fixture);
+        EXPECT_EQ(service.requestCount(), 2u) << "the index and the installer only";
+        EXPECT_EQ(service.requests("setup.exe"), 1u);
+        EXPECT_EQ(QFile::exists(downloaded("setup.exe")), c.kept);
+        for (const FakeShell::Call& call : shell.calls)
+            EXPECT_NE(call.kind, FakeShell::Kind::Program) << "nothing downloaded is run";
+        if (c.kept) {
+            EXPECT_EQ(FileBytes(downloaded("setup.exe")),
+                      FileBytes(testsupport::SourceQPath(
+                          "tests/online/fixtures/update/newbuild-checked/setup.exe")));
+            ASSERT_EQ(shell.calls.size(), 1u);
+            EXPECT_EQ(QDir(shell.calls[0].target), QDir(QFileInfo(downloaded("setup.exe")).absolutePath()))
+                << "its folder is opened";
+            EXPECT_TRUE(lastStatus().contains(QDir::toNativeSeparators(downloaded("setup.exe"))));
+        } else {
+            EXPECT_TRUE(shell.calls.empty());
+        }
+        EXPECT_TRUE(lastStatus().startsWith(FakeTexts::DefaultText(c.status)));
+        EXPECT_EQ(view.closeText, FakeTexts::DefaultText(42)) << "the program is not closed";
+    }
+    EXPECT_TRUE(programFolderFiles().isEmpty());
+}
+
+TEST_F(UpdateDialogLogicTest, FailedIndexesEndWithTheirText) {
+    const struct {
+        const char* fixture;
+        int status;
+    } cases[] = {
+        {"badcount", 31}, {"missing", 48}, // no index served at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        if (!service.serveCase(c.fixture))
+            service.service.handle(online::kUpdateServicePath + "up.txt",
+                                   [](const auto&) { return testservice::ServiceAnswer::Status(404); });
+        start();
+        ASSERT_TRUE(
+            testsupport::ServeEventsUntil([&] { return logic->phase() == UpdateDialogLogic::Phase::Done; }));
+        EXPECT_EQ(lastStatus(), FakeTexts::DefaultText(c.status));
+        EXPECT_EQ(view.closeText, FakeTexts::DefaultText(42));
+    }
+}
+
+TEST_F(UpdateDialogLogicTest, AFileThatDoesNotLoadLeavesTheProgramAsItWasAndIsOfferedAgain) {
+    const platform::Bytes keyImage = KeyDbImage;
+    const std::vector<std::int32_t> codes = CodeNumberList;
+    KeyDbImage = {1, 2, 3};
+    CodeNumberList = {7};
+    update("badkeys");
+    EXPECT_EQ(KeyDbImage, platform::Bytes({1, 2, 3})) << "the program's key database is untouched";
+    EXPECT_EQ(CodeNumberList, std::vector<std::int32_t>{7});
+    KeyDbImage = keyImage;
+    CodeNumberList = codes;
+
+    EXPECT_FALSE(QFile::exists(installed("keysData.rif")));
+    EXPECT_EQ(FileBytes(installed("remote.db")), BuiltDataFile("remote.db"));
+    EXPECT_TRUE(lastStatus().startsWith(FakeTexts::DefaultText(32)));
+    EXPECT_TRUE(lastStatus().contains(FakeTexts::DefaultText(1082))) << "the file is named";
+    const app::ConfigSettings config;
+    EXPECT_EQ(config.updateDate(u"remote.db"), "2026-12-01");
+    EXPECT_EQ(config.updateDate(u"keysData.rif"), "") << "offered again next time";
+
+    service.service.clearRequests();
+    update("badkeys");
+    EXPECT_EQ(service.requests("keysData.rif"), 1u);
+    EXPECT_EQ(service.requests("remote.db"), 0u);
+}
+
+TEST_F(UpdateDialogLogicTest, AbortDuringTheFilePhaseInstallsNothing) {
+    ASSERT_TRUE(service.serveCase("current"));
+    service.service.setFault(online::kUpdateServicePath + "remote.db", {.delay = 300ms});
+    start();
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return service.requests("remote.db") > 0; }));
+    logic->BitBtn1Click();
+    testsupport::ServeEventsUntil([] { return false; }, 500ms);
+    EXPECT_EQ(service.requests("remote.db"), 1u);
+    EXPECT_FALSE(QFile::exists(installed("sys02.lib")));
+    EXPECT_FALSE(QFile::exists(installed("remote.db")));
+    EXPECT_FALSE(QFile::exists(downloaded("remote.db")));
+    EXPECT_EQ(app::ConfigSettings().updateDate(u"sys02.lib"), "");
+    EXPECT_NE(logic->phase(), UpdateDialogLogic::Phase::Done);
+}
+
+} // namespace
