@@ -78,6 +78,8 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       uiState_(this), logic_(context, ports, {transfers.builders, transferPort_, uiState_, transfers.decoder},
                              *this, std::move(models)),
+      updates_({ports.texts, ports.prompts, ports.dialogs, uiState_},
+               [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }),
       transferDialog_(new TransferDialog(
           context, {ports.texts, ports.prompts, ports.device, transfers.transfers, transfers.history, logic_},
           transfers.dialogTimings, this)),
@@ -292,6 +294,9 @@ void MainWindow::buildMenus() {
     macroMenu_->menuAction()->setVisible(false);
     connect(macroMenu_, &QMenu::triggered, this,
             [this](QAction* item) { logic_.MacKeyMenuClick(item->data().toInt()); });
+    QAction* update = NamedAction(QStringLiteral("UpdateCatlogure1"), QStringLiteral("Update"), this);
+    connect(update, &QAction::triggered, &updates_, &UpdateNotices::UpdateCatlogure1Click);
+    tool->addAction(update);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));

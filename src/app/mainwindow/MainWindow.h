@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindow/MainWindowLogic.h"
+#include "app/mainwindow/UpdateNotices.h"
 #include "app/shared/WidgetUiState.h"
 #include "app/transfer/HistoryPort.h"
 #include "app/transfer/ProgramTransferDialog.h"
@@ -46,6 +47,8 @@ public:
     ~MainWindow() override;
 
     MainWindowLogic& logic() { return logic_; }
+    // The background update check of the run and the "Update" command.
+    UpdateNotices& updates() { return updates_; }
     TransferDialog& transferDialog() { return *transferDialog_; }
 
     // Moves the browser's panel into its place in the window (once).
@@ -88,6 +91,7 @@ private:
     WidgetUiState uiState_;
     ProgramTransferDialog transferPort_;
     MainWindowLogic logic_;
+    UpdateNotices updates_;
     TransferDialog* transferDialog_;
     QFrame* picturePanel_;
     RemotePictureView* picture_;

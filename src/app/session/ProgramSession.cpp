@@ -11,6 +11,7 @@
 #include "app/online/LoginDialog.h"
 #include "app/online/SecretStore.h"
 #include "app/online/ShareDownloadDialog.h"
+#include "app/online/UpdateDialog.h"
 #include "app/session/StartupData.h"
 #include "app/shared/DialogRunner.h"
 #include "app/shared/KeyPictures.h"
@@ -172,6 +173,9 @@ void ProgramSession::createWindows() {
     p.dialogs.serve<ShareDownloadRequest>([&p](ShareDownloadRequest& request, QWidget* parent) {
         return RunShareDownload(request, parent, {p.texts, p.share});
     });
+    p.dialogs.serve<UpdateDataRequest>([&p](UpdateDataRequest& request, QWidget* parent) {
+        return RunUpdateDialog(request, parent, {p.texts, p.network, p.shell});
+    });
     // The main window makes the transfer dialog, whose read-back data it takes.
     p.mainWindow = std::make_unique<MainWindow>(
         AppContext{}, MainWindowLogic::Ports{p.texts, p.prompts, p.device, p.waitBox, p.dialogs},
@@ -224,12 +228,22 @@ void ProgramSession::ShowFirst() {
     logic.SelectRemoteModel(ConfigSettings().lastModel(CurrentRunOptions.UsbMode), true, true);
     logic.ResetDevicePages();
     p.mainWindow->show();
+    startUpdateCheck();
     if (!p.commandLine.exchangeFile.isEmpty())
         OpenExchangeFile(p.commandLine.exchangeFile);
     else if (p.device.isOpen()) // the remote is read at once
         logic.transfers().PostAutoRead();
     else // the next arrival of a remote reads it
         logic.transfers().setAutoReadArmed(true);
+}
+
+void ProgramSession::startUpdateCheck() {
+    Parts& p = *parts_;
+    UpdateNotices& updates = p.mainWindow->updates();
+    auto recorded = [](const QString& name) { return ConfigSettings().updateDate(name); };
+    auto busy = [&updates] { return updates.QueryBusy() != 0; };
+    updates.StartUpdateCheck(std::make_unique<online::BackgroundUpdateCheck>(p.network, p.share, recorded,
+                                                                             busy, p.timings.updateCheck));
 }
 
 void ProgramSession::ReceiveHandOver(const QString& path) {

@@ -3,6 +3,7 @@
 #include "app/session/CommandLine.h"
 #include "app/transfer/TransferDialogLogic.h"
 #include "device/MemoryTransfer.h"
+#include "online/UpdateClient.h"
 
 #include <QString>
 
@@ -30,6 +31,7 @@ class TransferDialog;
 struct SessionTimings {
     TransferDialogTimings dialog;
     TransferTimings transfers;
+    online::BackgroundCheckTimes updateCheck;
 };
 
 class ProgramSession {
@@ -55,7 +57,8 @@ public:
 
     // Shows the main window with the last model of the mode, then loads the
     // exchange file of the command line; without one, reads the remote at once
-    // when the device is present, or waits for its arrival.
+    // when the device is present, or waits for its arrival. The background
+    // update check starts.
     void ShowFirst();
 
     // A path handed over by a second start (empty: only bring the window up).
@@ -82,6 +85,7 @@ private:
     void createWindows();
     void applySettings();
     void createCodeBrowser();
+    void startUpdateCheck();
 
     std::unique_ptr<Parts> parts_;
 };
