@@ -1,5 +1,6 @@
 #include "app/online/ShareDownloadDialog.h"
 
+#include "app/online/DownloadProgress.h"
 #include "data/LanguageTexts.h"
 
 #include <QFrame>
@@ -9,17 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace app {
-namespace {
-
-// The progress bar counts in ints; larger totals are shown in kilobytes.
-int ProgressUnits(qint64 bytes, qint64 total) {
-    return total > std::numeric_limits<int>::max() ? int(bytes / 1024) : int(bytes);
-}
-
-} // namespace
 
 ShareDownloadDialog::ShareDownloadDialog(ShareDownloadLogic::Ports ports, ShareDownloadMode mode,
                                          QString shareId, std::chrono::milliseconds startDelay,
