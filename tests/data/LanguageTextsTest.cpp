@@ -98,6 +98,26 @@ TEST(LanguageTexts, ConcurrentFirstCallsLoadOnce) {
         EXPECT_EQ(results[i], i % 2 ? QString::fromUtf8("十") : QString("Seven"));
 }
 
+// A language file is data: whatever marks a text holds, filling it never reads
+// past its arguments and never formats an argument's own marks.
+TEST(LanguageTexts, FillingATextTakesOnlyItsMarksInOrder) {
+    const struct {
+        const char* text;
+        std::initializer_list<QString> args;
+        const char* filled;
+    } cases[] = {
+        {"My Database already holds \"%s\".", {"KV-1"}, "My Database already holds \"KV-1\"."},
+        {"no mark", {"KV-1"}, "no mark"},
+        {"%s and %s", {"one"}, "one and %s"},
+        {"%d %1 %n %s %%", {"x"}, "%d %1 %n x %%"},
+        {"%s/%s", {"%s", "two"}, "%s/two"},
+        {"%s", {"%1 %2"}, "%1 %2"},
+        {"%", {"x"}, "%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FillTextArgs(QString::fromLatin1(c.text), c.args), QString::fromLatin1(c.filled)) << c.text;
+}
+
 TEST(LanguageTexts, EveryNumberTheProgramUsesHasATextInLanguageOne) {
     const MessageTextFile texts(
         [] { return platform::ResolvePath(testsupport::BuiltAppDir(), u"data\\Language.ini"); });
