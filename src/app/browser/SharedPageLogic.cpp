@@ -13,14 +13,12 @@ SharedPageLogic::SharedPageLogic(Ports ports, CodeBrowserLogic& browser, SharedP
 }
 
 void SharedPageLogic::labLoginClick() {
-    if (ports_.login.LoggedIn) {
-        ports_.login.LogOut();
-        UpdateLoginLabel();
+    if (!ports_.login.LoggedIn) {
+        LogInIfNeeded();
         return;
     }
-    ShareLoginRequest request;
-    if (ports_.dialogs.run(request))
-        UpdateLoginLabel();
+    ports_.login.LogOut();
+    UpdateLoginLabel();
 }
 
 void SharedPageLogic::UpdateLoginLabel() {

@@ -4,6 +4,7 @@
 // uploads. Adding factory and shared codes, copy, rename, delete and upload,
 // the names cut to their fields, an entry gone from the file and failed saves.
 #include "app/browser/MyDatabaseLogic.h"
+#include "QuietBrowserView.h"
 #include "app/browser/SharedPageLogic.h"
 #include "app/dialogs/BrandInputLogic.h"
 #include "app/online/LoginDialogLogic.h"
@@ -44,28 +45,6 @@ using apptest::FakeTexts;
 using apptest::LocalShareService;
 
 const QString kDuplicateText = QStringLiteral("My Database already holds \"%s\".");
-
-class QuietView : public app::CodeBrowserView, public app::SharedPageView {
-public:
-    void showPage(BrowserPage) override {}
-    void setFilterText(BrowserPage, app::FilterField, const QString&) override {}
-    void selectBrand(BrowserPage, int) override {}
-    void setCurrentRow(BrowserPage, int) override {}
-    void setIgnoredChars(const QString&) override {}
-    void setOptionChecks(bool, bool, bool) override {}
-    void setSelectEnabled(bool) override {}
-    void setFormButtonsEnabled(bool) override {}
-    void setScopeLook(BrowserPage, bool, const QString&) override {}
-    bool formShown() const override { return false; }
-    void acceptForm() override {}
-    void setActionStates(const app::BrowserActionStates& states) override { actions = states; }
-    void setLoginCaption(const QString& caption) override { loginCaption = caption; }
-    void showNewBadge(bool shown) override { badge = shown; }
-
-    app::BrowserActionStates actions;
-    QString loginCaption;
-    bool badge = false;
-};
 
 MyDatabaseKey CodedKey(std::int32_t number, const char* name, std::int64_t value) {
     MyDatabaseKey key;
@@ -189,7 +168,7 @@ protected:
     testsupport::FakeMessageService prompts;
     apptest::FakeDialogs dialogs;
     apptest::FakeWaitBox waitBox;
-    QuietView view;
+    browsertest::QuietBrowserView view;
     app::CodeBrowserLogic browser{context, {texts, prompts, dialogs, waitBox}, view};
     app::SharedPageLogic sharedPage{{texts, dialogs, service.login}, browser, view};
     app::MyDatabaseLogic actions{

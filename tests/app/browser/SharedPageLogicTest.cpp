@@ -2,6 +2,7 @@
 // list shown before the first download, a cancelled download not repeated,
 // "Update", and the badge that tells of new shared remotes.
 #include "app/browser/SharedPageLogic.h"
+#include "QuietBrowserView.h"
 #include "app/online/LoginDialogLogic.h"
 #include "app/online/ShareDownloadLogic.h"
 #include "app/support/FakePorts.h"
@@ -22,27 +23,6 @@
 namespace {
 
 using app::BrowserPage;
-
-class BadgeView : public app::CodeBrowserView, public app::SharedPageView {
-public:
-    void showPage(BrowserPage) override {}
-    void setFilterText(BrowserPage, app::FilterField, const QString&) override {}
-    void selectBrand(BrowserPage, int) override {}
-    void setCurrentRow(BrowserPage, int) override {}
-    void setIgnoredChars(const QString&) override {}
-    void setOptionChecks(bool, bool, bool) override {}
-    void setSelectEnabled(bool) override {}
-    void setFormButtonsEnabled(bool) override {}
-    void setScopeLook(BrowserPage, bool, const QString&) override {}
-    bool formShown() const override { return false; }
-    void acceptForm() override {}
-    void setActionStates(const app::BrowserActionStates& states) override { actions = states; }
-    void setLoginCaption(const QString&) override {}
-    void showNewBadge(bool shown) override { badges.push_back(shown); }
-
-    app::BrowserActionStates actions;
-    std::vector<bool> badges;
-};
 
 // A list reply of `count` shared remotes of two brands.
 QByteArray ListOf(int count) {
@@ -95,7 +75,7 @@ protected:
     apptest::FakeDialogs dialogs;
     apptest::FakeWaitBox waitBox;
     online::ShareLogin login;
-    BadgeView view;
+    browsertest::QuietBrowserView view;
     app::CodeBrowserLogic browser{context, {texts, prompts, dialogs, waitBox}, view};
     app::SharedPageLogic sharedPage{{texts, dialogs, login}, browser, view};
     std::vector<int> brandsWhenDownloading;
