@@ -20,6 +20,8 @@ int UpdateNotices::QueryBusy() const {
 }
 
 void UpdateNotices::AutoUpdateNotify(const online::BackgroundCheckReport& report) {
+    if (shareCount_)
+        shareCount_(report.shareCount);
     if (!report.needUpdate)
         return;
     const QString message = report.message.trimmed().isEmpty() ? ports_.texts.text(27) : report.message;

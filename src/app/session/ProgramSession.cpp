@@ -210,6 +210,11 @@ void ProgramSession::createCodeBrowser() {
     LocalizeForm(p.browser);
     p.browser->refreshDatabaseTabs();
     p.codeBrowser = std::make_unique<ProgramCodeBrowser>(*p.browser, *p.mainWindow);
+    // The background update check's count of shared remotes shows on the browser's badge.
+    p.mainWindow->updates().setShareCountHandler([browser = p.browser](int count) {
+        if (browser)
+            browser->sharedPage().ShowShareNewBadge(count);
+    });
 }
 
 void ProgramSession::applySettings() {

@@ -71,6 +71,8 @@ TEST_F(UpdateNoticesTest, AnOfferedUpdateIsAskedForAndYesRunsTheDialogAfterTheQu
         {"the index's message", {true, "New codes", -1}, MessageAnswer::Yes, "New codes", true},
         {"declined", {true, "New codes", -1}, MessageAnswer::No, "New codes", false},
     };
+    std::vector<int> shareCounts;
+    notices.setShareCountHandler([&shareCounts](int count) { shareCounts.push_back(count); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.shown.clear();
@@ -91,6 +93,7 @@ TEST_F(UpdateNoticesTest, AnOfferedUpdateIsAskedForAndYesRunsTheDialogAfterTheQu
     }
     EXPECT_TRUE(autoStarted);
     EXPECT_EQ(closed, 0) << "the dialog did not end with OK";
+    EXPECT_EQ(shareCounts, (std::vector<int>{12, 12, -1, -1})) << "every report's count, update or not";
 }
 
 TEST_F(UpdateNoticesTest, UpdateEndsTheBackgroundCheckAndClosesTheWindowOnlyAfterOk) {
