@@ -109,11 +109,15 @@ bool IsValidInBase(std::string_view text, int base) {
     });
 }
 
-std::string IntToHexForBits(int bits, bool evenDigits, std::int64_t value) {
+int HexDigitsForBits(int bits, bool evenDigits) {
     int digits = ((bits & 0xFF) + 3) / 4;
     if (evenDigits && digits % 2 != 0)
         ++digits;
-    return IntToBase(16, digits, value);
+    return digits;
+}
+
+std::string IntToHexForBits(int bits, bool evenDigits, std::int64_t value) {
+    return IntToBase(16, HexDigitsForBits(bits, evenDigits), value);
 }
 
 std::int32_t InvertBits(std::int32_t value, int width, bool doIt) {

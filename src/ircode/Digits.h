@@ -38,6 +38,8 @@ std::int64_t BinToInt(std::string_view text);
 bool IsValidInBase(std::string_view text, int base);
 // Hexadecimal text wide enough for the low 8 bits of Bits, optionally made even.
 std::string IntToHexForBits(int bits, bool evenDigits, std::int64_t value);
+// The number of digits IntToHexForBits gives at least.
+int HexDigitsForBits(int bits, bool evenDigits);
 
 // The complement of the low Width bits of Value when doIt, else Value.
 std::int32_t InvertBits(std::int32_t value, int width, bool doIt);

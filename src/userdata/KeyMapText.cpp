@@ -45,6 +45,7 @@ struct KeyFileHeader {
     std::string_view Device;
     std::string_view Brand;
     std::string_view Model;
+    bool KeyIdsAreKeyNumbers = true; // else the file has no "keymap" line and key ids are columns
 };
 
 void AppendLine(std::string& text, std::string_view name, std::string_view value) {
@@ -55,7 +56,8 @@ std::string HeaderText(const KeyFileHeader& header, int codedKeys) {
     std::string text;
     AppendLine(text, kFileFormatName, header.Format);
     AppendLine(text, "Remote control descripe", ":  ");
-    AppendLine(text, kKeyMapName, kUniversal);
+    if (header.KeyIdsAreKeyNumbers)
+        AppendLine(text, kKeyMapName, kUniversal);
     AppendLine(text, "  Device", header.Device);
     AppendLine(text, "  Brand", header.Brand);
     AppendLine(text, "  Model", header.Model);
@@ -353,6 +355,24 @@ QString UnwrittenKeysText(const std::vector<std::string>& Unwritten) {
     for (const std::string& name : Unwritten)
         names.push_back(platform::FromCp936(name));
     return FillTextArgs(LangText(kTextUnwrittenKeys), {names.join(QStringLiteral(", "))});
+}
+
+int KeyListToKeyText(const std::vector<ColumnCode>& Keys, std::string_view Device, std::string_view Brand,
+                     std::string_view Model, std::string& Text) {
+    std::string lines;
+    int written = 0;
+    for (std::size_t column = 0; column < Keys.size(); ++column) {
+        const ColumnCode& key = Keys[column];
+        if (key.FormatIndex < 0)
+            continue;
+        const auto value = CodedValue(key.Pid, key.Params);
+        if (!value)
+            continue;
+        AppendLine(lines, KeyLineName(static_cast<std::int32_t>(column), key.Caption), *value);
+        ++written;
+    }
+    Text = HeaderText({kKeyMapFormat, Device, Brand, Model, false}, written) + lines;
+    return written;
 }
 
 std::string KeyTextFormat(std::string_view Text) {

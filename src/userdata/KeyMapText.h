@@ -70,6 +70,12 @@ int MyDatabaseEntryToKeyText(const MyDatabaseEntry& Entry, std::string& Text,
 // The message naming keys that could not be written; empty when there are none.
 QString UnwrittenKeysText(const std::vector<std::string>& Unwritten);
 
+// The same text for a key list, one key per key-table column: no "keymap"
+// line, so a key's id is its column; a line for each key that holds a code of
+// the protocol table, labelled with its caption. Returns the number of lines.
+int KeyListToKeyText(const std::vector<ColumnCode>& Keys, std::string_view Device, std::string_view Brand,
+                     std::string_view Model, std::string& Text);
+
 // The trimmed value of the "FileFormat" line; empty when there is none or the
 // file cannot be read.
 std::string GetKeyFileFormat(const QString& FileName);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/codes/CodeEditorLogic.h"
+
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QStatusBar;
+class QTableView;
+
+namespace app {
+
+// The view of the code editor: the tool bar with its actions, the device
+// type, brand and model, and the grid of key slots.
+class CodeEditorWindow : public QDialog, private CodeEditorView {
+public:
+    CodeEditorWindow(AppContext context, CodeEditorPorts ports, CodeEditRequest& request, bool advancedButton,
+                     QWidget* parent = nullptr);
+
+    CodeEditorLogic& logic() { return logic_; }
+    // Enables the actions as the logic allows now.
+    void updateActions();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+public slots:
+    // Closing (the window's close button, Escape) asks about unsaved changes first.
+    void reject() override;
+
+private:
+    void showHeader(const QString& device, const QString& brand, const QString& model) override;
+    void setCaption(const QString& caption) override;
+    void showAdvancedButton(bool visible) override;
+    void showParamColumns(const std::vector<int>& digits) override;
+    void setCurrentRow(int row) override;
+    void closeWindow() override;
+
+    QAction* addAction(const char* name, const QString& text, const QKeySequence& shortcut,
+                       void (CodeEditorLogic::*handler)());
+
+    CodeEditorLogic logic_;
+    QComboBox* device_;
+    QLineEdit* brand_;
+    QLineEdit* model_;
+    QTableView* grid_;
+    QAction* save_;
+    QAction* addToDatabase_;
+    QAction* exportFile_;
+    QAction* moveUp_;
+    QAction* moveDown_;
+    QAction* delete_;
+    QAction* advanced_;
+    bool shown_ = false;
+};
+
+// Serves a CodeEditRequest: shows the editor modally over `parent`; the
+// "Advance" switch of config.ini shows its advanced button.
+bool RunCodeEditor(CodeEditRequest& request, QWidget* parent, CodeEditorPorts ports);
+
+// Serves a KeyTextFileRequest with the save dialog of key-map text files.
+bool AskKeyTextFile(KeyTextFileRequest& request, QWidget* parent);
+
+} // namespace app

@@ -1,0 +1,497 @@
+// The code editor's logic over a small protocol table and a user database in a
+// folder of the test's own: typing values, choosing a protocol, moving and
+// deleting keySlots, the close question, saving into the database and exporting
+// key-map text.
+#include "app/codes/CodeEditorLogic.h"
+
+#include "app/codes/ProtocolSelectorLogic.h"
+#include "app/support/FakePorts.h"
+#include "data/KeyNames.h"
+#include "platform/FileBytes.h"
+#include "support/CodeSets.h"
+#include "support/FakeMessageService.h"
+#include "support/FormatBuilder.h"
+#include "support/ScopedAppPath.h"
+#include "support/ScopedProtocolTable.h"
+#include "userdata/KeyMapText.h"
+#include "userdata/UserDatabase.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::CodeSlotGridModel;
+using platform::MessageAnswer;
+
+// A format with one code field per entry of `digits` (one bit a digit).
+FormatTree Format(const char* pid, const char* name, std::initializer_list<int> digits) {
+    testsupport::FormatBuilder builder;
+    builder.Pid(pid).Name(name).Carrier(38000).Unit(560).Symbols({"1,-1", "1,-3"}).Frame(1).Period(200000);
+    builder.Fixed(1, "9000,-4500");
+    std::uint32_t id = 2;
+    for (const int d : digits)
+        builder.Field(id++, d).Param();
+    return builder.Build();
+}
+
+class RecordingView : public app::CodeEditorView {
+public:
+    void showHeader(const QString& d, const QString& b, const QString& m) override { header = {d, b, m}; }
+    void setCaption(const QString& text) override { caption = text; }
+    void showAdvancedButton(bool visible) override { advancedButton = visible; }
+    void showParamColumns(const std::vector<int>& digits) override {
+        paramColumns = int(digits.size());
+        valueDigits = digits;
+    }
+    void setCurrentRow(int row) override { currentRow = row; }
+    void closeWindow() override { ++closes; }
+
+    QStringList header;
+    QString caption;
+    bool advancedButton = false;
+    int paramColumns = -1;
+    std::vector<int> valueDigits;
+    int currentRow = -2;
+    int closes = 0;
+};
+
+ColumnCode Slot(int column, const char* caption, int format, std::initializer_list<std::int64_t> params) {
+    ColumnCode slot;
+    slot.KeyNumber = column + 1;
+    slot.KeyCode = std::uint8_t(10 + column);
+    slot.Caption = caption;
+    slot.FormatIndex = format;
+    if (format >= 0) {
+        const FormatRoot& root = *ProtocolTable[std::size_t(format)].Tree->RootRecord();
+        slot.Pid = root.ProtocolId();
+        slot.ProtocolName = root.Name();
+    }
+    std::size_t k = 0;
+    for (const std::int64_t v : params)
+        slot.Params[k++] = v;
+    return slot;
+}
+
+MyDatabaseEntry Entry(const char* id, const char* brand, const char* model) {
+    MyDatabaseEntry entry;
+    entry.Id = id;
+    entry.Device = "TV";
+    entry.Brand = brand;
+    entry.Model = model;
+    entry.Keys.resize(2);
+    return entry;
+}
+
+class CodeEditorTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    testsupport::ScopedAppPath app{dir.path()};
+    testsupport::ScopedProtocolTable table{{Format("PID0045", "NEC", {8, 8}),
+                                            Format("PID0060", "Wide", {64, 8}),
+                                            Format("PID0070", "Three", {8, 8, 4})}};
+    testsupport::FakeMessageService prompts;
+    apptest::FakeTexts texts;
+    apptest::FakeDialogs dialogs;
+    RecordingView view;
+    app::CodeEditRequest request;
+    std::unique_ptr<app::CodeEditorLogic> logic;
+
+    CodeEditorTest() {
+        QDir().mkpath(dir.filePath(QStringLiteral("data")));
+        request.device = QStringLiteral("TV");
+        request.brand = QStringLiteral("Acme");
+        request.model = QStringLiteral("RC-1");
+        request.keySlots = {Slot(0, "POWER", 0, {0x12, 0x34}), Slot(1, "VOL+", -1, {}),
+                            Slot(2, "VOL-", 1, {0xABCDEF, 5}), Slot(3, "MUTE", -1, {})};
+    }
+
+    app::CodeEditorLogic& Open(bool advanced = true) {
+        logic = std::make_unique<app::CodeEditorLogic>(
+            app::AppContext{}, app::CodeEditorPorts{prompts, texts, dialogs}, view, request, true);
+        logic->FormCreate();
+        logic->FormShow();
+        if (advanced)
+            logic->AdvancedClick(true);
+        return *logic;
+    }
+
+    // The user types into a cell of the grid.
+    void Type(int row, int column, const QString& text) {
+        CodeSlotGridModel& grid = logic->grid();
+        ASSERT_TRUE(grid.setData(grid.index(row, column), text));
+    }
+
+    std::vector<int> Shown() const {
+        std::vector<int> ids;
+        for (const auto& box : prompts.shown) {
+            const QString prefix = QStringLiteral("text ");
+            ids.push_back(box.text.startsWith(prefix) ? box.text.mid(prefix.size()).toInt() : -1);
+        }
+        return ids;
+    }
+
+    MyDatabaseItems Stored() const {
+        MyDatabaseItems items;
+        LoadMyDatabase(MyDatabasePath(), items);
+        return items;
+    }
+};
+
+TEST_F(CodeEditorTest, FillsTheGridInBothModes) {
+    app::CodeEditorLogic& editor = Open(false);
+    QAbstractItemModelTester tester(&editor.grid(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_TRUE(view.advancedButton);
+    EXPECT_EQ(view.header, (QStringList{"TV", "Acme", "RC-1"}));
+    EXPECT_EQ(view.caption, QStringLiteral("text 63[New]"));
+    const CodeSlotGridModel& grid = editor.grid();
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.text(2, CodeSlotGridModel::NumberColumn), QStringLiteral("3"));
+    EXPECT_EQ(grid.text(2, CodeSlotGridModel::NameColumn), QStringLiteral("VOL-"));
+    EXPECT_EQ(grid.text(2, CodeSlotGridModel::ProtocolColumn), QStringLiteral("0")); // the has-code picture
+    EXPECT_EQ(grid.text(1, CodeSlotGridModel::ProtocolColumn), QString());
+    EXPECT_EQ(grid.text(2, CodeSlotGridModel::FirstValueColumn), QString());
+    EXPECT_EQ(view.paramColumns, 0);
+
+    editor.AdvancedClick(true);
+    EXPECT_EQ(grid.text(2, CodeSlotGridModel::ProtocolColumn), QStringLiteral("Wide"));
+    // As many digits as each value's bits need.
+    EXPECT_EQ(grid.text(0, CodeSlotGridModel::FirstValueColumn), QStringLiteral("12"));
+    EXPECT_EQ(grid.text(2, CodeSlotGridModel::FirstValueColumn), QStringLiteral("0000000000ABCDEF"));
+    EXPECT_EQ(grid.text(2, CodeSlotGridModel::FirstValueColumn + 1), QStringLiteral("05"));
+    EXPECT_EQ(grid.text(2, CodeSlotGridModel::FirstValueColumn + 2), QString());
+    // The value columns of the current row's format, as wide as their digits.
+    EXPECT_EQ(view.valueDigits, (std::vector<int>{2, 2}));
+    editor.RowChanged(2);
+    EXPECT_EQ(view.valueDigits, (std::vector<int>{16, 2}));
+    editor.RowChanged(1);
+    EXPECT_EQ(view.paramColumns, 0);
+    EXPECT_FALSE(editor.modified());
+}
+
+TEST_F(CodeEditorTest, ValueCellsTakeOnlyHexadecimalWithinSixtyFourBits) {
+    const struct {
+        const char* text;
+        std::int64_t value; // of slot 2's first value afterwards
+        bool refused;       // text 64 shown and the cell emptied
+    } cases[] = {
+        {"1F", 31, false},
+        {"1f", 31, false},
+        {"FFFFFFFFFFFFFFFF", -1, false},
+        {"00000000000000001F", 31, false}, // leading zeros add no bits
+        {"G", 0xABCDEF, true},
+        {" 1F", 0xABCDEF, true},
+        {"1 F", 0xABCDEF, true},
+        {"10000000000000000", 0xABCDEF, true}, // 17 digits: beyond 64 bits
+        {"", 0xABCDEF, false},
+        {"   ", 0xABCDEF, false},
+    };
+    for (const auto& c : cases) {
+        prompts.shown.clear();
+        request.keySlots[2].Params[0] = 0xABCDEF;
+        app::CodeEditorLogic& editor = Open();
+        Type(2, CodeSlotGridModel::FirstValueColumn, QString::fromLatin1(c.text));
+        EXPECT_EQ(editor.keySlots()[2].Params[0], c.value) << c.text;
+        EXPECT_EQ(Shown(), c.refused ? std::vector<int>{64} : std::vector<int>{}) << c.text;
+        if (c.refused) {
+            EXPECT_EQ(editor.grid().text(2, CodeSlotGridModel::FirstValueColumn), QString()) << c.text;
+        }
+        EXPECT_EQ(editor.modified(), c.value != 0xABCDEF) << c.text;
+    }
+}
+
+TEST_F(CodeEditorTest, KeyNamesAreCutToTheirField) {
+    app::CodeEditorLogic& editor = Open();
+    Type(1, CodeSlotGridModel::NameColumn, QString(40, QLatin1Char('x')));
+    EXPECT_EQ(editor.keySlots()[1].Caption, std::string(32, 'x'));
+    EXPECT_TRUE(editor.modified());
+}
+
+TEST_F(CodeEditorTest, SelectorOkKeepsTheValuesAndShowsTheNewFormatsColumns) {
+    dialogs.answer<app::ProtocolSelectRequest>([](app::ProtocolSelectRequest& r) {
+        r.formatIndex = 2;
+        return true;
+    });
+    app::CodeEditorLogic& editor = Open();
+    editor.RowChanged(2);
+    EXPECT_EQ(view.paramColumns, 2);
+    editor.ProtocolButton(2);
+    const ColumnCode& slot = editor.keySlots()[2];
+    EXPECT_EQ(slot.FormatIndex, 2);
+    EXPECT_EQ(slot.Pid, "PID0070");
+    EXPECT_EQ(slot.ProtocolName, "Three");
+    EXPECT_EQ(slot.Params[0], 0xABCDEF);
+    EXPECT_EQ(slot.Params[1], 5);
+    EXPECT_EQ(view.paramColumns, 3);
+    EXPECT_EQ(editor.grid().text(2, CodeSlotGridModel::ProtocolColumn), QStringLiteral("Three"));
+    EXPECT_TRUE(editor.modified());
+
+    // Cancel changes nothing.
+    dialogs.answer<app::ProtocolSelectRequest>([](app::ProtocolSelectRequest&) { return false; });
+    editor.ProtocolButton(1);
+    EXPECT_EQ(editor.keySlots()[1].FormatIndex, -1);
+}
+
+TEST_F(CodeEditorTest, MovesCarryTheKeyNumberAndLeaveTheKeyCode) {
+    app::CodeEditorLogic& editor = Open();
+    editor.RowChanged(0);
+    EXPECT_FALSE(editor.actions().moveUp);
+    editor.MoveUp();
+    editor.RowChanged(3);
+    EXPECT_FALSE(editor.actions().moveDown);
+    editor.MoveDown();
+    EXPECT_FALSE(editor.modified());
+    EXPECT_EQ(editor.keySlots()[0].Caption, "POWER");
+    EXPECT_EQ(editor.keySlots()[3].Caption, "MUTE");
+
+    editor.RowChanged(2);
+    editor.MoveUp();
+    EXPECT_EQ(view.currentRow, 1);
+    EXPECT_EQ(editor.currentRow(), 1);
+    const ColumnCode& moved = editor.keySlots()[1];
+    EXPECT_EQ(moved.Caption, "VOL-");
+    EXPECT_EQ(moved.FormatIndex, 1);
+    EXPECT_EQ(moved.KeyNumber, 3);
+    EXPECT_EQ(moved.KeyCode, 11);
+    EXPECT_EQ(editor.keySlots()[2].KeyNumber, 2);
+    EXPECT_EQ(editor.keySlots()[2].KeyCode, 12);
+    EXPECT_EQ(editor.grid().text(1, CodeSlotGridModel::NameColumn), QStringLiteral("VOL-"));
+    EXPECT_EQ(editor.grid().text(1, CodeSlotGridModel::NumberColumn), QStringLiteral("2"));
+    EXPECT_EQ(editor.grid().text(2, CodeSlotGridModel::NameColumn), QStringLiteral("VOL+"));
+    EXPECT_TRUE(editor.modified());
+
+    editor.MoveDown();
+    EXPECT_EQ(editor.currentRow(), 2);
+    EXPECT_EQ(editor.keySlots()[2].Caption, "VOL-");
+    EXPECT_EQ(editor.keySlots()[2].KeyCode, 12);
+}
+
+// A moved key's record keeps the key number it came with: loaded onto a page,
+// the code goes back to that key, and no code is lost on the way.
+TEST_F(CodeEditorTest, AMovedKeyReturnsToItsKeyWhenTheEntryIsLoadedOntoAPage) {
+    CodeSet remote = testsupport::CodeSetWithKeys(4, false);
+    remote.PageCount = 1;
+    for (std::size_t c = 0; c < request.keySlots.size(); ++c)
+        request.keySlots[c].KeyNumber = KeyNumberOfColumn(remote, int(c));
+    app::CodeEditorLogic& editor = Open();
+    editor.RowChanged(2);
+    editor.MoveUp(); // VOL- onto the row of VOL+, which has no code
+    editor.SaveIntoDatabase();
+    ASSERT_TRUE(request.saved);
+
+    LoadMyDatabaseEntryToPage(remote, 0, 0, Stored());
+    const std::vector<ColumnCode>& page = remote.Keys[0];
+    ASSERT_EQ(page.size(), 4u);
+    EXPECT_EQ(page[0].FormatIndex, 0);
+    EXPECT_EQ(page[1].FormatIndex, -1);
+    EXPECT_EQ(page[2].FormatIndex, 1);
+    EXPECT_EQ(page[2].Params[0], 0xABCDEF);
+    EXPECT_EQ(PageProgrammedKeyCount(remote, 0), 2);
+}
+
+TEST_F(CodeEditorTest, DeleteClearsTheCodeAndKeepsCaptionAndValues) {
+    app::CodeEditorLogic& editor = Open();
+    editor.RowChanged(0);
+    EXPECT_TRUE(editor.actions().remove);
+    editor.Delete();
+    EXPECT_EQ(editor.keySlots()[0].FormatIndex, -1);
+    EXPECT_EQ(editor.keySlots()[0].Pid, "");
+    EXPECT_EQ(editor.keySlots()[0].Caption, "POWER");
+    EXPECT_EQ(editor.keySlots()[0].Params[0], 0x12);
+    EXPECT_EQ(editor.grid().text(0, CodeSlotGridModel::NameColumn), QString());
+    EXPECT_FALSE(editor.actions().remove);
+    EXPECT_TRUE(editor.modified());
+}
+
+TEST_F(CodeEditorTest, CloseAsksOnlyForChangedCodedSlots) {
+    const struct {
+        const char* name;
+        bool change;
+        bool brand;
+        MessageAnswer answer;
+        bool closes;
+        std::vector<int> shown;
+        bool saved;
+    } cases[] = {
+        {"unchanged", false, true, MessageAnswer::Yes, true, {}, false},
+        {"Cancel", true, true, MessageAnswer::Cancel, false, {61}, false},
+        {"No", true, true, MessageAnswer::No, true, {61}, false},
+        {"Yes", true, true, MessageAnswer::Yes, true, {61}, true},
+        {"Yes, no brand", true, false, MessageAnswer::Yes, false, {61, 12}, false},
+    };
+    for (const auto& c : cases) {
+        prompts.shown.clear();
+        prompts.answers = {c.answer};
+        QFile::remove(MyDatabasePath());
+        request.brand = c.brand ? QStringLiteral("Acme") : QString();
+        app::CodeEditorLogic& editor = Open();
+        if (c.change)
+            Type(0, CodeSlotGridModel::FirstValueColumn, QStringLiteral("7"));
+        EXPECT_EQ(editor.CloseQuery(), c.closes) << c.name;
+        EXPECT_EQ(Shown(), c.shown) << c.name;
+        EXPECT_EQ(Stored().size(), c.saved ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(CodeEditorTest, NoQuestionWithoutCodes) {
+    for (ColumnCode& slot : request.keySlots)
+        slot.FormatIndex = -1;
+    app::CodeEditorLogic& editor = Open();
+    Type(0, CodeSlotGridModel::NameColumn, QStringLiteral("ON"));
+    EXPECT_TRUE(editor.modified());
+    EXPECT_TRUE(editor.CloseQuery());
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_FALSE(editor.actions().save);
+}
+
+TEST_F(CodeEditorTest, SavingANewRemoteAppendsItWithTheNextId) {
+    ASSERT_TRUE(SaveMyDatabase({Entry("1", "Other", "A"), Entry("7", "Other", "B")}));
+    app::CodeEditorLogic& editor = Open();
+    Type(0, CodeSlotGridModel::FirstValueColumn, QStringLiteral("7"));
+    EXPECT_TRUE(editor.actions().save);
+    editor.SaveIntoDatabase();
+    const MyDatabaseItems items = Stored();
+    ASSERT_EQ(items.size(), 3u);
+    const MyDatabaseEntry& entry = items[2];
+    EXPECT_EQ(entry.Id, "8");
+    EXPECT_EQ(entry.Brand, "Acme");
+    EXPECT_EQ(entry.Model, "RC-1");
+    EXPECT_EQ(entry.Device, "TV");
+    EXPECT_EQ(entry.Origin, kMyDbMadeByUser);
+    ASSERT_EQ(entry.Keys.size(), 4u);
+    EXPECT_EQ(entry.Keys[0].Params[0], 7);
+    EXPECT_EQ(entry.Keys[0].Pid, "PID0045");
+    EXPECT_EQ(entry.Keys[2].KeyNumber, 3);
+    EXPECT_EQ(entry.Keys[2].KeyCode, 12);
+    EXPECT_EQ(entry.Keys[1].FormatIndex, -1);
+    EXPECT_EQ(request.entryIndex, 2);
+    EXPECT_EQ(request.entryId, QStringLiteral("8"));
+    EXPECT_TRUE(request.saved);
+    EXPECT_FALSE(editor.modified());
+    EXPECT_FALSE(editor.actions().save);
+    EXPECT_EQ(view.caption, QStringLiteral("text 63[Acme RC-1 M8]"));
+
+    // Saved again, it is the same entry.
+    Type(0, CodeSlotGridModel::FirstValueColumn, QStringLiteral("9"));
+    editor.SaveIntoDatabase();
+    ASSERT_EQ(Stored().size(), 3u);
+    EXPECT_EQ(Stored()[2].Keys[0].Params[0], 9);
+}
+
+TEST_F(CodeEditorTest, SavingAnExistingEntryKeepsItsIdAndPlace) {
+    ASSERT_TRUE(SaveMyDatabase({Entry("1", "Other", "A"), Entry("7", "Acme", "RC-1"), Entry("9", "Z", "Z")}));
+    request.entryIndex = 1;
+    request.entryId = QStringLiteral("7");
+    app::CodeEditorLogic& editor = Open();
+    EXPECT_EQ(view.caption, QStringLiteral("text 63[Acme RC-1 M7]"));
+    Type(1, CodeSlotGridModel::NameColumn, QStringLiteral("VOLUME"));
+    editor.SaveIntoDatabase();
+    const MyDatabaseItems items = Stored();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].Id, "7");
+    EXPECT_EQ(items[1].Keys.size(), 4u);
+    EXPECT_EQ(items[1].Keys[1].Name, "VOLUME");
+    EXPECT_EQ(items[2].Id, "9");
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(CodeEditorTest, ADuplicateRemoteIsRefusedAndTheFileLeftAsItWas) {
+    ASSERT_TRUE(SaveMyDatabase({Entry("1", "ACME", "rc-1"), Entry("2", "Other", "B")}));
+    const auto before = platform::ReadFileBytes(MyDatabasePath());
+    ASSERT_TRUE(before);
+    for (const bool addAsNew : {false, true}) {
+        prompts.shown.clear();
+        request.entryIndex = addAsNew ? 0 : -1;
+        app::CodeEditorLogic& editor = Open();
+        Type(0, CodeSlotGridModel::FirstValueColumn, QStringLiteral("7"));
+        if (addAsNew)
+            editor.AddToDatabase();
+        else
+            editor.SaveIntoDatabase();
+        EXPECT_EQ(Shown(), std::vector<int>{26});
+        EXPECT_EQ(platform::ReadFileBytes(MyDatabasePath()), before);
+        EXPECT_TRUE(editor.modified());
+        EXPECT_FALSE(request.saved);
+    }
+}
+
+TEST_F(CodeEditorTest, TheHeaderMustBeComplete) {
+    const struct {
+        const char* device;
+        const char* brand;
+        const char* model;
+        int text;
+    } cases[] = {{" ", "", "", 11}, {"TV", " ", "", 12}, {"TV", "Acme", "  ", 13}};
+    for (const auto& c : cases) {
+        prompts.shown.clear();
+        app::CodeEditorLogic& editor = Open();
+        editor.DeviceChange(QString::fromLatin1(c.device));
+        editor.BrandChange(QString::fromLatin1(c.brand));
+        editor.ModelChange(QString::fromLatin1(c.model));
+        editor.SaveIntoDatabase();
+        EXPECT_EQ(Shown(), std::vector<int>{c.text});
+        EXPECT_EQ(prompts.shown.at(0).caption, QStringLiteral("text 10"));
+        EXPECT_FALSE(QFile::exists(MyDatabasePath()));
+        request.device = QStringLiteral("TV");
+        request.brand = QStringLiteral("Acme");
+        request.model = QStringLiteral("RC-1");
+    }
+}
+
+TEST_F(CodeEditorTest, ExportWritesTheCodedSlotsAsKeyMapText) {
+    app::CodeEditorLogic& editor = Open();
+    std::string text;
+    EXPECT_EQ(editor.ExportUrcText(text), 2);
+    EXPECT_EQ(text.find("keymap"), std::string::npos);
+    EXPECT_NE(text.find("Button's counts=2\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n0,POWER=0045 12 34\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n2,VOL-=0060 ABCDEF 5\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("VOL+"), std::string::npos);
+
+    const QString path = dir.filePath(QStringLiteral("remote.txt"));
+    dialogs.answer<app::KeyTextFileRequest>([&](app::KeyTextFileRequest& r) {
+        r.path = path;
+        return true;
+    });
+    editor.ExportKeyText();
+    EXPECT_TRUE(prompts.shown.empty());
+    CodeSet info = testsupport::CodeSetWithKeys(4, false);
+    ASSERT_EQ(LoadKeyTextToPage(info, path, 0), kKeyFileImported);
+    const std::vector<ColumnCode>& page = info.Keys[0];
+    ASSERT_GE(page.size(), 4u);
+    for (std::size_t c = 0; c < 4; ++c) {
+        EXPECT_EQ(page[c].FormatIndex, request.keySlots[c].FormatIndex) << c;
+        if (page[c].FormatIndex >= 0) {
+            EXPECT_EQ(page[c].Params, request.keySlots[c].Params) << c;
+        }
+    }
+
+    // A file that cannot be written is named.
+    dialogs.answer<app::KeyTextFileRequest>([&](app::KeyTextFileRequest& r) {
+        r.path = dir.filePath(QStringLiteral("missing/remote.txt"));
+        return true;
+    });
+    editor.ExportKeyText();
+    EXPECT_EQ(Shown(), std::vector<int>{1003});
+}
+
+TEST_F(CodeEditorTest, NewFileEmptiesEverySlotAfterTheQuestion) {
+    prompts.answers = {MessageAnswer::Cancel};
+    app::CodeEditorLogic& editor = Open();
+    Type(0, CodeSlotGridModel::FirstValueColumn, QStringLiteral("7"));
+    editor.FileNew();
+    EXPECT_EQ(editor.codedSlotCount(), 2);
+
+    prompts.answers = {MessageAnswer::No};
+    editor.FileNew();
+    EXPECT_EQ(editor.codedSlotCount(), 0);
+    EXPECT_EQ(editor.keySlots()[0].Caption, "");
+    EXPECT_EQ(editor.keySlots()[0].KeyNumber, 1);
+    EXPECT_EQ(editor.grid().rowCount(), 4);
+    EXPECT_EQ(editor.grid().text(0, CodeSlotGridModel::NameColumn), QString());
+}
+
+} // namespace
