@@ -1,6 +1,8 @@
 #include "app/session/ProgramSession.h"
 
 #include "app/browser/CodeBrowserWindow.h"
+#include "app/codes/CodeEditorWindow.h"
+#include "app/codes/ProtocolSelector.h"
 #include "app/dialogs/BrandInput.h"
 #include "app/dialogs/ExitWaitWindow.h"
 #include "app/dialogs/MacroKeyEditor.h"
@@ -176,6 +178,13 @@ void ProgramSession::createWindows() {
     p.dialogs.serve<UpdateDataRequest>([&p](UpdateDataRequest& request, QWidget* parent) {
         return RunUpdateDialog(request, parent, {p.texts, p.network, p.shell});
     });
+    // The code editor runs the protocol selector and its file dialog through
+    // the same runner, over the editor.
+    p.dialogs.serve<CodeEditRequest>([&p](CodeEditRequest& request, QWidget* parent) {
+        return RunCodeEditor(request, parent, {p.prompts, p.texts, p.dialogs});
+    });
+    p.dialogs.serve<ProtocolSelectRequest>(RunProtocolSelector);
+    p.dialogs.serve<KeyTextFileRequest>(AskKeyTextFile);
     // The main window makes the transfer dialog, whose read-back data it takes.
     p.mainWindow = std::make_unique<MainWindow>(
         AppContext{}, MainWindowLogic::Ports{p.texts, p.prompts, p.device, p.waitBox, p.dialogs},
@@ -288,6 +297,10 @@ MainWindow& ProgramSession::mainWindow() {
 
 TransferDialog& ProgramSession::transferDialog() {
     return parts_->mainWindow->transferDialog();
+}
+
+DialogPort& ProgramSession::dialogs() {
+    return parts_->dialogs;
 }
 
 CodeBrowserWindow& ProgramSession::codeBrowser() {

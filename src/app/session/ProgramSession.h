@@ -24,6 +24,7 @@ class ShareClient;
 namespace app {
 
 class CodeBrowserWindow;
+class DialogPort;
 class MainWindow;
 class TransferDialog;
 
@@ -78,6 +79,8 @@ public:
     // and the system's ticks; every window that reaches the share service goes
     // through it, so they all see one login.
     online::ShareClient& shareClient();
+    // The program's dialogs, which the windows run their requests through.
+    DialogPort& dialogs();
 
 private:
     struct Parts;

@@ -5,6 +5,7 @@
 // there as quztoolLite.png, and the window with the TV's code on page 0 as
 // main-window-real-tv-code.png.
 #include "app/session/ProgramSession.h"
+#include "app/codes/CodeEditorWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/session/SplashWindow.h"
 #include "app/support/LocalShareService.h"
@@ -22,6 +23,7 @@
 #include "support/FakeMessageService.h"
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
+#include "userdata/UserDatabase.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/RemotePictureView.h"
 
@@ -90,6 +92,7 @@ private slots:
     void damagedDataFileStopsTheStart();
     void splashShowsTheGeneratedPicture();
     void shareClientReachesTheConfiguredServiceWithTheLoginOfTheRun();
+    void codeEditorAndItsProtocolSelectorAreServed();
 };
 
 void ProgramSessionTest::firstShowingLoadsTheModelOfTheModeAndArmsTheAutomaticRead() {
@@ -321,6 +324,56 @@ void ProgramSessionTest::shareClientReachesTheConfiguredServiceWithTheLoginOfThe
     QVERIFY(online::CurrentShareLogin.LoggedIn);
     QCOMPARE(online::CurrentShareLogin.Score, apptest::LocalShareService::Score);
     online::CurrentShareLogin = {};
+}
+
+// The editor is served over the window that runs it, and the protocol
+// selector it opens over the editor; choosing a protocol and closing without
+// saving leaves the choice in the request and the user database unwritten.
+void ProgramSessionTest::codeEditorAndItsProtocolSelectorAreServed() {
+    apptest::ProgramFolder folder;
+    QVERIFY(folder.ok());
+    platform::ScopedHidBus bus;
+    testsupport::FakeMessageService messages;
+    messages.answers = {platform::MessageAnswer::No}; // to the close question
+    auto session = StartShown(folder, false);
+    QVERIFY(session);
+    app::CodeEditRequest request;
+    request.device = QStringLiteral("TV");
+    request.brand = QStringLiteral("Acme");
+    request.model = QStringLiteral("RC-1");
+    request.keySlots.resize(2);
+    QString editorName;
+    QString selectorName;
+    // Each window is looked for by a timer of its own: a timer does not fire
+    // again inside the modal loop its own handler opened.
+    QTimer editorPoll;
+    QTimer selectorPoll;
+    connect(&selectorPoll, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || dynamic_cast<app::CodeEditorWindow*>(modal) != nullptr)
+            return;
+        selectorPoll.stop();
+        selectorName = modal->objectName();
+        QTest::mouseClick(modal->findChild<QWidget*>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    connect(&editorPoll, &QTimer::timeout, this, [&] {
+        auto* editor = dynamic_cast<app::CodeEditorWindow*>(QApplication::activeModalWidget());
+        if (editor == nullptr)
+            return;
+        editorPoll.stop();
+        editorName = editor->objectName();
+        selectorPoll.start(5);
+        editor->logic().ProtocolButton(0);
+        editor->reject();
+    });
+    editorPoll.start(5);
+    QVERIFY(!session->dialogs().run(request));
+    QCOMPARE(editorName, QStringLiteral("frmCodeEditor"));
+    QCOMPARE(selectorName, QStringLiteral("frmGeShiSelect"));
+    QVERIFY(request.keySlots[0].FormatIndex >= 0);
+    QCOMPARE(messages.shown.size(), std::size_t(1)); // the close question
+    QVERIFY(!request.saved);
+    QVERIFY(!QFile::exists(MyDatabasePath()));
 }
 
 QTEST_MAIN(ProgramSessionTest)
