@@ -2,6 +2,7 @@
 
 #include "app/browser/SendToPageItem.h"
 #include "app/codedb/BrowserSelection.h"
+#include "userdata/UserDatabase.h"
 
 #include <QString>
 
@@ -26,6 +27,11 @@ public:
     // Shows the browser modally (with its code search open first when asked);
     // true when the user chose a code with OK.
     virtual bool showModal(bool openCodeSearch) = 0;
+    // The user database was saved with these entries: the index is built anew
+    // and the My Database page lists it again.
+    virtual void reloadMyDatabase(const MyDatabaseItems& items) = 0;
+    // The share service's login or score changed: the login label shows it.
+    virtual void loginChanged() = 0;
 };
 
 } // namespace app

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -80,6 +81,12 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
                              *this, std::move(models)),
       updates_({ports.texts, ports.prompts, ports.dialogs, uiState_},
                [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }),
+      files_(context, {ports.texts, ports.prompts, ports.waitBox, ports.dialogs}, logic_),
+      historyList_(context, {ports.texts, ports.prompts, ports.dialogs}, *this,
+                   [this] {
+                       logic_.RefreshDeviceTabs();
+                       logic_.RefreshKeyGrid();
+                   }),
       transferDialog_(new TransferDialog(
           context, {ports.texts, ports.prompts, ports.device, transfers.transfers, transfers.history, logic_},
           transfers.dialogTimings, this)),
@@ -147,6 +154,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
         NamedLabel(QStringLiteral("Label9"), QStringLiteral("Download history"), historyPanel));
     history_->setObjectName(QStringLiteral("ListBox1"));
     historyLayout->addWidget(history_);
+    buildHistoryMenu();
 
     auto* lower = new QSplitter(Qt::Horizontal, this);
     lower->setObjectName(QStringLiteral("Splitter1"));
@@ -170,6 +178,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     layout->addLayout(right, 1);
     setCentralWidget(central);
 
+    buildFileActions();
     buildMenus();
     buildToolBar();
     buildStatusBar();
@@ -192,6 +201,11 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
             &MainWindow::updateMoveActions);
     connect(&logic_.keys(), &QAbstractItemModel::modelReset, this, &MainWindow::updateMoveActions);
     updateMoveActions();
+    // A new listing of the key table follows every change of the current
+    // page's codes or status.
+    connect(&logic_.keys(), &QAbstractItemModel::modelReset, this, &MainWindow::updateFileActions);
+    connect(&logic_.keys(), &QAbstractItemModel::dataChanged, this, &MainWindow::updateFileActions);
+    updateFileActions();
     logic_.RefreshDeviceState();
     logic_.setKeyPictures(&ProgramKeyPictures());
     resize(kDesignedWidth, kDesignedHeight);
@@ -270,6 +284,109 @@ void MainWindow::fitColumnsToHeadings() {
         const int needed = header->isSectionHidden(column) ? 0 : header->sectionSizeHint(column);
         keyTable_->setColumnWidth(column, std::max(width, needed));
     }
+}
+
+void MainWindow::buildFileActions() {
+    actSaveRawFile_ =
+        NamedAction(QStringLiteral("actvSaveRawFile"), QStringLiteral("Save to  IR File"), this);
+    actSaveRawFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    actOpenRawFile_ =
+        NamedAction(QStringLiteral("actvOpenRawFile"), QStringLiteral("Open from IR File"), this);
+    actOpenRawFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actUpload_ = NamedAction(QStringLiteral("actUpload"), QStringLiteral("Upload"), this);
+    actUpload_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    actSaveBase_ = NamedAction(QStringLiteral("actvSaveBase"), QStringLiteral("Add to my database"), this);
+    // The window takes their shortcuts; a handler runs only while its action may.
+    addActions({actSaveRawFile_, actOpenRawFile_, actUpload_, actSaveBase_});
+    const auto runWhen = [this](QAction* action, auto allowed, auto execute) {
+        connect(action, &QAction::triggered, this, [this, allowed, execute] {
+            if ((files_.*allowed)())
+                (files_.*execute)();
+            updateFileActions();
+        });
+    };
+    runWhen(actSaveRawFile_, &PageFilesLogic::actvSaveRawFileUpdate, &PageFilesLogic::actvSaveRawFileExecute);
+    runWhen(actOpenRawFile_, &PageFilesLogic::actvOpenRawFileUpdate, &PageFilesLogic::actvOpenRawFileExecute);
+    runWhen(actUpload_, &PageFilesLogic::actUploadUpdate, &PageFilesLogic::actUploadExecute);
+    runWhen(actSaveBase_, &PageFilesLogic::actvSaveBaseUpdate, &PageFilesLogic::actvSaveBaseExecute);
+    connect(&files_, &PageFilesLogic::uploadEnded, this, &MainWindow::updateFileActions);
+}
+
+void MainWindow::buildHistoryMenu() {
+    historyMenu_ = new QMenu(this);
+    historyMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](QAction*& action, const char* name, const char* caption,
+                             void (HistoryListLogic::*execute)()) {
+        action = NamedAction(QLatin1String(name), QLatin1String(caption), this);
+        connect(action, &QAction::triggered, this, [this, execute] {
+            (historyList_.*execute)();
+            updateFileActions();
+        });
+        historyMenu_->addAction(action);
+    };
+    item(actHisLoad_, "actHisLoad", "Load History", &HistoryListLogic::actHisLoadExecute);
+    historyMenu_->addSeparator();
+    item(actHisDel_, "actHisDel", "Delete", &HistoryListLogic::actHisDelExecute);
+    item(actHisClear_, "actHisClear", "Clear all", &HistoryListLogic::actHisClearExecute);
+    item(actHisReName_, "actHisReName", "Rename", &HistoryListLogic::actHisReNameExecute);
+    historyMenu_->addSeparator();
+    item(actHisExport_, "actHisExport", "Export QUZ File...", &HistoryListLogic::actHisExportExecute);
+    item(actHisImport_, "actHisImport", "Import QUZ File...", &HistoryListLogic::actHisImportExecute);
+    historyMenu_->addSeparator();
+    item(actHisSearch_, "actHisSearch", "Search", &HistoryListLogic::actHisSearchExecute);
+    item(actHisReset_, "actHisReset", "Reset", &HistoryListLogic::actHisResetExecute);
+
+    history_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(history_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        updateFileActions();
+        historyMenu_->popup(history_->viewport()->mapToGlobal(at));
+    });
+    connect(history_, &QListWidget::currentRowChanged, this, [this](int row) {
+        historyList_.setSelectedLine(row);
+        updateFileActions();
+    });
+    connect(history_, &QListWidget::itemDoubleClicked, this, [this] {
+        historyList_.ListBox1DblClick();
+        updateFileActions();
+    });
+}
+
+void MainWindow::updateFileActions() {
+    actSaveRawFile_->setEnabled(files_.actvSaveRawFileUpdate());
+    actOpenRawFile_->setEnabled(files_.actvOpenRawFileUpdate());
+    actUpload_->setEnabled(files_.actUploadUpdate());
+    actSaveBase_->setEnabled(files_.actvSaveBaseUpdate());
+    const bool line = historyList_.lineActionsEnabled();
+    for (QAction* action : {actHisLoad_, actHisDel_, actHisReName_, actHisExport_})
+        action->setEnabled(line);
+    actHisClear_->setEnabled(historyList_.clearEnabled());
+    actHisReset_->setEnabled(historyList_.resetEnabled());
+}
+
+void MainWindow::setShareClient(online::ShareClient* share, online::ShareLogin* login) {
+    files_.setShareClient(share, login);
+    updateFileActions();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (historyShown_)
+        return;
+    // The history of the model's family, once the window first shows.
+    historyShown_ = true;
+    historyList_.HistoryChanged();
+}
+
+void MainWindow::setHistoryLines(const QStringList& lines) {
+    const QSignalBlocker quiet(history_);
+    history_->clear();
+    history_->addItems(lines);
+    history_->setCurrentRow(-1);
+    updateFileActions();
+}
+
+void MainWindow::selectHistoryLine(int line) {
+    history_->setCurrentRow(line);
 }
 
 void MainWindow::buildMenus() {

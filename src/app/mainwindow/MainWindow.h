@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/mainwindow/HistoryListLogic.h"
 #include "app/mainwindow/MainWindowLogic.h"
+#include "app/mainwindow/PageFilesLogic.h"
 #include "app/mainwindow/UpdateNotices.h"
 #include "app/shared/WidgetUiState.h"
 #include "app/transfer/HistoryPort.h"
@@ -29,7 +31,7 @@ class TransferDialog;
 // edit row of page tabs, the row of what the remote holds, the key table, and
 // below it the place of the code database browser beside the history list; the
 // status bar. Layout, object names and forwarding only.
-class MainWindow : public QMainWindow, private MainWindowView {
+class MainWindow : public QMainWindow, private MainWindowView, private HistoryListView {
     Q_OBJECT
 public:
     // What programming and reading the remote need beside the window's ports:
@@ -49,12 +51,25 @@ public:
     MainWindowLogic& logic() { return logic_; }
     // The background update check of the run and the "Update" command.
     UpdateNotices& updates() { return updates_; }
+    PageFilesLogic& files() { return files_; }
+    HistoryListLogic& historyList() { return historyList_; }
     TransferDialog& transferDialog() { return *transferDialog_; }
+
+    // The share service's client for Upload and the login it updates.
+    void setShareClient(online::ShareClient* share, online::ShareLogin* login);
+    // Enables the file and history actions as the current page and the
+    // history list allow.
+    void updateFileActions();
 
     // Moves the browser's panel into its place in the window (once).
     void DockCodeList(QWidget* panel);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void buildFileActions();
+    void buildHistoryMenu();
     void buildMenus();
     void buildToolBar();
     QWidget* buildPagePanel(const QString& name, const QString& heading, QAction* action,
@@ -86,12 +101,18 @@ private:
     void selectKeyRow(int row) override;
     void setDeviceConnected(bool connected) override;
 
+    // HistoryListView
+    void setHistoryLines(const QStringList& lines) override;
+    void selectHistoryLine(int line) override;
+
     DeviceTabStrip* tabsOf(PageTabRow row) const;
 
     WidgetUiState uiState_;
     ProgramTransferDialog transferPort_;
     MainWindowLogic logic_;
     UpdateNotices updates_;
+    PageFilesLogic files_;
+    HistoryListLogic historyList_;
     TransferDialog* transferDialog_;
     QFrame* picturePanel_;
     RemotePictureView* picture_;
@@ -110,6 +131,22 @@ private:
     QAction* actDelete_;
     QAction* actLearned_;
     QAction* modelSet_ = nullptr;
+    // Save to IR File, Open from IR File, Upload, Add to my database.
+    QAction* actSaveRawFile_ = nullptr;
+    QAction* actOpenRawFile_ = nullptr;
+    QAction* actUpload_ = nullptr;
+    QAction* actSaveBase_ = nullptr;
+    // The history list's popup menu and its actions.
+    QMenu* historyMenu_ = nullptr;
+    QAction* actHisLoad_ = nullptr;
+    QAction* actHisDel_ = nullptr;
+    QAction* actHisClear_ = nullptr;
+    QAction* actHisReName_ = nullptr;
+    QAction* actHisExport_ = nullptr;
+    QAction* actHisImport_ = nullptr;
+    QAction* actHisSearch_ = nullptr;
+    QAction* actHisReset_ = nullptr;
+    bool historyShown_ = false;
     std::vector<QLabel*> statusPanels_;
 };
 

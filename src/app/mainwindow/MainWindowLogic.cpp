@@ -156,6 +156,14 @@ void MainWindowLogic::RefreshDeviceTabs() {
         showPageTexts(PageTabRow::Edit, p);
 }
 
+void MainWindowLogic::ShowPageInfo(int page) {
+    if (!pageInRange(page))
+        return;
+    const CodeSet& codes = *context_.codeSet;
+    view_.setPageInfo(PageTabRow::Edit, page, Text(codes.PageBrand[std::size_t(page)]),
+                      Text(codes.PageModel[std::size_t(page)]));
+}
+
 void MainWindowLogic::RefreshDeviceTabsRead() {
     for (int p = 0; pageInRange(p); ++p)
         showPageTexts(PageTabRow::Read, p);
@@ -348,7 +356,7 @@ int MainWindowLogic::actMoveDownExecute(int row) {
 }
 
 bool MainWindowLogic::actMoveUpUpdate(int row) const {
-    return CanMoveUp(*context_.codeSet, curPage_, row, transferRunning_ && transferRunning_());
+    return CanMoveUp(*context_.codeSet, curPage_, row, TransferRunning());
 }
 
 bool MainWindowLogic::actMoveDownUpdate(int row) const {

@@ -129,6 +129,7 @@ public:
 
     // The browser comes later than the window; nullptr until it exists.
     void setCodeBrowser(CodeBrowserPort* browser) { browser_ = browser; }
+    CodeBrowserPort* codeBrowser() const { return browser_; }
     // The key pictures: the has-code mark of the key table and the pictures
     // that name library keys; nullptr shows no mark.
     void setKeyPictures(const KeyPictureList* pictures) {
@@ -137,11 +138,10 @@ public:
     }
     // Whether a transfer to or from the remote is running; none until one can.
     void setTransferRunningQuery(std::function<bool()> query) { transferRunning_ = std::move(query); }
+    bool TransferRunning() const { return transferRunning_ && transferRunning_(); }
 
     // State.
     int CurPage() const { return curPage_; }
-    const QString& HistoryFilter() const { return historyFilter_; }
-    void setHistoryFilter(const QString& filter) { historyFilter_ = filter; }
 
     // Loads model `id` of the running mode's family (or, with `fallback`, the
     // first model of the family) into the code set; the pages keep their codes.
@@ -157,6 +157,8 @@ public:
     void RefreshModelPictureMarks();
     void RefreshDeviceTabs();
     void RefreshDeviceTabsRead();
+    // The brand and model of a page in its tab of the edit row, its code left as it is.
+    void ShowPageInfo(int page);
 
     // Put a code on a page and show it in its tab; false when it cannot be put there.
     bool SetPageFromCodeNumber(int codeIndex, int page, const QString& codeText = {});
@@ -258,7 +260,6 @@ private:
     TransferActionsLogic transfers_;
 
     int curPage_ = 0;
-    QString historyFilter_;
 };
 
 } // namespace app

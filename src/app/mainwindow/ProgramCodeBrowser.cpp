@@ -38,6 +38,14 @@ bool ProgramCodeBrowser::showModal(bool openCodeSearch) {
     return browser_.showModal();
 }
 
+void ProgramCodeBrowser::reloadMyDatabase(const MyDatabaseItems& items) {
+    browser_.myDatabase().ReloadMyDatabase(items);
+}
+
+void ProgramCodeBrowser::loginChanged() {
+    browser_.sharedPage().UpdateLoginLabel();
+}
+
 void ProgramCodeBrowser::postSelectCode(int page, int next) {
     logic_.PostSelectCode(page, next);
 }

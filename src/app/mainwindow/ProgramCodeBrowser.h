@@ -26,6 +26,8 @@ public:
     BrowserSelection selection() const override;
     void setSendToPageItems(Menu menu, const std::vector<SendToPageItem>& items) override;
     bool showModal(bool openCodeSearch) override;
+    void reloadMyDatabase(const MyDatabaseItems& items) override;
+    void loginChanged() override;
 
 private:
     // SelectCodeTarget

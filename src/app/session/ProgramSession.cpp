@@ -16,6 +16,7 @@
 #include "app/online/UpdateDialog.h"
 #include "app/session/StartupData.h"
 #include "app/shared/DialogRunner.h"
+#include "app/shared/FileDialogs.h"
 #include "app/shared/KeyPictures.h"
 #include "app/shared/Prompts.h"
 #include "app/shared/Settings.h"
@@ -165,6 +166,7 @@ void ProgramSession::createWindows() {
     p.dialogs.serve<SettingsRequest>([&p](SettingsRequest& request, QWidget* parent) {
         return RunSettingsDialog(request, parent, {p.texts, p.prompts});
     });
+    p.dialogs.serve<FileDialogRequest>(RunFileDialog);
     p.dialogs.serve<RemoteInfoRequest>([&p](RemoteInfoRequest& request, QWidget* parent) {
         return InputRemoteInfo(request, parent, {p.texts, p.prompts});
     });
@@ -190,6 +192,10 @@ void ProgramSession::createWindows() {
         AppContext{}, MainWindowLogic::Ports{p.texts, p.prompts, p.device, p.waitBox, p.dialogs},
         ProgramModels,
         MainWindow::Transfers{p.builders, p.decoder, p.transfers, p.history, p.timings.dialog});
+    p.mainWindow->setShareClient(&p.share, &online::CurrentShareLogin);
+    // The history list follows every recording.
+    QObject::connect(&p.recorder, &HistoryRecorder::historyChanged, p.mainWindow.get(),
+                     [&window = *p.mainWindow] { window.historyList().HistoryChanged(); });
     applySettings();
     LocalizeForm(p.mainWindow.get());
     createCodeBrowser();

@@ -104,6 +104,10 @@ public:
         modalRuns.push_back(openCodeSearch);
         return accept;
     }
+    void reloadMyDatabase(const MyDatabaseItems&) override { ++databaseChanges; }
+    void loginChanged() override { ++loginChanges; }
+    int databaseChanges = 0;
+    int loginChanges = 0;
     QStringList pageNames;
     app::BrowserSelection chosen;
     std::map<Menu, std::vector<app::SendToPageItem>> items;

@@ -2,8 +2,9 @@
 // CodeBrowserPort, on the default data set: its lists filter and select inside
 // the main window, "Select Code To All" puts the code on every page of a
 // three-page model once the queued requests ran, a double click puts it on the
-// current page and moves to the next, the send-to-page items reach their page,
-// and "Select..." shows the form modally. With QUZ_SCREENSHOT_DIR set, the main
+// current page and moves to the next, the send-to-page items reach their page
+// and are enabled with the browser's "Select Code", and "Select..." shows the
+// form modally. With QUZ_SCREENSHOT_DIR set, the main
 // window with the docked browser is saved there.
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/mainwindow/MainWindow.h"
@@ -161,6 +162,13 @@ private slots:
         QCOMPARE(myItems[2]->text(), QStringLiteral("-->VCR"));
         QVERIFY(myItems[3]->isSeparator());
         QCOMPARE(myItems[4]->objectName(), QStringLiteral("actCopyNew"));
+
+        // The items follow the browser's "Select Code": without a code to choose, none is enabled.
+        QTest::keyClicks(docked.find<QLineEdit>("Edit2"), QStringLiteral("ZZZ")); // no such model
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QVERIFY(!docked.browser->findChild<QAction*>(QStringLiteral("actSelected"))->isEnabled());
+        for (QAction* item : menu->actions())
+            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
     }
 
     void selectShowsTheFormModallyAndAssignsOnOk() {

@@ -1,7 +1,8 @@
 // The road a user takes to copy a factory code into a remote and see it come
 // back, in the program's own windows on a copy of the generated data set and a
 // family-1 remote on the emulated bus: choose the model, type the code on page
-// 0, program, clear the page, read the remote back, change the settings, end.
+// 0, program (the download history shows the recording), clear the page, read
+// the remote back, change the settings, end.
 // The program folder stays as it was; the user's files are in the user's
 // folder and outlive a new program folder. With QUZ_SCREENSHOT_DIR set, the
 // main window before and after the read is saved there as
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -135,6 +137,10 @@ void ReadBackRoadTest::typedCodeProgrammedClearedAndReadBack() {
     QVERIFY(testsupport::ServeEventsUntil([&] { return !dialog.isVisible(); }, 20s));
     QCOMPARE(remote->completedWrites(), 1);
     QCOMPARE(readTabs->infoText(0), "Code." + code);
+    // The recording shows in the download history without a restart.
+    auto* historyList = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    QVERIFY(historyList);
+    QVERIFY(testsupport::ServeEventsUntil([&] { return historyList->count() == 1; }, 10s));
 
     // Cleared: the page holds nothing.
     tabs->codeEdit(0)->clear();
