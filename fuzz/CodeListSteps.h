@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "data/CodeLibrary.h"
+#include "data/KeyGroupIndex.h"
 
 namespace fuzz {
 
@@ -21,16 +22,20 @@ inline void CheckCodeList(std::span<const std::uint8_t> compressed) {
                   "the code list survives the round trip");
 }
 
-// Loads a compressed key database and looks up every code it lists.
+// Loads a compressed key database and looks up every code it lists, in the
+// image and in the key-group index.
 inline void CheckKeyDatabase(std::span<const std::uint8_t> compressed) {
     std::vector<std::int32_t> codes;
     platform::Bytes image;
     if (LoadKeysDbBytes(codes, compressed, image) != kKeysDbLoaded)
         return;
+    const KeyGroupIndex index(image);
     std::vector<LibraryKey> items;
     for (const std::int32_t code : codes) {
         FindKeyItems(image, code, items);
         fuzz::Require(!items.empty(), "a listed code has keys");
+        const LibraryKeyBlock* block = index.Find(code);
+        fuzz::Require(block && block->Items == items, "the index finds the block the image walk finds");
     }
     std::vector<LibraryKeyBlock> groups;
     LoadKeyGroups(image, groups);

@@ -16,6 +16,10 @@ platform::Bytes KeyDbImage;
 std::string IgnoreChars;
 
 namespace {
+std::uint64_t keyDbGeneration = 0;
+} // namespace
+
+namespace {
 
 using platform::ByteReader;
 using platform::Bytes;
@@ -223,6 +227,8 @@ int LoadKeysDbBytes(std::vector<std::int32_t>& Codes, std::span<const std::uint8
     Codes.clear();
     if (platform::InflateZlib(Compressed, Image) != platform::InflateResult::Ok) {
         Image.clear();
+        if (&Image == &KeyDbImage)
+            KeyDbImageReplaced();
         return kKeysDbInvalid;
     }
     std::vector<std::int32_t> codes;
@@ -231,6 +237,8 @@ int LoadKeysDbBytes(std::vector<std::int32_t>& Codes, std::span<const std::uint8
             codes.push_back(block->code);
         return false;
     });
+    if (&Image == &KeyDbImage)
+        KeyDbImageReplaced();
     if (end != WalkEnd::Finished)
         return kKeysDbInvalid;
     Codes = std::move(codes);
@@ -285,6 +293,37 @@ void LoadKeyGroups(const platform::Bytes& Image, std::vector<LibraryKeyBlock>& G
 
 void LoadKeyGroups(std::vector<LibraryKeyBlock>& Groups) {
     LoadKeyGroups(KeyDbImage, Groups);
+}
+
+void LoadFirstKeyBlocks(const platform::Bytes& Image, std::vector<LibraryKeyBlock>& Blocks) {
+    Blocks.clear();
+    if (Image.empty())
+        return;
+    std::vector<bool> seen; // by code number, which a code text keeps to five digits
+    const WalkEnd end = WalkKeySlots(Image, [&](const KeyBlockView* block) {
+        if (!block || !block->counts)
+            return false;
+        const auto code = static_cast<std::size_t>(block->code);
+        if (code >= seen.size())
+            seen.resize(code + 1, false);
+        if (!seen[code]) {
+            seen[code] = true;
+            Blocks.push_back({block->code, ReadKeyItems(*block)});
+        }
+        return false;
+    });
+    if (end == WalkEnd::Damaged) {
+        Blocks.clear();
+        ReportDamagedKeyDb();
+    }
+}
+
+std::uint64_t KeyDbGeneration() {
+    return keyDbGeneration;
+}
+
+void KeyDbImageReplaced() {
+    ++keyDbGeneration;
 }
 
 int IndexOfCode(std::int32_t N) {

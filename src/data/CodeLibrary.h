@@ -111,6 +111,18 @@ void FindKeyItems(std::int32_t Code, std::vector<LibraryKey>& Items);
 void LoadKeyGroups(const platform::Bytes& Image, std::vector<LibraryKeyBlock>& Groups);
 void LoadKeyGroups(std::vector<LibraryKeyBlock>& Groups);
 
+// For each code number the first key block that holds it, in file order: the
+// block FindKeyItems finds (a slot with a block whose code text is a number;
+// empty slots and blocks without a number are passed over). A damaged image is
+// reported as LoadKeyGroups reports it and gives no blocks.
+void LoadFirstKeyBlocks(const platform::Bytes& Image, std::vector<LibraryKeyBlock>& Blocks);
+
+// Counts the replacements of KeyDbImage, so that what is built from it knows
+// when to build again: LoadKeysDb into KeyDbImage counts one, and a caller
+// that assigns KeyDbImage itself calls KeyDbImageReplaced.
+std::uint64_t KeyDbGeneration();
+void KeyDbImageReplaced();
+
 // Index of the first occurrence of stored code number N in CodeNumberList; -1 when absent.
 int IndexOfCode(std::int32_t N);
 

@@ -72,6 +72,7 @@ protected:
         RemoteDb = savedDb_;
         CodeNumberList = savedCodes_;
         KeyDbImage = savedImage_;
+        KeyDbImageReplaced();
     }
 
 private:

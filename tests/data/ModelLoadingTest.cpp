@@ -107,6 +107,7 @@ protected:
     void TearDown() override {
         CodeNumberList = savedCodes_;
         KeyDbImage = savedImage_;
+        KeyDbImageReplaced();
     }
 
     testsupport::ScopedProtocolTable table_{std::vector<FormatTree>{FormatBuilder()

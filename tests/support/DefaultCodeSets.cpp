@@ -47,6 +47,7 @@ ScopedFixtureLibrary::~ScopedFixtureLibrary() {
     RemoteDb = {};
     CodeNumberList.clear();
     KeyDbImage.clear();
+    KeyDbImageReplaced();
 }
 
 bool ScopedFixtureLibrary::Loaded() const {

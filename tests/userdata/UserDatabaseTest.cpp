@@ -553,4 +553,5 @@ TEST_F(UserDatabaseTest, FactoryCodeBecomesAKeyListByColumn) {
 
     CodeNumberList = savedCodes;
     KeyDbImage = savedImage;
+    KeyDbImageReplaced();
 }

@@ -31,11 +31,7 @@ constexpr std::array<const char*, 10> kChineseSyllables = {"长虹", "康佳", "
 
 constexpr std::array<char, 4> kSeparators = {'-', ' ', '.', '/'};
 
-struct ProtocolShape {
-    std::string_view pid;
-    std::string_view name;
-    int params;
-};
+using ProtocolShape = LargeLibraryProtocol;
 constexpr std::array<ProtocolShape, 6> kProtocols = {{{"PID0295", "NEC", 4},
                                                       {"PID0060", "JVC", 2},
                                                       {"PID0070", "Sony 12", 2},
@@ -273,6 +269,10 @@ void GenerateMyDatabase(SeededRandom& random, const LargeLibrarySize& size, cons
 }
 
 } // namespace
+
+std::span<const LargeLibraryProtocol> LargeLibraryProtocols() {
+    return kProtocols;
+}
 
 LargeLibrary GenerateLargeLibrary(std::uint64_t seed, const LargeLibrarySize& size) {
     LargeLibrary library;

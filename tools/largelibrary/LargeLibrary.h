@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 // A code library of realistic size made from a seed: device types, brands with
 // aliases (brands that share their first model), brands whose names differ
@@ -32,6 +34,15 @@ struct LargeLibrary {
 };
 
 LargeLibrary GenerateLargeLibrary(std::uint64_t seed, const LargeLibrarySize& size = {});
+
+// The protocols of the generated keys: protocol id, name and parameter count.
+// A user database key's format index is its position here.
+struct LargeLibraryProtocol {
+    std::string_view pid;
+    std::string_view name;
+    int params;
+};
+std::span<const LargeLibraryProtocol> LargeLibraryProtocols();
 
 // The files as written: "remote.db" and "keysData.rif" compressed, and
 // "MyDatabase.dat" with a fixed save date.

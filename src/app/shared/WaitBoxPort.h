@@ -16,4 +16,17 @@ public:
     virtual void hide() = 0;
 };
 
+// Shows the wait box for a scope and hides it on every way out.
+class WaitBoxShown {
+public:
+    WaitBoxShown(WaitBoxPort& box, const QString& text) : box_(box) { box_.show(text); }
+    ~WaitBoxShown() { box_.hide(); }
+    WaitBoxShown(const WaitBoxShown&) = delete;
+    WaitBoxShown& operator=(const WaitBoxShown&) = delete;
+    void hide() { box_.hide(); }
+
+private:
+    WaitBoxPort& box_;
+};
+
 } // namespace app

@@ -11,19 +11,6 @@ namespace app {
 
 namespace {
 
-// Shows the wait box for a scope and hides it on every way out.
-class WaitBoxShown {
-public:
-    WaitBoxShown(WaitBoxPort& box, const QString& text) : box_(box) { box_.show(text); }
-    ~WaitBoxShown() { box_.hide(); }
-    WaitBoxShown(const WaitBoxShown&) = delete;
-    WaitBoxShown& operator=(const WaitBoxShown&) = delete;
-    void hide() { box_.hide(); }
-
-private:
-    WaitBoxPort& box_;
-};
-
 // Page 0's entries behind the split are cleared again after the build,
 // whether it succeeded, failed or threw.
 class SplitMerged {

@@ -23,6 +23,7 @@ struct SavedTables {
         CodeNumberList = codes;
         RemoteDb = remoteDb;
         KeyDbImage = keyImage;
+        KeyDbImageReplaced();
     }
 };
 
