@@ -1,5 +1,6 @@
 #include "app/browser/MyDatabaseLogic.h"
 
+#include "app/codes/CodeEditorLogic.h"
 #include "app/dialogs/BrandInputLogic.h"
 #include "app/online/ShareDownloadLogic.h"
 #include "data/KeyNames.h"
@@ -227,7 +228,24 @@ void MyDatabaseLogic::actRenameMyExecute() {
 }
 
 void MyDatabaseLogic::actEditMyExecute() {
-    // Opened through the code editor's request once it is in the program.
+    MyDatabaseItems items;
+    const int entry = loadCurrentEntry(items);
+    if (entry < 0)
+        return;
+    const MyDatabaseEntry& chosen = items[std::size_t(entry)];
+    CodeEditRequest request;
+    request.device = platform::FromCp936(chosen.Device);
+    request.brand = platform::FromCp936(chosen.Brand);
+    request.model = platform::FromCp936(chosen.Model);
+    request.entryId = platform::FromCp936(chosen.Id);
+    request.entryIndex = entry;
+    request.keySlots = EntryKeySlots(*context_.codeSet, chosen);
+    ports_.dialogs.run(request);
+    // The editor may have saved the entry, or another one.
+    MyDatabaseItems saved;
+    LoadMyDatabase(MyDatabasePath(), saved);
+    ReloadMyDatabase(saved);
+    browser_.RefreshScope(BrowserPage::MyDatabase);
 }
 
 // ---- Upload ----

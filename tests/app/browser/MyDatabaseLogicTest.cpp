@@ -6,6 +6,7 @@
 #include "app/browser/MyDatabaseLogic.h"
 #include "QuietBrowserView.h"
 #include "app/browser/SharedPageLogic.h"
+#include "app/codes/CodeEditorLogic.h"
 #include "app/dialogs/BrandInputLogic.h"
 #include "app/online/LoginDialogLogic.h"
 #include "app/online/ShareDownloadLogic.h"
@@ -328,6 +329,32 @@ TEST_F(MyDatabaseLogicTest, TheEditorsSlotsTakeTheRecordsWhoseFormatIsKnownByPos
     EXPECT_EQ(keySlots[2].Caption, "Vol+");
 }
 
+TEST_F(MyDatabaseLogicTest, TheEditorOpensOnTheEntryAndThePageShowsWhatItSaved) {
+    writeDatabase();
+    ASSERT_TRUE(select(BrowserPage::MyDatabase, 1));
+    std::vector<BrowserPage> refreshed;
+    browser.hooks().refreshScope = [&refreshed](BrowserPage page) { refreshed.push_back(page); };
+    dialogs.answer<app::CodeEditRequest>([this](app::CodeEditRequest& request) {
+        EXPECT_EQ(request.device + request.brand + request.model, QStringLiteral("DVDSONYDVP-2"));
+        EXPECT_EQ(request.entryId, QStringLiteral("2"));
+        EXPECT_EQ(request.entryIndex, 1);
+        EXPECT_EQ(request.keySlots.size(), 60u) << "one slot per key of the model";
+        EXPECT_EQ(request.keySlots[0].Pid, "PID0045");
+        EXPECT_EQ(request.keySlots[1].Caption, "Mute");
+        // The editor saves the entry under another model name.
+        MyDatabaseItems items = loaded();
+        items[1].Model = "DVP-3";
+        EXPECT_TRUE(SaveMyDatabaseFile(MyDatabasePath(), items).ok());
+        request.saved = true;
+        return false;
+    });
+    actions.actEditMyExecute();
+    EXPECT_EQ(dialogs.count<app::CodeEditRequest>(), 1);
+    ASSERT_EQ(index.Models.size(), 2u);
+    EXPECT_EQ(index.Models[1].Name, "DVP-3");
+    EXPECT_EQ(refreshed, std::vector<BrowserPage>{BrowserPage::MyDatabase});
+}
+
 TEST_F(MyDatabaseLogicTest, DeleteAsksFirstAndRemovesTheEntry) {
     writeDatabase();
     ASSERT_TRUE(select(BrowserPage::MyDatabase, 1));
@@ -359,6 +386,7 @@ TEST_F(MyDatabaseLogicTest, AnEntryGoneFromTheFileEndsEveryEntryActionWithTheRes
     } cases[] = {
         {"copy", &app::MyDatabaseLogic::actCopyNewExecute},
         {"rename", &app::MyDatabaseLogic::actRenameMyExecute},
+        {"edit", &app::MyDatabaseLogic::actEditMyExecute},
         {"delete", &app::MyDatabaseLogic::actDelFromMyExecute},
         {"upload", &app::MyDatabaseLogic::actonUpLoadExecute},
     };
@@ -380,6 +408,7 @@ TEST_F(MyDatabaseLogicTest, AnEntryGoneFromTheFileEndsEveryEntryActionWithTheRes
         EXPECT_EQ(databaseBytes(), before);
     }
     EXPECT_EQ(dialogs.count<app::RemoteInfoRequest>(), 0) << "nothing asked for an entry that is gone";
+    EXPECT_EQ(dialogs.count<app::CodeEditRequest>(), 0);
     EXPECT_TRUE(service.operations.uploads().empty());
 }
 
