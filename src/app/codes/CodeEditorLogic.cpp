@@ -1,6 +1,7 @@
 #include "app/codes/CodeEditorLogic.h"
 
 #include "app/codes/ProtocolSelectorLogic.h"
+#include "app/shared/FileDialogs.h"
 #include "data/LanguageTexts.h"
 #include "ircode/Digits.h"
 #include "platform/FileBytes.h"
@@ -333,16 +334,16 @@ int CodeEditorLogic::ExportUrcText(std::string& text) const {
 void CodeEditorLogic::ExportKeyText() {
     if (!validateHeader())
         return;
-    KeyTextFileRequest file;
-    if (!ports_.dialogs.run(file) || file.path.isEmpty())
+    FileDialogRequest file = KeyTextSaveRequest();
+    if (!ports_.dialogs.run(file) || file.fileName.isEmpty())
         return;
     std::string text;
     ExportUrcText(text);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const platform::FileWriteResult written =
-        platform::WriteFileBytes(file.path, std::span<const std::uint8_t>(bytes, text.size()));
+        platform::WriteFileBytes(file.fileName, std::span<const std::uint8_t>(bytes, text.size()));
     if (!written)
-        showNotWritten(file.path, written.error());
+        showNotWritten(file.fileName, written.error());
 }
 
 void CodeEditorLogic::showNotWritten(const QString& path, const QString& reason) {

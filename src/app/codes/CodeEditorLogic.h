@@ -33,12 +33,6 @@ struct CodeEditRequest : DialogRequest {
     bool saved = false;
 };
 
-// Asks for the file the key-map text is exported to; after OK `path` names it.
-// The dialog asks before overwriting.
-struct KeyTextFileRequest : DialogRequest {
-    QString path;
-};
-
 // What the logic reports to its view.
 class CodeEditorView {
 public:

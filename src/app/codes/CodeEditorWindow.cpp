@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -248,17 +247,6 @@ bool RunCodeEditor(CodeEditRequest& request, QWidget* parent, CodeEditorPorts po
     CodeEditorWindow editor({}, ports, request, ConfigSettings().advance() == 1, parent);
     editor.exec();
     return request.saved;
-}
-
-bool AskKeyTextFile(KeyTextFileRequest& request, QWidget* parent) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("URC File (*.txt)"));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    request.path = dialog.selectedFiles().front();
-    return true;
 }
 
 } // namespace app

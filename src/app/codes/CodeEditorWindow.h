@@ -61,7 +61,4 @@ private:
 // "Advance" switch of config.ini shows its advanced button.
 bool RunCodeEditor(CodeEditRequest& request, QWidget* parent, CodeEditorPorts ports);
 
-// Serves a KeyTextFileRequest with the save dialog of key-map text files.
-bool AskKeyTextFile(KeyTextFileRequest& request, QWidget* parent);
-
 } // namespace app

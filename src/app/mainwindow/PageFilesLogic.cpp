@@ -38,10 +38,6 @@ QString Text(const std::string& cp936) {
 
 } // namespace
 
-QStringList KeyFileSaveFilters() {
-    return {QStringLiteral("URC File (*.txt)")};
-}
-
 QStringList KeyFileOpenFilters() {
     return {QStringLiteral("URC File (*.txt)"), QStringLiteral("Pronto format file(*.txt)"),
             QStringLiteral("UEI format file(*.txt)")};
@@ -111,11 +107,7 @@ void PageFilesLogic::actvSaveRawFileExecute() {
     if (!pageHoldsCodes() || !EditPageInfo())
         return;
     window_.ShowPageInfo(page());
-    FileDialogRequest choose;
-    choose.kind = FileDialogRequest::Kind::Save;
-    choose.filters = KeyFileSaveFilters();
-    choose.defaultSuffix = QStringLiteral("txt");
-    choose.confirmOverwrite = true;
+    FileDialogRequest choose = KeyTextSaveRequest();
     if (ports_.dialogs.run(choose))
         saveKeyText(choose.fileName);
 }

@@ -26,8 +26,7 @@ namespace app {
 
 class MainWindowLogic;
 
-// The filters of the two file dialogs, in their order.
-QStringList KeyFileSaveFilters();
+// The filters of the open dialog, in their order.
 QStringList KeyFileOpenFilters();
 
 // The texts of the brand input dialog stored back on a page: at most 8, 16

@@ -186,7 +186,6 @@ void ProgramSession::createWindows() {
         return RunCodeEditor(request, parent, {p.prompts, p.texts, p.dialogs});
     });
     p.dialogs.serve<ProtocolSelectRequest>(RunProtocolSelector);
-    p.dialogs.serve<KeyTextFileRequest>(AskKeyTextFile);
     // The main window makes the transfer dialog, whose read-back data it takes.
     p.mainWindow = std::make_unique<MainWindow>(
         AppContext{}, MainWindowLogic::Ports{p.texts, p.prompts, p.device, p.waitBox, p.dialogs},

@@ -4,6 +4,15 @@
 
 namespace app {
 
+FileDialogRequest KeyTextSaveRequest() {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.filters = {QStringLiteral("URC File (*.txt)")};
+    request.defaultSuffix = QStringLiteral("txt");
+    request.confirmOverwrite = true;
+    return request;
+}
+
 bool RunFileDialog(FileDialogRequest& request, QWidget* parent) {
     const bool save = request.kind == FileDialogRequest::Kind::Save;
     QFileDialog dialog(parent);

@@ -28,6 +28,10 @@ struct FileDialogRequest : DialogRequest {
     int filterIndex = 1;
 };
 
+// The save dialog of a key-map text file ("URC File (*.txt)"), which asks
+// before a file there is replaced.
+FileDialogRequest KeyTextSaveRequest();
+
 // Serves a FileDialogRequest with the desktop's file dialog.
 bool RunFileDialog(FileDialogRequest& request, QWidget* parent);
 

@@ -5,6 +5,7 @@
 #include "app/codes/CodeEditorLogic.h"
 
 #include "app/codes/ProtocolSelectorLogic.h"
+#include "app/shared/FileDialogs.h"
 #include "app/support/FakePorts.h"
 #include "data/KeyNames.h"
 #include "platform/FileBytes.h"
@@ -452,8 +453,10 @@ TEST_F(CodeEditorTest, ExportWritesTheCodedSlotsAsKeyMapText) {
     EXPECT_EQ(text.find("VOL+"), std::string::npos);
 
     const QString path = dir.filePath(QStringLiteral("remote.txt"));
-    dialogs.answer<app::KeyTextFileRequest>([&](app::KeyTextFileRequest& r) {
-        r.path = path;
+    dialogs.answer<app::FileDialogRequest>([&](app::FileDialogRequest& r) {
+        EXPECT_EQ(r.kind, app::FileDialogRequest::Kind::Save);
+        EXPECT_TRUE(r.confirmOverwrite);
+        r.fileName = path;
         return true;
     });
     editor.ExportKeyText();
@@ -470,8 +473,8 @@ TEST_F(CodeEditorTest, ExportWritesTheCodedSlotsAsKeyMapText) {
     }
 
     // A file that cannot be written is named.
-    dialogs.answer<app::KeyTextFileRequest>([&](app::KeyTextFileRequest& r) {
-        r.path = dir.filePath(QStringLiteral("missing/remote.txt"));
+    dialogs.answer<app::FileDialogRequest>([&](app::FileDialogRequest& r) {
+        r.fileName = dir.filePath(QStringLiteral("missing/remote.txt"));
         return true;
     });
     editor.ExportKeyText();

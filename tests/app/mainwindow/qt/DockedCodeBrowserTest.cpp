@@ -3,8 +3,9 @@
 // the main window, "Select Code To All" puts the code on every page of a
 // three-page model once the queued requests ran, a double click puts it on the
 // current page and moves to the next, the send-to-page items reach their page
-// and are enabled with the browser's "Select Code", and "Select..." shows the
-// form modally. With QUZ_SCREENSHOT_DIR set, the main
+// and are enabled with the browser's "Select Code", a page the main window adds
+// to My Database shows on the browser's page, and "Select..." shows the form
+// modally. With QUZ_SCREENSHOT_DIR set, the main
 // window with the docked browser is saved there.
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/mainwindow/MainWindow.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QTableView>
@@ -169,6 +171,20 @@ private slots:
         QVERIFY(!docked.browser->findChild<QAction*>(QStringLiteral("actSelected"))->isEnabled());
         for (QAction* item : menu->actions())
             QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+    }
+
+    void pageAddedToMyDatabaseShowsOnTheBrowsersPage() {
+        testsupport::ScopedAppPath app(dir_.path());
+        DockedWindow docked(library_.Models());
+        QVERIFY(docked.open());
+        QTest::mouseClick(docked.find<QWidget>("btnactnSelectedAl"), Qt::LeftButton);
+        QCoreApplication::processEvents(); // every page holds the code now
+        auto* brands = docked.find<QListView>("ListBox2");
+        QVERIFY(brands);
+        const int before = brands->model()->rowCount();
+        docked.window.files().actvSaveBaseExecute();
+        QCOMPARE(docked.fakes.prompts.shown.back().text, apptest::FakeTexts::DefaultText(25));
+        QCOMPARE(brands->model()->rowCount(), before + 1);
     }
 
     void selectShowsTheFormModallyAndAssignsOnOk() {
