@@ -27,7 +27,7 @@ QStringList IncludesOf(const QString& path) {
     return names;
 }
 
-// The file of an "app/..." include: the sources first, then the tests' support.
+// The file of an "app/..." or "widgets/..." include: the sources first, then the tests' support.
 QString AppFile(const QString& include) {
     for (const QString& root : {kSource + QStringLiteral("/src/"), kSource + QStringLiteral("/tests/")})
         if (QFile::exists(root + include))
@@ -56,10 +56,12 @@ QString WidgetInclude(const QString& path, const QSet<QString>& widgets, QSet<QS
         return {};
     seen.insert(path);
     for (const QString& include : IncludesOf(path)) {
-        if (widgets.contains(include) || include.startsWith(QStringLiteral("QtWidgets/")) ||
-            include.startsWith(QStringLiteral("widgets/")))
+        if (widgets.contains(include) || include.startsWith(QStringLiteral("QtWidgets/")))
             return include;
-        if (!include.startsWith(QStringLiteral("app/")))
+        // The units of src/widgets are followed as those of src/app are: the
+        // controls include widget headers, the plain units beside them (the
+        // search picture's keys) do not.
+        if (!include.startsWith(QStringLiteral("app/")) && !include.startsWith(QStringLiteral("widgets/")))
             continue;
         const QString file = AppFile(include);
         if (file.isEmpty())
@@ -94,6 +96,13 @@ TEST(LogicUnits, IncludeNoWidgetHeader) {
     QSet<QString> seen;
     EXPECT_FALSE(WidgetInclude(kSource + QStringLiteral("/tests/app/support/SampleWindow.cpp"), widgets, seen)
                      .isEmpty());
+    // A control of src/widgets is a widget header, a plain unit there is not.
+    for (const auto& [unit, isWidget] :
+         {std::pair{"/src/widgets/KeyAreaPicture.h", true}, std::pair{"/src/widgets/KeyAreas.h", false}}) {
+        seen.clear();
+        EXPECT_EQ(WidgetInclude(kSource + QString::fromLatin1(unit), widgets, seen).isEmpty(), !isWidget)
+            << unit;
+    }
 }
 
 } // namespace

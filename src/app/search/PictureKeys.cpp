@@ -82,4 +82,14 @@ const MyDatabaseEntry* LoadMyDatabaseCodeKeys(KeyAreaModel& keys, const MyDataba
     return &laid;
 }
 
+void LayCandidateCodes(KeyAreaModel& keys, CandidateSource source, const SearchCandidate& candidate,
+                       SearchRecordsPort& records) {
+    if (source == CandidateSource::Factory) {
+        LoadLibraryCodeKeys(keys, records.keyGroups(), candidate.GroupId);
+        return;
+    }
+    const MyDatabaseItems items = records.myDatabase();
+    LoadMyDatabaseCodeKeys(keys, items, candidate.ItemIndex);
+}
+
 } // namespace app

@@ -35,4 +35,9 @@ void LoadLibraryCodeKeys(KeyAreaModel& keys, const KeyGroupIndex& groups, std::i
 // entries (every key is then left without a code).
 const MyDatabaseEntry* LoadMyDatabaseCodeKeys(KeyAreaModel& keys, const MyDatabaseItems& items, int entry);
 
+// A candidate's codes: a factory candidate's key block by its code number, a
+// user database candidate's entry by its index (the file read for the call).
+void LayCandidateCodes(KeyAreaModel& keys, CandidateSource source, const SearchCandidate& candidate,
+                       SearchRecordsPort& records);
+
 } // namespace app

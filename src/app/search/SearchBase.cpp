@@ -68,10 +68,7 @@ bool SearchBase::layCandidateCodes(int candidateIndex) {
     const SearchCandidate* candidate = logic_.list().Candidate(candidateIndex);
     if (!candidate)
         return false;
-    if (logic_.list().Source() == CandidateSource::Factory)
-        loadLibraryCodeKeys(candidate->GroupId);
-    else
-        loadMyDatabaseCodeKeys(candidate->ItemIndex);
+    LayCandidateCodes(picture_->Keys(), logic_.list().Source(), *candidate, records_);
     return true;
 }
 

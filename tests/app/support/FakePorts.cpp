@@ -21,6 +21,11 @@ void FakeDevice::setLearnMode(bool on) {
 }
 
 bool FakeDevice::sendBytes(const std::vector<std::uint8_t>& data) {
+    if (duringSend) {
+        const std::function<void()> hook = std::move(duringSend);
+        duringSend = nullptr;
+        hook();
+    }
     sent.push_back(data);
     return open && sendResult;
 }

@@ -98,6 +98,9 @@ public:
     QString denied; // a device plugged in that the user may not open
     bool learning = false;
     bool sendResult = true;
+    // Runs once inside the next sendBytes, as the report-by-report send lets
+    // clicks and timers through.
+    std::function<void()> duringSend;
     bool exitResult = true;
     std::deque<std::vector<std::uint8_t>> packets; // readPacket answers in turn, then empty
 
