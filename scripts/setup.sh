@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-dev lld
     xvfb fonts-dejavu-core
     fonts-wqy-microhei
+    poppler-utils
 )
 
 missing=()

@@ -1,10 +1,7 @@
 #include "printbridge/CallbackHost.h"
 
-#include "platform/TextCodec.h"
-
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace {
@@ -12,10 +9,10 @@ namespace {
 // One call of the host with a block of `size` zero bytes. False when the host
 // threw; the block may then hold anything and is not read.
 bool Ask(QuzPrintGetData callback, void* context, const QString& name, std::vector<char>& block, int& len) {
-    const std::string cpName = platform::ToCp936(name);
+    const QByteArray utf8Name = name.toUtf8();
     void* buffer = block.data();
     try {
-        callback(context, cpName.c_str(), &buffer, &len);
+        callback(context, utf8Name.constData(), &buffer, &len);
     } catch (...) {
         return false;
     }
@@ -34,7 +31,7 @@ QString CallbackHost::TextValue(const QString& name) {
     if (!Ask(callback_, context_, name, block, len))
         return {};
     const auto end = std::find(block.begin(), block.end(), '\0');
-    return platform::FromCp936(std::string_view(block.data(), std::size_t(end - block.begin())));
+    return QString::fromUtf8(block.data(), end - block.begin());
 }
 
 std::optional<platform::Bytes> CallbackHost::PictureValue(const QString& name) {

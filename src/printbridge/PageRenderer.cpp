@@ -36,13 +36,42 @@ int TextFlags(const MemoView& memo) {
            vertical[static_cast<int>(memo.VAlign)];
 }
 
+bool Fits(QPainter& painter, const QRect& box, int flags, const QString& text) {
+    const QRectF needed = painter.boundingRect(QRectF(box), flags, text);
+    return needed.width() <= box.width() + 0.5 && needed.height() <= box.height() + 0.5;
+}
+
+// Sets the largest font, from the memo's own down to a quarter of it, at which
+// the text fits `box`; the flags to draw it with.
+int FitText(QPainter& painter, const QFont& font, const QRect& box, int flags, const QString& text) {
+    constexpr double kStep = 0.9;
+    constexpr double kSmallest = 0.25;
+    QFont sized = font;
+    double factor = 1;
+    for (;;) {
+        sized.setPointSizeF(font.pointSizeF() * factor);
+        painter.setFont(sized);
+        if (Fits(painter, box, flags, text))
+            return flags;
+        if (factor * kStep < kSmallest)
+            break;
+        factor *= kStep;
+    }
+    // A word too long for the box even so is broken where it must.
+    return (flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
+}
+
 void DrawText(QPainter& painter, const MemoView& memo, const QRect& view, double scale) {
     const int gap = ToDevice(kTextGap, scale);
     const QRect box = view.adjusted(gap, gap, -gap, -gap);
+    const QString text = memo.Lines.join(u'\n');
+    if (text.isEmpty() || box.isEmpty())
+        return;
     painter.setClipRect(view);
-    painter.setFont(DeviceFont(memo.Font, painter.device(), scale));
+    const int flags =
+        FitText(painter, DeviceFont(memo.Font, painter.device(), scale), box, TextFlags(memo), text);
     painter.setPen(memo.Font.Color);
-    painter.drawText(box, TextFlags(memo), memo.Lines.join(u'\n'));
+    painter.drawText(box, flags, text);
     painter.setClipping(false);
 }
 
@@ -90,11 +119,27 @@ QRect PlacePicture(const QRect& view, QSize picture, bool centre) {
     return target;
 }
 
-void DrawPicture(QPainter& painter, const MemoView& memo, const QRect& view) {
+QRect PictureTarget(const QRect& view, QSize picture, double scale, bool centre) {
+    const QSize own(ToDevice(picture.width(), scale), ToDevice(picture.height(), scale));
+    if (own.isEmpty() || own.width() > view.width() || own.height() > view.height())
+        return PlacePicture(view, picture, centre);
+    QRect target(view.topLeft(), own);
+    if (centre)
+        target.translate((view.width() - own.width()) / 2, (view.height() - own.height()) / 2);
+    return target;
+}
+
+void DrawPicture(QPainter& painter, const MemoView& memo, const QRect& view, double scale) {
     const QImage& image = memo.Picture.Image;
     if (image.isNull() || view.isEmpty())
         return;
-    painter.drawImage(PlacePicture(view, image.size(), memo.Flags & kMemoCentrePicture), image);
+    const QRect target = PictureTarget(view, image.size(), scale, memo.Flags & kMemoCentrePicture);
+    // Scaled in premultiplied form, so that transparent pixels lend their
+    // colour to no edge.
+    if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied)
+        painter.drawImage(target, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    else
+        painter.drawImage(target, image);
 }
 
 void DrawMemo(QPainter& painter, const MemoView& memo, double scale) {
@@ -105,7 +150,7 @@ void DrawMemo(QPainter& painter, const MemoView& memo, double scale) {
     if (memo.Picture.IsEmpty())
         DrawText(painter, memo, view, scale);
     else
-        DrawPicture(painter, memo, view);
+        DrawPicture(painter, memo, view, scale);
     DrawFrame(painter, memo.Frame, view, scale);
     painter.restore();
 }

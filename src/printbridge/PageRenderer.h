@@ -21,10 +21,18 @@ QRect DeviceRect(int left, int top, int width, int height, double scale);
 // else in the top-left corner. An empty rectangle for a picture without pixels.
 QRect PlacePicture(const QRect& view, QSize picture, bool centre);
 
-// Stretches the memo's picture into its place inside `view`.
-void DrawPicture(QPainter& painter, const MemoView& memo, const QRect& view);
+// Where the memo's picture goes inside `view`: at its own size, a pixel to a
+// page unit, when it fits (centred as PlacePicture does); a larger picture is
+// scaled down by PlacePicture. Pictures are never enlarged.
+QRect PictureTarget(const QRect& view, QSize picture, double scale, bool centre);
+
+// Draws the memo's picture into its place inside `view`, its transparent
+// pixels leaving what lies below it.
+void DrawPicture(QPainter& painter, const MemoView& memo, const QRect& view, double scale);
 
 // A memo view: its fill, then its picture or else its text, then its frame.
+// Text that does not fit its box with words wrapped is drawn smaller, down to
+// a quarter of its size, and wrapped anywhere when even that is too wide.
 void DrawMemo(QPainter& painter, const MemoView& memo, double scale);
 
 void DrawLineShape(QPainter& painter, const LineShape& line, double scale);

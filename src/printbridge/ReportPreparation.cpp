@@ -1,5 +1,11 @@
 #include "printbridge/ReportPreparation.h"
 
+#include <QRect>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace {
 
 // Host calls: an error the host raises is taken as no answer.
@@ -27,6 +33,10 @@ void RequestPicture(MemoView& memo, ReportHost* host) {
         return;
     if (const auto bytes = AskPicture(host, name))
         LoadMemoPicture(memo.Picture, *bytes);
+}
+
+QRect MemoRect(const MemoView& memo) {
+    return QRect(memo.Left, memo.Top, memo.Width, memo.Height);
 }
 
 } // namespace
@@ -65,9 +75,39 @@ void PrepareMemo(MemoView& memo, ReportHost* host) {
 }
 
 ReportTemplate PrepareReport(const ReportTemplate& report, ReportHost* host) {
-    ReportTemplate prepared = report;
-    for (ReportPage& page : prepared.Pages)
-        for (MemoView& memo : page.Memos)
-            PrepareMemo(memo, host);
+    std::map<QString, bool> conditions;
+    const auto printed = [&](const QString& condition) {
+        if (condition.isEmpty())
+            return true;
+        const auto known = conditions.find(condition);
+        if (known != conditions.end())
+            return known->second;
+        return conditions[condition] = !ReplaceVariables(condition, host).isEmpty();
+    };
+    ReportTemplate prepared;
+    for (const ReportPage& page : report.Pages) {
+        if (!printed(page.PrintIf))
+            continue;
+        // A view left out takes every view and line that lies within it along.
+        std::vector<bool> shown;
+        std::vector<QRect> leftOut;
+        for (const MemoView& memo : page.Memos) {
+            shown.push_back(printed(memo.PrintIf));
+            if (!shown.back())
+                leftOut.push_back(MemoRect(memo));
+        }
+        const auto within = [&leftOut](const QRect& area) {
+            return std::any_of(leftOut.begin(), leftOut.end(),
+                               [&area](const QRect& hidden) { return hidden.contains(area); });
+        };
+        ReportPage& out = prepared.Pages.emplace_back(page);
+        out.Memos.clear();
+        for (std::size_t i = 0; i < page.Memos.size(); ++i)
+            if (shown[i] && !within(MemoRect(page.Memos[i])))
+                PrepareMemo(out.Memos.emplace_back(page.Memos[i]), host);
+        std::erase_if(out.Lines, [&within](const LineShape& line) {
+            return within(QRect(QPoint(line.X1, line.Y1), QPoint(line.X2, line.Y2)).normalized());
+        });
+    }
     return prepared;
 }

@@ -38,5 +38,8 @@ QString ReplaceVariables(const QString& line, ReportHost* host);
 void PrepareMemo(MemoView& memo, ReportHost* host);
 
 // The prepared report: every memo view of every page filled, page by page in
-// the order of the views.
+// the order of the views. A page or memo view whose print condition comes out
+// empty is left out (before any of its own requests), and with a memo view
+// every view and line that lies wholly inside it; a condition is asked for once
+// per preparation however many views share it.
 ReportTemplate PrepareReport(const ReportTemplate& report, ReportHost* host);

@@ -63,6 +63,9 @@ struct MemoView {
     std::optional<QColor> Fill; // none: the view is transparent
     std::uint32_t Flags = kMemoCentrePicture;
     MemoPicture Picture;
+    // Printed only when this text, with its "[name]" variables filled in, is
+    // not empty; an empty condition always prints.
+    QString PrintIf;
 
     bool operator==(const MemoView&) const = default;
 };
@@ -88,6 +91,7 @@ struct ReportPage {
     int Height = kDefaultPageHeight;
     std::vector<MemoView> Memos;
     std::vector<LineShape> Lines;
+    QString PrintIf; // as a memo view's: a page whose condition comes out empty is left out
 
     bool operator==(const ReportPage&) const = default;
 };

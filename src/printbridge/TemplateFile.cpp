@@ -130,6 +130,7 @@ private:
         const auto attributes = xml_.attributes();
         readInt(attributes, "width"_L1, page.Width, 1, kMaxCoordinate);
         readInt(attributes, "height"_L1, page.Height, 1, kMaxCoordinate);
+        page.PrintIf = attributes.value("printif"_L1).toString();
         while (xml_.readNextStartElement()) {
             if (xml_.name() == u"memo")
                 readMemo(page.Memos.emplace_back());
@@ -143,6 +144,7 @@ private:
     void readMemo(MemoView& memo) {
         const auto attributes = xml_.attributes();
         memo.Name = attributes.value("name"_L1).toString();
+        memo.PrintIf = attributes.value("printif"_L1).toString();
         readInt(attributes, "left"_L1, memo.Left, -kMaxCoordinate, kMaxCoordinate);
         readInt(attributes, "top"_L1, memo.Top, -kMaxCoordinate, kMaxCoordinate);
         readInt(attributes, "width"_L1, memo.Width, 0, kMaxCoordinate);
@@ -353,6 +355,8 @@ void WriteMemo(QXmlStreamWriter& xml, const MemoView& memo) {
     xml.writeAttribute(u"halign"_s, ChoiceWord(kHAlignWords, memo.HAlign));
     xml.writeAttribute(u"valign"_s, ChoiceWord(kVAlignWords, memo.VAlign));
     xml.writeAttribute(u"flags"_s, QString::number(memo.Flags));
+    if (!memo.PrintIf.isEmpty())
+        xml.writeAttribute(u"printif"_s, memo.PrintIf);
     WriteFont(xml, memo.Font);
     xml.writeEmptyElement(u"frame"_s);
     xml.writeAttribute(u"sides"_s, BitWords(kFrameSideWords, memo.Frame.Sides));
@@ -401,6 +405,8 @@ QByteArray WriteTemplate(const ReportTemplate& report) {
         xml.writeStartElement(u"page"_s);
         xml.writeAttribute(u"width"_s, QString::number(page.Width));
         xml.writeAttribute(u"height"_s, QString::number(page.Height));
+        if (!page.PrintIf.isEmpty())
+            xml.writeAttribute(u"printif"_s, page.PrintIf);
         for (const MemoView& memo : page.Memos)
             WriteMemo(xml, memo);
         for (const LineShape& line : page.Lines)

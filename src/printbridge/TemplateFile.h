@@ -11,6 +11,7 @@
 // with a "version" attribute. A page holds "memo" and "line" elements; a memo
 // its "font", "frame", "fill", "text" (one per line) and "picture" elements,
 // the picture being the base64 text of its stored block (PictureBlock.h).
+// Pages and memos may carry a print condition, the attribute "printif".
 // Unknown elements and attributes are passed over, so that later versions
 // stay readable; a malformed number, colour, word, base64 text or picture
 // block makes the whole file unreadable, as does anything that is not such a

@@ -35,14 +35,19 @@ const std::map<QString, std::set<QString>>& RoomsBelow() {
          {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer"),
           QStringLiteral("codes"), QStringLiteral("online"), QStringLiteral("codedb"),
           QStringLiteral("search")}},
-        {QStringLiteral("mainwindow"),
+        {QStringLiteral("printing"),
          {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer"),
           QStringLiteral("codes"), QStringLiteral("online"), QStringLiteral("codedb"),
           QStringLiteral("search"), QStringLiteral("browser")}},
+        {QStringLiteral("mainwindow"),
+         {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer"),
+          QStringLiteral("codes"), QStringLiteral("online"), QStringLiteral("codedb"),
+          QStringLiteral("search"), QStringLiteral("browser"), QStringLiteral("printing")}},
         {QStringLiteral("session"),
          {QStringLiteral("shared"), QStringLiteral("dialogs"), QStringLiteral("transfer"),
           QStringLiteral("codes"), QStringLiteral("online"), QStringLiteral("codedb"),
-          QStringLiteral("search"), QStringLiteral("browser"), QStringLiteral("mainwindow")}},
+          QStringLiteral("search"), QStringLiteral("browser"), QStringLiteral("printing"),
+          QStringLiteral("mainwindow")}},
     };
     return below;
 }

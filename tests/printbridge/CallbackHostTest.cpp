@@ -60,7 +60,7 @@ TEST(CallbackHost, TextIsReadUpToItsZeroWithinTheBlock) {
     const Case cases[] = {
         {"a text", {.text = "Acme Ltd"}, QStringLiteral("Acme Ltd")},
         {"no value", {.text = ""}, QString()},
-        {"code page 936", {.text = "\xB5\xE7\xCA\xD3"}, QStringLiteral("电视")},
+        {"UTF-8", {.text = "\xE7\x94\xB5\xE8\xA7\x86"}, QStringLiteral("电视")},
         {"no terminator: the whole block and no further",
          {.terminate = false},
          QString(QUZ_PRINT_TEXT_BLOCK, u'A')},

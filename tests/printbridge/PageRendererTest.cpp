@@ -32,6 +32,29 @@ TEST(PlacePicture, FitsWithAspectKeptHalvesToEvenAndCentresOnFlag) {
             << c.picture.height();
 }
 
+// Pictures that fit are drawn at their own size, a pixel to a page unit.
+TEST(PictureTarget, KeepsItsOwnSizeWhenItFitsAndShrinksOtherwise) {
+    struct Case {
+        QRect view;
+        QSize picture;
+        double scale;
+        bool centre;
+        QRect target;
+    };
+    const Case cases[] = {
+        {{0, 0, 200, 100}, {44, 16}, 1, true, {78, 42, 44, 16}},
+        {{0, 0, 200, 100}, {44, 16}, 1, false, {0, 0, 44, 16}},
+        {{0, 0, 600, 300}, {44, 16}, 3, true, {234, 126, 132, 48}}, // the same on a device of 3 pixels a unit
+        {{10, 20, 44, 16}, {44, 16}, 1, true, {10, 20, 44, 16}},
+        {{0, 0, 200, 100}, {100, 100}, 1, true, {50, 0, 100, 100}}, // as high as the view
+        {{0, 0, 100, 50}, {400, 100}, 1, true, {0, 12, 100, 25}},   // larger: scaled down to fit
+        {{0, 0, 100, 50}, {40, 10}, 3, true, {0, 12, 100, 25}},     // larger at that scale
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureTarget(c.view, c.picture, c.scale, c.centre), c.target)
+            << c.picture.width() << "x" << c.picture.height() << " at " << c.scale;
+}
+
 bool IsNear(QRgb pixel, QColor expected) {
     return std::abs(qRed(pixel) - expected.red()) < 40 && std::abs(qGreen(pixel) - expected.green()) < 40 &&
            std::abs(qBlue(pixel) - expected.blue()) < 40;
@@ -130,10 +153,10 @@ TEST(RenderPage, TextSizeDoesNotDependOnTheDevicesResolution) {
 }
 
 // A JPEG saved with the template comes back byte for byte and is drawn, scaled
-// and centred, instead of the text.
+// down and centred, instead of the text.
 TEST(RenderPage, SavedJpegIsDrawnInsteadOfTheText) {
     MemoView memo = TextMemo();
-    const platform::Bytes jpeg = printtest::SolidJpeg(40, 40, QColor(220, 20, 20));
+    const platform::Bytes jpeg = printtest::SolidJpeg(400, 400, QColor(220, 20, 20));
     memo.Picture = MakeMemoPicture(PictureKind::Jpeg, jpeg).value();
     const auto read = ReadTemplate(WriteTemplate(ReportTemplate{{PageWith(memo)}}));
     ASSERT_TRUE(read);
@@ -159,6 +182,79 @@ TEST(RenderPage, SavedJpegIsDrawnInsteadOfTheText) {
     EXPECT_TRUE(IsNear(image.pixel(160, 70), Qt::white));
 }
 
+// A key picture with a transparent background keeps its size on any device
+// and shows the fill through its transparent pixels, with no fringe of their
+// colour around the drawn part, whatever the scale.
+TEST(RenderPage, TransparentPicturesKeepTheirSizeAndLeaveNoFringe) {
+    QImage cap(20, 10, QImage::Format_ARGB32);
+    cap.fill(QColor(255, 0, 255, 0)); // the transparent colour, alpha 0
+    for (int y = 3; y < 7; ++y)
+        for (int x = 5; x < 15; ++x)
+            cap.setPixel(x, y, qRgb(0, 0, 0));
+    MemoView memo;
+    memo.Width = 100;
+    memo.Height = 50;
+    memo.Fill = QColor(255, 255, 255);
+    memo.Picture.Kind = PictureKind::Bitmap;
+    memo.Picture.Data = {1};
+    memo.Picture.Image = cap;
+    for (const double scale : {1.0, 3.125}) {
+        const QImage image = RenderPageImage(PageWith(memo), scale);
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                black += qGray(pixel) < 60;
+                // Between black and white only greys: no pink from the transparent colour.
+                ASSERT_LT(std::abs(qRed(pixel) - qGreen(pixel)), 40) << x << "," << y << " at " << scale;
+            }
+        // 10 x 4 units of black, at the device's scale.
+        EXPECT_NEAR(black, 40 * scale * scale, 40 * scale * scale / 4) << scale;
+        EXPECT_LT(qGray(image.pixel(int(50 * scale), int(25 * scale))), 60) << scale; // centred
+    }
+}
+
+// Text that does not fit its box is made smaller, and wrapped, instead of
+// being cut off at the view's edge: no ink in the gap along the edges.
+TEST(RenderPage, TextTooLargeForItsBoxIsFittedInsideIt) {
+    struct Case {
+        const char* text;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"OPEN/CLOSE", 40, 14},
+        {"Living room lights on/off", 50, 22},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 53, 20},
+        {"Brand: PANASONICXYZ1234   Model: TX-55FZ800BAXYZW", 231, 20},
+    };
+    for (const Case& c : cases) {
+        MemoView memo;
+        memo.Left = 20;
+        memo.Top = 20;
+        memo.Width = c.width;
+        memo.Height = c.height;
+        memo.Lines = {QString::fromLatin1(c.text)};
+        memo.Font.PointSize = 9;
+        memo.HAlign = HorizontalAlign::Centre;
+        memo.VAlign = VerticalAlign::Centre;
+        const double scale = 4;
+        const QImage image = RenderPageImage(PageWith(memo), scale);
+        const QRect view = DeviceRect(memo.Left, memo.Top, memo.Width, memo.Height, scale);
+        const int gap = 2 * int(scale) - 1;
+        const QRect inner = view.adjusted(gap, gap, -gap, -gap);
+        EXPECT_GT(DarkPixels(image, inner), 20) << c.text;
+        EXPECT_EQ(DarkPixels(image, view) - DarkPixels(image, inner), 0) << c.text;
+        // Every word is drawn: the ink spans the text box's width or its lines.
+        QRect ink;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+        EXPECT_GT(ink.width() * ink.height(), inner.width() * inner.height() / 5) << c.text;
+    }
+}
+
 TEST(RenderPage, PaintsFillPictureAndFrameInThatOrder) {
     MemoView memo;
     memo.Left = 10;
@@ -167,7 +263,7 @@ TEST(RenderPage, PaintsFillPictureAndFrameInThatOrder) {
     memo.Height = 50;
     memo.Fill = QColor(0, 0, 200);
     memo.Frame = {kFrameLeft | kFrameBottom, 4, QColor(0, 160, 0)};
-    memo.Picture = MakeMemoPicture(PictureKind::Bitmap, printtest::SolidBmp(10, 10, Qt::red)).value();
+    memo.Picture = MakeMemoPicture(PictureKind::Bitmap, printtest::SolidBmp(100, 100, Qt::red)).value();
     ReportPage page = PageWith(memo);
     page.Lines = {{0, 150, 300, 150, 6, QColor(200, 200, 0)}};
     const QImage image = RenderPageImage(page, 1);

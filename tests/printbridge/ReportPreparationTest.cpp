@@ -162,4 +162,59 @@ TEST(PrepareReport, FillsEveryMemoOfEveryPageInOrderAndLeavesTheTemplate) {
               (QStringList{"picture:Company", "text:Company", "picture:Page0", "text:Page0", "text:Page1"}));
 }
 
+MemoView Placed(QStringList lines, int left, int top, int width, int height, QString printIf = {}) {
+    MemoView memo = Memo(std::move(lines));
+    memo.Left = left;
+    memo.Top = top;
+    memo.Width = width;
+    memo.Height = height;
+    memo.PrintIf = std::move(printIf);
+    return memo;
+}
+
+QStringList FirstLines(const ReportPage& page) {
+    QStringList lines;
+    for (const MemoView& memo : page.Memos)
+        lines << memo.Lines.value(0);
+    return lines;
+}
+
+// A view whose condition comes out empty is left out with what lies inside it;
+// a page whose condition comes out empty is left out whole.
+TEST(PrepareReport, LeavesOutWhatItsConditionLeavesEmpty) {
+    RecordingHost host;
+    host.texts = {{"Page0", "TV"}, {"Custom00", "Power"}, {"Deskey0", "POWER"}};
+    ReportTemplate report;
+    report.Pages.resize(3);
+    ReportPage& first = report.Pages[0];
+    first.Memos = {
+        Placed({"title"}, 0, 0, 100, 20),
+        Placed({"section 0"}, 0, 20, 100, 100, "[Custom00][Custom01]"),
+        Placed({"[Deskey0]"}, 10, 30, 40, 40, "[Deskey0]"),
+        Placed({"[Deskey1]"}, 50, 30, 40, 40, "[Deskey1]"),
+        Placed({"label 1"}, 50, 60, 40, 10), // inside the key left out
+        Placed({"section 1"}, 0, 120, 100, 100, "[Custom10][Custom11]"),
+        Placed({"[Deskey0]"}, 10, 130, 40, 40, "[Deskey0]"), // inside the section left out
+        Placed({"across"}, 90, 110, 30, 30),                 // partly inside: kept
+        Placed({"empty"}, 0, 0, 0, 0, "[Unknown]"),
+    };
+    first.Lines = {{5, 150, 95, 150}, {5, 100, 95, 100}, {5, 110, 95, 150}};
+    report.Pages[1].PrintIf = QStringLiteral("[Custom10]");
+    report.Pages[1].Memos = {Placed({"second sheet"}, 0, 0, 10, 10)};
+    report.Pages[2].PrintIf = QStringLiteral("x[Page0]");
+    report.Pages[2].Memos = {Placed({"[Page0]"}, 0, 0, 10, 10)};
+
+    const ReportTemplate prepared = PrepareReport(report, &host);
+    ASSERT_EQ(prepared.Pages.size(), 2u);
+    EXPECT_EQ(FirstLines(prepared.Pages[0]), (QStringList{"title", "section 0", "POWER", "across"}));
+    ASSERT_EQ(prepared.Pages[0].Lines.size(), 2u); // the line inside section 1 went with it
+    EXPECT_EQ(prepared.Pages[0].Lines[0].Y1, 100);
+    EXPECT_EQ(FirstLines(prepared.Pages[1]), QStringList{"TV"});
+    // Each condition is asked for once; nothing of what is left out is asked for.
+    EXPECT_EQ(host.requests.count("text:Deskey0"), 2);  // the condition, then the text
+    EXPECT_EQ(host.requests.count("text:Custom10"), 2); // section 1, then the second sheet
+    EXPECT_FALSE(host.requests.contains("picture:Deskey1"));
+    EXPECT_EQ(host.requests.count("text:Page0"), 2); // the third sheet's condition, then its text
+}
+
 } // namespace

@@ -25,6 +25,7 @@ ReportTemplate SampleTemplate() {
     title.Frame = {kFrameLeft | kFrameBottom, 0.75, QColor(0xAB, 0xCD, 0xEF)};
     title.Fill = QColor(0xFE, 0xDC, 0xBA);
     title.Flags = 0x80000005;
+    title.PrintIf = QStringLiteral("[Custom01][Shift01] & <more>");
 
     MemoView key;
     key.Name = QStringLiteral("Key1");
@@ -41,6 +42,7 @@ ReportTemplate SampleTemplate() {
     first.Memos = {title, key, onlyStoredByte};
     first.Lines = {{1, 2, 3, 4, 2.5, QColor(0, 128, 0)}, {}};
     ReportPage second;
+    second.PrintIf = QStringLiteral("[Page4]");
     second.Width = 1123;
     second.Height = 794;
     return {{first, second, ReportPage{}}};
@@ -61,8 +63,9 @@ TEST(TemplateFile, WrittenTemplateReadsBackEqual) {
 TEST(TemplateFile, LeavesOutCharactersXmlCannotCarry) {
     MemoView memo;
     memo.Name = QStringLiteral("n\x01\x1F");
-    memo.Lines = {QString::fromStdU16String(u"a\x01" u"b\x1B[0mc\uFFFFd\x7F")};
-    const auto read = ReadTemplate(WriteTemplate(ReportTemplate{{ReportPage{100, 100, {memo}, {}}}}));
+    memo.Lines = {QString::fromStdU16String(u"a\x01"
+                                            u"b\x1B[0mc\uFFFFd\x7F")};
+    const auto read = ReadTemplate(WriteTemplate(ReportTemplate{{ReportPage{100, 100, {memo}, {}, {}}}}));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Pages[0].Memos[0].Name, QStringLiteral("n"));
     EXPECT_EQ(read->Pages[0].Memos[0].Lines, QStringList{QStringLiteral("ab[0mcd\x7F")});
@@ -131,7 +134,7 @@ TEST(TemplateFile, MissingAttributesKeepTheirDefaults) {
     const auto read =
         ReadTemplate(R"(<QuzReportTemplate version="1"><page><memo/><line/></page></QuzReportTemplate>)");
     ASSERT_TRUE(read);
-    const ReportPage expected{kDefaultPageWidth, kDefaultPageHeight, {MemoView{}}, {LineShape{}}};
+    const ReportPage expected{kDefaultPageWidth, kDefaultPageHeight, {MemoView{}}, {LineShape{}}, {}};
     EXPECT_EQ(read->Pages, std::vector<ReportPage>{expected});
     EXPECT_EQ(read->Pages[0].Memos[0].Flags & kMemoCentrePicture, kMemoCentrePicture);
 }

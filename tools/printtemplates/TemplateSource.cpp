@@ -11,7 +11,8 @@
 namespace tools {
 namespace {
 
-constexpr int kLabelHeight = 14;
+constexpr int kLabelHeight = 20;
+constexpr int kShiftLabelHeight = 14;
 constexpr int kHeaderHeight = 20;
 constexpr int kInset = 4;
 
@@ -84,44 +85,62 @@ void AddLine(ReportPage& page, const std::string& line) {
     page.Lines.push_back({Number(f[1]), Number(f[2]), Number(f[3]), Number(f[4]), double(Number(f[5]))});
 }
 
-// One key cell: the key memo over its two labels.
+// One key cell, printed when the model has key n: a frame holding the key's
+// picture (or its name) over the two labels.
 void AddKeyCell(ReportPage& page, int p, int n, int left, int top, int width, int height) {
-    MemoView key =
-        Memo(QStringLiteral("Key%1_%2").arg(p).arg(n), left, top, width, height - 2 * kLabelHeight, 7, false);
+    MemoView cell = Memo(QStringLiteral("Cell%1_%2").arg(p).arg(n), left, top, width, height, 7, false);
+    cell.PrintIf = QStringLiteral("[Deskey%1]").arg(n);
+    cell.Frame.Sides = kFrameAll;
+    cell.Frame.Color = QColor(160, 160, 160);
+    page.Memos.push_back(std::move(cell));
+    const int keyHeight = height - kLabelHeight - kShiftLabelHeight;
+    MemoView key = Memo(QStringLiteral("Key%1_%2").arg(p).arg(n), left, top, width, keyHeight, 7, true);
     key.Lines = {QStringLiteral("[Deskey%1]").arg(n)};
     key.HAlign = HorizontalAlign::Centre;
     key.VAlign = VerticalAlign::Centre;
-    key.Frame.Sides = kFrameAll;
-    key.Frame.Color = QColor(160, 160, 160);
     page.Memos.push_back(std::move(key));
-    const QString labels[2] = {QStringLiteral("[Custom%1%2]").arg(p).arg(n),
-                               QStringLiteral("[Shift%1%2]").arg(p).arg(n)};
-    const QString names[2] = {QStringLiteral("Custom%1_%2").arg(p).arg(n),
-                              QStringLiteral("Shift%1_%2").arg(p).arg(n)};
-    for (int i = 0; i < 2; ++i) {
-        MemoView label =
-            Memo(names[i], left, top + height - (2 - i) * kLabelHeight, width, kLabelHeight, 7, false);
-        label.Lines = {labels[i]};
-        label.HAlign = HorizontalAlign::Centre;
-        if (i == 1)
-            label.Font.Color = QColor(0, 0, 160);
-        page.Memos.push_back(std::move(label));
-    }
+    MemoView custom = Memo(QStringLiteral("Custom%1_%2").arg(p).arg(n), left, top + keyHeight, width,
+                           kLabelHeight, 7, false);
+    custom.Lines = {QStringLiteral("[Custom%1%2]").arg(p).arg(n)};
+    custom.HAlign = HorizontalAlign::Centre;
+    custom.VAlign = VerticalAlign::Centre;
+    page.Memos.push_back(std::move(custom));
+    MemoView shift = Memo(QStringLiteral("Shift%1_%2").arg(p).arg(n), left, top + keyHeight + kLabelHeight,
+                          width, kShiftLabelHeight, 6, false);
+    shift.Lines = {QStringLiteral("[Shift%1%2]").arg(p).arg(n)};
+    shift.HAlign = HorizontalAlign::Centre;
+    shift.VAlign = VerticalAlign::Centre;
+    shift.Font.Color = QColor(0, 0, 160);
+    page.Memos.push_back(std::move(shift));
+}
+
+// The condition of page p's section: some key of it has a label, which only a
+// key with a code has; empty for a page the model does not have.
+QString SectionCondition(int p, int keys) {
+    QString condition;
+    for (int n = 0; n < keys; ++n)
+        condition += QStringLiteral("[Custom%1%2][Shift%1%2]").arg(p).arg(n);
+    return condition;
 }
 
 void AddSection(ReportPage& page, int p, int left, int top, int width, int height, int keyColumns,
                 int keyRows) {
+    // The box holds the whole section, which is left out with it.
     MemoView box = Memo(QStringLiteral("Section%1").arg(p), left, top, width, height, 9, false);
     box.Frame.Sides = kFrameAll;
+    box.PrintIf = SectionCondition(p, keyColumns * keyRows);
     page.Memos.push_back(std::move(box));
-    // The header: the page's name, then brand and model on the right.
-    MemoView header = Memo(QStringLiteral("Header%1").arg(p), left, top, width, kHeaderHeight, 9, true);
+    MemoView bar = Memo(QStringLiteral("HeaderBar%1").arg(p), left, top, width, kHeaderHeight, 9, false);
+    bar.Fill = QColor(225, 225, 225);
+    bar.Frame.Sides = kFrameBottom;
+    page.Memos.push_back(std::move(bar));
+    // The header: the page's name on the left, brand and model on the right.
+    const int nameWidth = width / 3;
+    MemoView header = Memo(QStringLiteral("Header%1").arg(p), left, top, nameWidth, kHeaderHeight, 9, true);
     header.Lines = {QStringLiteral("[Page%1]").arg(p)};
     header.VAlign = VerticalAlign::Centre;
-    header.Fill = QColor(225, 225, 225);
-    header.Frame.Sides = kFrameBottom;
     page.Memos.push_back(std::move(header));
-    MemoView brand = Memo(QStringLiteral("Brand%1").arg(p), left + width / 3, top, width - width / 3 - kInset,
+    MemoView brand = Memo(QStringLiteral("Brand%1").arg(p), left + nameWidth, top, width - nameWidth - kInset,
                           kHeaderHeight, 8, false);
     brand.Lines = {QStringLiteral("Brand: [Brand%1]   Model: [Model%1]").arg(p)};
     brand.HAlign = HorizontalAlign::Right;
@@ -129,7 +148,7 @@ void AddSection(ReportPage& page, int p, int left, int top, int width, int heigh
     page.Memos.push_back(std::move(brand));
     const int cellWidth = (width - 2 * kInset) / keyColumns;
     const int cellHeight = (height - kHeaderHeight - 2 * kInset) / keyRows;
-    if (cellWidth <= kInset || cellHeight <= 2 * kLabelHeight + kInset)
+    if (cellWidth <= kInset || cellHeight <= kLabelHeight + kShiftLabelHeight + kInset)
         throw LineError{"the key cells do not fit into the section"};
     for (int row = 0; row < keyRows; ++row)
         for (int column = 0; column < keyColumns; ++column)
@@ -138,7 +157,9 @@ void AddSection(ReportPage& page, int p, int left, int top, int width, int heigh
                        cellHeight - kInset);
 }
 
-void AddSections(ReportPage& page, const std::string& line) {
+// Adds the sections of a "sections" record; gives the conditions of the
+// sections added.
+QStringList AddSections(ReportPage& page, const std::string& line) {
     std::string rest;
     const auto f = LeadingWords(line, 11, rest);
     const int first = Number(f[1]), last = Number(f[2]), columns = Number(f[3]);
@@ -146,11 +167,14 @@ void AddSections(ReportPage& page, const std::string& line) {
     const int gap = Number(f[8]), keyColumns = Number(f[9]), keyRows = Number(f[10]);
     if (first < 0 || last > 9 || first > last || columns < 1 || keyColumns < 1 || keyRows < 1)
         throw LineError{"pages must lie within 0..9 and the counts be positive"};
+    QStringList conditions;
     for (int p = first; p <= last; ++p) {
         const int i = p - first;
         AddSection(page, p, left + (i % columns) * (width + gap), top + (i / columns) * (height + gap), width,
                    height, keyColumns, keyRows);
+        conditions << SectionCondition(p, keyColumns * keyRows);
     }
+    return conditions;
 }
 
 } // namespace
@@ -167,8 +191,6 @@ std::optional<ReportTemplate> ReadTemplateSource(const std::string& path) {
             const auto words = SplitWords(line.Text);
             const std::string& kind = words.front();
             if (kind == "page") {
-                if (!report.Pages.empty())
-                    throw LineError{"a second page"};
                 std::string rest;
                 const auto f = LeadingWords(line.Text, 3, rest);
                 ReportPage page;
@@ -179,15 +201,19 @@ std::optional<ReportTemplate> ReadTemplateSource(const std::string& path) {
             }
             if (report.Pages.empty())
                 throw LineError{"the page comes first"};
-            ReportPage& page = report.Pages.front();
-            if (kind == "text")
+            ReportPage& page = report.Pages.back();
+            if (kind == "text") {
                 AddText(page, line.Text);
-            else if (kind == "line")
+            } else if (kind == "line") {
                 AddLine(page, line.Text);
-            else if (kind == "sections")
-                AddSections(page, line.Text);
-            else
+            } else if (kind == "sections") {
+                // A later page is printed only when one of its sections is.
+                const QStringList conditions = AddSections(page, line.Text);
+                if (report.Pages.size() > 1)
+                    page.PrintIf += conditions.join(QString());
+            } else {
                 throw LineError{"unknown record \"" + kind + "\""};
+            }
         } catch (const LineError& error) {
             std::cerr << path << ":" << line.Number << ": " << error.message << "\n";
             return std::nullopt;

@@ -7,7 +7,7 @@
 
 namespace tools {
 
-// The one-page template a layout source describes (README.md); nothing, with a
+// The template a layout source describes (README.md); nothing, with a
 // message on the error stream naming the line, when the source is not readable.
 std::optional<ReportTemplate> ReadTemplateSource(const std::string& path);
 

@@ -394,6 +394,14 @@ void MainWindow::buildMenus() {
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
+    QAction* print = NamedAction(QStringLiteral("actPrint"), QStringLiteral("Print"), this);
+    connect(print, &QAction::triggered, &logic_, &MainWindowLogic::actPrintExecute);
+    file->addAction(print);
+    QAction* printEditor =
+        NamedAction(QStringLiteral("mnuPrtEditor"), QStringLiteral("Print Template Editor"), this);
+    connect(printEditor, &QAction::triggered, &logic_, &MainWindowLogic::mnuPrtEditorClick);
+    file->addAction(printEditor);
+    file->addSeparator();
     QAction* exit = NamedAction(QStringLiteral("Exit1"), QStringLiteral("&Exit"), this);
     connect(exit, &QAction::triggered, this, &QWidget::close);
     file->addAction(exit);

@@ -41,7 +41,8 @@ MainWindowLogic::MainWindowLogic(AppContext context, Ports ports, TransferPorts 
       transfers_(context,
                  {ports.texts, ports.prompts, ports.device, ports.waitBox, transferPorts.builders,
                   transferPorts.transferDialog, transferPorts.uiState, transferPorts.decoder},
-                 *this, calls_) {
+                 *this, calls_),
+      printing_(context, {ports.texts, ports.prompts}) {
     // "No.", "Key Name", "Custom Key Name", "Has Coded", "Learned Status", the
     // hidden key index, "Mac", "Transmit"
     keys_.setHeadings({ports_.texts.text(36), ports_.texts.text(37), ports_.texts.text(38),
@@ -93,6 +94,7 @@ bool MainWindowLogic::LoadRemoteModel(std::int32_t id, bool fallback) {
     view_.setPictureHint(pictureHint_);
     updateHints();
     view_.setStatusText(1, name);
+    modelName_ = name;
     std::vector<MacroKeyItem> macroKeys;
     for (std::size_t k = 0; k < codes.KeyList.size(); ++k)
         if (codes.KeyList[k].PageAssign == kPageAssignMacro)
@@ -432,6 +434,16 @@ void MainWindowLogic::menuSetDesModelClick() {
     transfers_.setAutoReadArmed(false);
     SelectRemoteModel(choose.chosenModelId, true, false);
     transfers_.setAutoReadArmed(true);
+}
+
+void MainWindowLogic::actPrintExecute() {
+    const DeferredCalls::Handling handling(calls_);
+    printing_.actPrintExecute(modelName_);
+}
+
+void MainWindowLogic::mnuPrtEditorClick() {
+    const DeferredCalls::Handling handling(calls_);
+    printing_.mnuPrtEditorClick();
 }
 
 void MainWindowLogic::TransmitKey(int row) {

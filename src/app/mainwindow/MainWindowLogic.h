@@ -4,6 +4,7 @@
 #include "app/mainwindow/KeyMoves.h"
 #include "app/mainwindow/KeyTableModel.h"
 #include "app/mainwindow/KeyTableRows.h"
+#include "app/printing/PrintActions.h"
 #include "app/shared/AppContext.h"
 #include "app/shared/DeferredCalls.h"
 #include "app/shared/DevicePort.h"
@@ -136,6 +137,8 @@ public:
         pictures_ = pictures;
         keys_.setKeyPictures(pictures);
     }
+    // The print bridge of "Print" and "Print Template Editor"; nullptr: they do nothing.
+    void setPrintBridge(PrintBridgePort* bridge) { printing_.setBridge(bridge); }
     // Whether a transfer to or from the remote is running; none until one can.
     void setTransferRunningQuery(std::function<bool()> query) { transferRunning_ = std::move(query); }
     bool TransferRunning() const { return transferRunning_ && transferRunning_(); }
@@ -205,6 +208,12 @@ public:
     // Ok the key is set up to be programmed.
     void MacKeyMenuClick(int key);
 
+    // "Print": the key sheet of the remote being edited; "Print Template
+    // Editor": its template in the designer. What the window posts to itself
+    // waits until the bridge's window has closed.
+    void actPrintExecute();
+    void mnuPrtEditorClick();
+
     // "Program" (tag 5) and "Read" (tag 4).
     void actReadExecute(int tag) { transfers_.actReadExecute(tag); }
     // The "Transmit" button of key-table row `row` of the current page: sends
@@ -258,6 +267,8 @@ private:
     std::array<std::vector<SendToPageItem>, 2> sendToPageItems_; // My Database menu, Factory menu
     DeferredCalls calls_;
     TransferActionsLogic transfers_;
+    PrintActions printing_;
+    QString modelName_; // the model name of the status bar
 
     int curPage_ = 0;
 };

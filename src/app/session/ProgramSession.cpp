@@ -14,6 +14,7 @@
 #include "app/online/SecretStore.h"
 #include "app/online/ShareDownloadDialog.h"
 #include "app/online/UpdateDialog.h"
+#include "app/printing/ModulePrintBridge.h"
 #include "app/session/StartupData.h"
 #include "app/shared/DialogRunner.h"
 #include "app/shared/FileDialogs.h"
@@ -110,6 +111,7 @@ struct ProgramSession::Parts {
     ThreadTransfers transfers;
     ProgramImageBuilders builders;
     ProgramReadBackDecoder decoder;
+    ModulePrintBridge printBridge{AppPath + QStringLiteral("data/QUZPrint")};
     std::unique_ptr<MainWindow> mainWindow;
     QPointer<CodeBrowserWindow> browser; // a child of the main window
     std::unique_ptr<ProgramCodeBrowser> codeBrowser;
@@ -195,6 +197,7 @@ void ProgramSession::createWindows() {
     // The history list follows every recording.
     QObject::connect(&p.recorder, &HistoryRecorder::historyChanged, p.mainWindow.get(),
                      [&window = *p.mainWindow] { window.historyList().HistoryChanged(); });
+    p.mainWindow->logic().setPrintBridge(&p.printBridge);
     applySettings();
     LocalizeForm(p.mainWindow.get());
     createCodeBrowser();

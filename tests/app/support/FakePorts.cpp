@@ -87,7 +87,7 @@ bool FakeShell::record(Call call) {
     return result;
 }
 
-void FakePrintBridge::print(const QString& templateFile, app::PrintValueSource& values) {
+QString FakePrintBridge::print(const QString& templateFile, app::PrintValueSource& values) {
     printed.push_back(templateFile);
     for (const QString& name : requests) {
         Answer answer{name, {}, {}};
@@ -96,6 +96,7 @@ void FakePrintBridge::print(const QString& templateFile, app::PrintValueSource& 
         answer.text = values.text(name);
         answers.push_back(std::move(answer));
     }
+    return reason;
 }
 
 std::vector<std::uint8_t> CountingBytes(int size) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/mainwindow/PrintBridgePort.h"
+#include "app/printing/PrintBridgePort.h"
 #include "app/shared/DevicePort.h"
 #include "app/shared/DialogPort.h"
 #include "app/shared/ShellPort.h"
@@ -153,7 +153,7 @@ private:
 
 // print() asks the host for every name of `requests` (a picture request first
 // where `pictures` says so, as the bridge does for a memo view) and records the
-// answers.
+// answers. Both give `reason`.
 class FakePrintBridge : public app::PrintBridgePort {
 public:
     struct Answer {
@@ -161,14 +161,18 @@ public:
         QString text;
         QByteArray picture;
     };
-    void print(const QString& templateFile, app::PrintValueSource& values) override;
-    void design(const QString& templateFile) override { designed.push_back(templateFile); }
+    QString print(const QString& templateFile, app::PrintValueSource& values) override;
+    QString design(const QString& templateFile) override {
+        designed.push_back(templateFile);
+        return reason;
+    }
 
     QStringList requests;
     QStringList pictures;
     QStringList printed;
     QStringList designed;
     std::vector<Answer> answers;
+    QString reason;
 };
 
 // Every build succeeds with an image or packet of the scripted size (bytes

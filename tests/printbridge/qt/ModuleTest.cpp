@@ -18,6 +18,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -81,6 +82,7 @@ class ModuleTest : public QObject {
     QLibrary module_{testsupport::BuiltAppDir() + QStringLiteral("data/QUZPrint")};
     QuzPrintFunction print_ = nullptr;
     QuzPrintEditFunction edit_ = nullptr;
+    QuzPrintErrorFunction lastError_ = nullptr;
     QTemporaryDir dir_;
 
     QByteArray writeTemplate(const QStringList& firstMemoLines) {
@@ -103,9 +105,11 @@ private slots:
         QVERIFY2(module_.load(), qPrintable(module_.errorString()));
         print_ = reinterpret_cast<QuzPrintFunction>(module_.resolve("QUZ_print"));
         edit_ = reinterpret_cast<QuzPrintEditFunction>(module_.resolve("QUZ_printEdit"));
-        QVERIFY(print_ && edit_);
+        lastError_ = reinterpret_cast<QuzPrintErrorFunction>(module_.resolve("QUZ_printError"));
+        QVERIFY(print_ && edit_ && lastError_);
     }
 
+    // Nothing opens, and the result and reason say why.
     void missingOrUnreadableTemplateOpensNothing() {
         QFile bad(dir_.filePath(QStringLiteral("bad.frf")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -113,22 +117,29 @@ private slots:
         bad.close();
         const QByteArray missing = QFile::encodeName(dir_.filePath(QStringLiteral("missing.frf")));
         const QByteArray unreadable = QFile::encodeName(bad.fileName());
-        for (const QByteArray& path : {missing, unreadable, QFile::encodeName(dir_.path())}) {
+        const QByteArray folder = QFile::encodeName(dir_.path());
+        const std::pair<QByteArray, int> cases[] = {{missing, QUZ_PRINT_NO_TEMPLATE},
+                                                    {unreadable, QUZ_PRINT_BAD_TEMPLATE},
+                                                    {folder, QUZ_PRINT_NO_TEMPLATE}};
+        for (const auto& [path, result] : cases) {
             WindowCloser closer;
             Recorder recorder;
-            QCOMPARE(print_(path.constData(), nullptr, Record, &recorder), 0);
-            QCOMPARE(edit_(path.constData(), nullptr), 0);
+            QCOMPARE(print_(path.constData(), nullptr, Record, &recorder), result);
+            QVERIFY(QByteArray(lastError_()).contains(path));
+            QCOMPARE(edit_(path.constData(), nullptr), result);
+            QVERIFY(QByteArray(lastError_()).contains(path));
             QVERIFY(recorder.requests.isEmpty());
             QVERIFY(closer.titles.isEmpty());
         }
-        QCOMPARE(print_(nullptr, nullptr, nullptr, nullptr), 0);
+        QCOMPARE(print_(nullptr, nullptr, nullptr, nullptr), QUZ_PRINT_NO_TEMPLATE);
     }
 
     void previewAsksPictureThenTextAndCloses() {
         const QByteArray path = writeTemplate({QStringLiteral("[Deskey1]")});
         WindowCloser closer;
         Recorder recorder;
-        QCOMPARE(print_(path.constData(), nullptr, Record, &recorder), 0);
+        QCOMPARE(print_(path.constData(), nullptr, Record, &recorder), QUZ_PRINT_OK);
+        QCOMPARE(lastError_(), "");
         QCOMPARE(recorder.requests, QStringList({"picture:Deskey1", "text:Deskey1"}));
         QCOMPARE(closer.titles, QStringList{QStringLiteral("Preview")});
     }
@@ -165,7 +176,7 @@ private slots:
         thread->start();
         QVERIFY(thread->wait(5000));
         delete thread;
-        QCOMPARE(result, 0);
+        QCOMPARE(result, QUZ_PRINT_WRONG_THREAD);
         QVERIFY(recorder.requests.isEmpty());
     }
 

@@ -17,7 +17,7 @@ private slots:
     void showsPagesAndExportsThePdf() {
         QTemporaryDir dir;
         auto report =
-            LoadTemplateFile(testsupport::BuiltAppDir() + QStringLiteral("data/quzPrintModel6.frf"));
+            LoadTemplateFile(testsupport::BuiltAppDir() + QStringLiteral("data/quzPrintModel4.frf"));
         QVERIFY(report.has_value());
         report->Pages.push_back(report->Pages.front()); // two pages to step through
         VariableNameHost names;

@@ -24,10 +24,13 @@ class PrintBridgePort {
 public:
     virtual ~PrintBridgePort() = default;
     // Prepares the template with the host's values and shows its preview;
-    // returns when the preview is closed. A missing bridge does nothing.
-    virtual void print(const QString& templateFile, PrintValueSource& values) = 0;
-    // Opens the template in the report designer; returns when it is closed.
-    virtual void design(const QString& templateFile) = 0;
+    // returns when the preview is closed. A missing bridge does nothing. The
+    // result is the bridge's reason when it could not serve the request (a
+    // template it cannot read, no display), else empty.
+    virtual QString print(const QString& templateFile, PrintValueSource& values) = 0;
+    // Opens the template in the report designer; returns when it is closed,
+    // with the bridge's reason as print() does.
+    virtual QString design(const QString& templateFile) = 0;
 };
 
 } // namespace app
