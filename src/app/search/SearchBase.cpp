@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 
 namespace app {
@@ -89,6 +90,21 @@ void SearchBase::showCandidates() {
         list_->setCurrentIndex(model_.index(list.SelectedRow()));
     count_->setText(QString::number(list.RowCount()));
     apply_->setEnabled(logic_.canApplyScope());
+}
+
+void SearchBase::retire(QObject* context, std::function<void()> next) {
+    QMetaObject::invokeMethod(context, std::move(next), Qt::QueuedConnection);
+}
+
+void DeleteSearchWhenIdle(SearchBase* search, QObject* context) {
+    if (!search)
+        return;
+    if (!search->busy()) {
+        delete search;
+        return;
+    }
+    search->hide();
+    search->retire(context, [search = QPointer<SearchBase>(search)] { delete search.data(); });
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -39,6 +40,13 @@ public:
     // The search's refresh of its result list; the filter on the ticked keys
     // unless a search does otherwise.
     virtual void refreshResults();
+
+    // One of the search's handlers runs (its wait box or a device send lets
+    // events through): it must not be deleted now.
+    virtual bool busy() const { return false; }
+    // Stops what the search runs; nothing of it runs any more, and `next` is
+    // called on `context` from the event loop once no handler of it runs.
+    virtual void retire(QObject* context, std::function<void()> next);
     // The list refreshed on the picture's list of confirmed keys, or on its
     // ticked keys.
     void refreshList(bool useCheckedList);
@@ -68,5 +76,11 @@ private:
     SearchBaseLogic logic_;
     CandidateListModel model_;
 };
+
+// Deletes a search that is replaced or closed: at once when it is idle, else
+// hidden and retired at once and deleted from the event loop after its running
+// handler returned, so that a tab change that arrives inside one of its steps
+// never deletes it under its own call. Nothing for nullptr.
+void DeleteSearchWhenIdle(SearchBase* search, QObject* context);
 
 } // namespace app

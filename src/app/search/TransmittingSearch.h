@@ -35,12 +35,12 @@ public:
     TransmittingSearchLogic& rushLogic() { return rush_; }
     void refreshResults() override;
 
-    // A handler of the search runs: it must not be deleted now.
-    bool busy() const { return rush_.busy(); }
-    // For a caller that would delete the search while busy: stepping stops,
-    // nothing more runs, and `next` is called on `context` from the event loop
-    // once the running handler returned.
-    void retire(QObject* context, std::function<void()> next) { rush_.retire(context, std::move(next)); }
+    // A step or another handler runs.
+    bool busy() const override { return rush_.busy(); }
+    // Stepping stops at once; the rest as SearchBase says.
+    void retire(QObject* context, std::function<void()> next) override {
+        rush_.retire(context, std::move(next));
+    }
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -149,12 +149,15 @@ private slots:
         search->show();
         startStepping(*search);
         QVERIFY(search->rushLogic().autoRunning());
-        // The search tab changes while the next step sends: the panel finds the
-        // search busy and lets it go once its step returned.
+        // The search tab changes while the next step sends: the panel deletes
+        // the search, which goes once its step returned.
         bool busyInside = false;
         device_.duringSend = [&] {
             busyInside = search->busy();
-            search->retire(&panel, [&] { delete search.data(); });
+            app::DeleteSearchWhenIdle(search, &panel);
+            QVERIFY(search);
+            QVERIFY(!search->isVisible());
+            QVERIFY(!search->rushLogic().autoRunning());
             QCoreApplication::processEvents();
             QVERIFY(search);
         };
@@ -167,10 +170,11 @@ private slots:
         QTest::qWait(2 * app::AutoStepper::kPollMs);
         QCOMPARE(device_.sent.size(), sent);
 
-        // Deleted between two polls, as an idle search is.
+        // Deleted between two polls: at once, as an idle search is.
         search = makeSearch();
         startStepping(*search);
-        delete search.data();
+        app::DeleteSearchWhenIdle(search, &panel);
+        QVERIFY(search.isNull());
         now_ += 60000;
         QTest::qWait(2 * app::AutoStepper::kPollMs);
         QCOMPARE(device_.sent.size(), std::size_t{2});
