@@ -1,8 +1,10 @@
 // Draws the default pictures of the code searches into the data folder:
 //   backdefault.png  the outline of a remote behind the twenty search keys
 //   defaultbtn.png   the cap drawn for every key
-// The program loads neither picture when it is larger than its limit, so the
-// drawing fails when a file comes out larger.
+//   left.bmp         the glyph of the browser's code search button while the panel is open
+//   right.bmp        the same while it is closed
+// The program loads neither PNG picture when it is larger than its limit, so
+// the drawing fails when a file comes out larger.
 //   gen_search_pictures <output folder>
 
 #include <QBuffer>
@@ -27,6 +29,8 @@ constexpr int kCapHeight = 34;
 
 constexpr qint64 kBackLimit = 302400;
 constexpr qint64 kCapLimit = 10240;
+// The glyphs of the code search button.
+constexpr int kGlyphSize = 16;
 
 QImage DrawBackground() {
     QImage image(kBackWidth, kBackHeight, QImage::Format_ARGB32);
@@ -74,15 +78,32 @@ QImage DrawKeyCap() {
     return image;
 }
 
-bool SavePng(const QImage& image, const QString& path, qint64 limit) {
+// An arrow on the button's face pointing left or right, on the grey that the
+// button shows through.
+QImage DrawArrow(bool left) {
+    QImage image(kGlyphSize, kGlyphSize, QImage::Format_RGB32);
+    image.fill(QColor(0xF0, 0xF0, 0xF0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x0D, 0x47, 0xA1), 1));
+    p.setBrush(QColor(0x19, 0x76, 0xD2));
+    const double tip = left ? 3 : kGlyphSize - 3;
+    const double back = left ? kGlyphSize - 4 : 4;
+    const QPointF arrow[] = {{tip, kGlyphSize / 2.0}, {back, 3}, {back, kGlyphSize - 3.0}};
+    p.drawPolygon(arrow, 3);
+    return image;
+}
+
+// Fails for a picture larger than `limit` bytes when one is given.
+bool SavePicture(const QImage& image, const QString& path, const char* format, qint64 limit = -1) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    if (!image.save(&buffer, format)) {
         std::cerr << path.toStdString() << ": cannot be encoded\n";
         return false;
     }
-    if (bytes.size() > limit) {
+    if (limit >= 0 && bytes.size() > limit) {
         std::cerr << path.toStdString() << ": " << bytes.size() << " bytes, more than the " << limit
                   << " the program loads\n";
         return false;
@@ -108,7 +129,9 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
     const bool saved =
-        SavePng(DrawBackground(), out.filePath(QStringLiteral("backdefault.png")), kBackLimit) &&
-        SavePng(DrawKeyCap(), out.filePath(QStringLiteral("defaultbtn.png")), kCapLimit);
+        SavePicture(DrawBackground(), out.filePath(QStringLiteral("backdefault.png")), "PNG", kBackLimit) &&
+        SavePicture(DrawKeyCap(), out.filePath(QStringLiteral("defaultbtn.png")), "PNG", kCapLimit) &&
+        SavePicture(DrawArrow(true), out.filePath(QStringLiteral("left.bmp")), "BMP") &&
+        SavePicture(DrawArrow(false), out.filePath(QStringLiteral("right.bmp")), "BMP");
     return saved ? 0 : 1;
 }

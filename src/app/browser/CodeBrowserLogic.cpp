@@ -207,6 +207,10 @@ void CodeBrowserLogic::setFilterText(BrowserPage page, FilterField field, const 
 void CodeBrowserLogic::PageControl1Change(int page) {
     if (page < 0 || page > int(BrowserPage::Shared))
         return;
+    // Redirected before anything of the shared page runs (its first visit
+    // would download the list).
+    if (page == int(BrowserPage::Shared) && hooks_.keepOffSharedPage && hooks_.keepOffSharedPage())
+        page = int(BrowserPage::Factory);
     page_ = BrowserPage(page);
     view_.showPage(page_);
     SetScopeOn(false);
@@ -308,6 +312,17 @@ void CodeBrowserLogic::SetScopeOn(bool on) {
     view_.setScopeLook(BrowserPage::MyDatabase, false, {});
     Search(BrowserPage::Factory);
     Search(BrowserPage::MyDatabase);
+}
+
+void CodeBrowserLogic::ApplySearchScope(BrowserPage page, std::vector<std::int32_t> codes) {
+    if (page == BrowserPage::Shared)
+        return;
+    scope_.setCodes(std::move(codes));
+    setFilterText(page, FilterField::Model, {});
+    view_.setScopeLook(page, true, ports_.texts.text(81)); // "Only the codes found by the search are listed."
+    scope_.setOn(true);
+    setBrands(page, catalogue(page).FilterBrands(pageFilter(page)), 0);
+    fillModels(page);
 }
 
 void CodeBrowserLogic::MyDatabaseChanged() {
@@ -434,6 +449,8 @@ void CodeBrowserLogic::updateActions() {
     view_.setSelectEnabled(selectEnabled());
     view_.setFormButtonsEnabled(formButtonsEnabled());
     view_.setActionStates(actionStates());
+    if (hooks_.selectionChanged)
+        hooks_.selectionChanged();
 }
 
 void CodeBrowserLogic::postSelectCode(int page, int next) {

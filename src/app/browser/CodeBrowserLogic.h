@@ -97,6 +97,11 @@ struct CodeBrowserHooks {
     // The main window's code search: the search panel opened on the factory
     // page before the form is shown modally.
     std::function<void()> openCodeSearch;
+    // True while the shared page may not be shown (a search is embedded): a
+    // change to it lands on the factory page instead.
+    std::function<bool()> keepOffSharedPage;
+    // The page, a grid's rows or its current row changed.
+    std::function<void()> selectionChanged;
 };
 
 class CodeBrowserLogic {
@@ -207,6 +212,12 @@ public:
     bool selectEnabled() const;
     // Ok and the code search button: every page but the shared one.
     bool formButtonsEnabled() const { return page_ != BrowserPage::Shared; }
+
+    // A search's scope on the My Database or factory page: the scope holds
+    // `codes` and is on, the page's model filter is emptied, its grid shows the
+    // scope, and its brand list holds the brands with codes in the scope, the
+    // first selected with its grid.
+    void ApplySearchScope(BrowserPage page, std::vector<std::int32_t> codes);
 
     // Turning the scope off shows both grids unrestricted and runs the Search of
     // the factory page and then of the My Database page; nothing when it is off.

@@ -1,20 +1,24 @@
 #include "app/browser/CodeBrowserWindow.h"
 
+#include "data/AppGlobals.h"
 #include "widgets/TextTabStrip.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -30,6 +34,7 @@ constexpr int kDatabaseTabsWidth = 427;
 constexpr int kDatabaseTabsHeight = 23;
 constexpr int kBrandListWidth = 150;
 constexpr int kGridRowHeight = 18;
+constexpr int kSearchPanelWidth = 437;
 const QColor kScopeColour(Qt::yellow);
 const QString kGridHint = QStringLiteral("Double click to selected");
 
@@ -96,8 +101,10 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
       sharedPage_({ports.texts, ports.dialogs, share.login}, logic_, *this),
       myDatabase_(context, {ports.texts, ports.prompts, ports.dialogs, ports.waitBox, share.share}, logic_,
                   sharedPage_),
-      panel_(new QFrame(this)), databaseTabs_(new TextTabStrip(panel_)),
-      pageControl_(new QTabWidget(panel_)) {
+      searchServices_{
+          {ports.texts, ports.waitBox, searchRecords_}, context, [this] { return logic_.selection(); }},
+      searchPanel_({ports.texts, ports.waitBox}, logic_, *this), panel_(new QFrame(this)),
+      databaseTabs_(new TextTabStrip(panel_)), pageControl_(new QTabWidget(panel_)) {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(QStringLiteral("Remote Database"));
     buildActions();
@@ -161,17 +168,22 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     buttons->addWidget(options);
     buttons->addWidget(ok_);
     buttons->addWidget(cancel);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(panel_, 1);
+    lists->addWidget(buildSearchPanel());
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(panel_, 1);
+    layout->addLayout(lists, 1);
     layout->addLayout(buttons);
 
     connect(ok_, &QPushButton::clicked, this, [this] { logic_.Button1Click(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(options, &QPushButton::clicked, this, [this] { logic_.Button3Click(); });
+    connect(openSearch_, &QPushButton::clicked, this, [this] { searchPanel_.btnOpenSearchClick(); });
     connect(databaseTabs_, &TextTabStrip::changed, this,
             [this] { logic_.tabDatabaseChange(databaseTabs_->tabIndex()); });
 
     logic_.FormCreate();
+    searchPanel_.FormCreate();
     refreshDatabaseTabs();
     sharedPage_.UpdateLoginLabel();
 }
@@ -194,8 +206,30 @@ void CodeBrowserWindow::buildActions() {
 }
 
 CodeBrowserWindow::~CodeBrowserWindow() {
-    // The docked panel shows the logic's lists: it goes first.
+    // The search reads the records and the selection kept here: it goes
+    // first, then the docked panel, which shows the logic's lists.
+    delete search_;
     delete panel_;
+}
+
+QWidget* CodeBrowserWindow::buildSearchPanel() {
+    codeSearch_ = Named(new QWidget(this), "tcCodeSearch");
+    codeSearch_->setFixedWidth(kSearchPanelWidth);
+    searchTabs_ = new QTabBar(codeSearch_);
+    searchTabs_->setObjectName(QStringLiteral("tcCodeSearchTabs"));
+    for (const QString& caption : SearchTabCaptions())
+        searchTabs_->addTab(caption);
+    searchHost_ = new QVBoxLayout;
+    searchHost_->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(codeSearch_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(searchTabs_);
+    layout->addLayout(searchHost_, 1);
+    codeSearch_->hide();
+    connect(searchTabs_, &QTabBar::currentChanged, this,
+            [this](int tab) { searchPanel_.tcCodeSearchChange(tab); });
+    return codeSearch_;
 }
 
 void CodeBrowserWindow::buildPage(BrowserPage page) {
@@ -335,9 +369,11 @@ QWidget* CodeBrowserWindow::buildOptions() {
 }
 
 void CodeBrowserWindow::refreshDatabaseTabs() {
+    // Only the shared page, the last, is ever hidden: the tabs keep the pages' indices.
     QStringList captions;
     for (int page = 0; page < pageControl_->count(); ++page)
-        captions.push_back(pageControl_->tabText(page));
+        if (pageControl_->isTabVisible(page))
+            captions.push_back(pageControl_->tabText(page));
     const QSignalBlocker quiet(databaseTabs_);
     databaseTabs_->setTabs(captions);
     databaseTabs_->setTabIndex(pageControl_->currentIndex());
@@ -455,6 +491,41 @@ bool CodeBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// ---- SearchPanelView ----
+
+void CodeBrowserWindow::showSearchPanel(bool open, const QString& buttonCaption) {
+    codeSearch_->setVisible(open);
+    openSearch_->setText(buttonCaption);
+    // The glyph points to where the panel goes; a missing file leaves it as it is.
+    const QString glyph = AppFilePath(open ? u"data\\left.bmp" : u"data\\right.bmp");
+    if (QFileInfo::exists(glyph))
+        openSearch_->setIcon(QIcon(glyph));
+    pageControl_->setTabVisible(int(BrowserPage::Shared), !open);
+    refreshDatabaseTabs();
+    adjustSize();
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        move(area.x() + (area.width() - width()) / 2, y());
+    }
+}
+
+void CodeBrowserWindow::deleteSearch() {
+    delete search_;
+}
+
+CodeSearch* CodeBrowserWindow::createSearch(int tab) {
+    {
+        const QSignalBlocker quiet(searchTabs_);
+        searchTabs_->setCurrentIndex(tab);
+    }
+    search_ = MakeSearch(SearchKind(tab), searchServices_, codeSearch_);
+    if (!search_)
+        return nullptr;
+    searchHost_->addWidget(search_);
+    search_->show();
+    return search_;
 }
 
 } // namespace app

@@ -2,8 +2,11 @@
 
 #include "app/browser/CodeBrowserLogic.h"
 #include "app/browser/MyDatabaseLogic.h"
+#include "app/browser/SearchPanelLogic.h"
 #include "app/browser/SendToPageItem.h"
 #include "app/browser/SharedPageLogic.h"
+#include "app/search/SearchRecordsPort.h"
+#include "app/search/SearchTabs.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -22,9 +25,11 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QPushButton;
+class QTabBar;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 class TextTabStrip;
 
 namespace app {
@@ -34,9 +39,13 @@ namespace app {
 // their type lists, filters, brand lists and grids, the selection buttons and
 // the search options, the actions on My Database and the login label of the
 // share service; the main window docks it into its own window. The form keeps
-// Ok, Cancel, "&Search Option" and the code search button, and is shown
+// Ok, Cancel, "&Search Option", the code search button and, beside the panel,
+// the search panel tcCodeSearch with the search of its tab; it is shown
 // modally for a code search. Layout, object names and forwarding only.
-class CodeBrowserWindow : public QDialog, private CodeBrowserView, private SharedPageView {
+class CodeBrowserWindow : public QDialog,
+                          private CodeBrowserView,
+                          private SharedPageView,
+                          private SearchPanelView {
 public:
     // The share service as the browser reaches it: the client its uploads go
     // through and the login that client updates.
@@ -53,6 +62,13 @@ public:
     CodeBrowserLogic& logic() { return logic_; }
     SharedPageLogic& sharedPage() { return sharedPage_; }
     MyDatabaseLogic& myDatabase() { return myDatabase_; }
+    SearchPanelLogic& searchPanel() { return searchPanel_; }
+    // What the searches of the panel are made with: the window's texts and
+    // wait box, the program's records and the browser's selection. A search
+    // that needs more gets it here before the panel opens.
+    SearchServices& searchServices() { return searchServices_; }
+    // The embedded search's widget; nullptr without one.
+    SearchBase* embeddedSearch() const { return search_; }
 
     // The panel with the lists, for the main window to dock.
     QWidget* codeListPanel() const { return panel_; }
@@ -109,11 +125,20 @@ private:
     void setLoginCaption(const QString& caption) override;
     void showNewBadge(bool shown) override;
 
+    // SearchPanelView
+    void showSearchPanel(bool open, const QString& buttonCaption) override;
+    void deleteSearch() override;
+    CodeSearch* createSearch(int tab) override;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QWidget* buildSearchPanel();
 
     CodeBrowserLogic logic_;
     SharedPageLogic sharedPage_;
     MyDatabaseLogic myDatabase_;
+    ProgramSearchRecords searchRecords_;
+    SearchServices searchServices_;
+    SearchPanelLogic searchPanel_;
     QPointer<QWidget> panel_; // a frame
     TextTabStrip* databaseTabs_;
     QTabWidget* pageControl_;
@@ -135,6 +160,10 @@ private:
     QLabel* newBadge_ = nullptr;        // imgNew
     QPushButton* ok_ = nullptr;
     QPushButton* openSearch_ = nullptr;
+    QWidget* codeSearch_ = nullptr; // tcCodeSearch: the tabs and the embedded search
+    QTabBar* searchTabs_ = nullptr;
+    QVBoxLayout* searchHost_ = nullptr;
+    QPointer<SearchBase> search_;
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/search/CandidateListModel.h"
+#include "app/search/CodeSearch.h"
 #include "app/search/SearchBaseLogic.h"
 #include "widgets/KeyAreaPicture.h"
 
@@ -20,13 +21,14 @@ class QVBoxLayout;
 // passed the filter and "Apply scope", enabled only while the list has rows.
 namespace app {
 
-class SearchBase : public QWidget, public SearchBaseView {
+class SearchBase : public QWidget, public SearchBaseView, public CodeSearch {
     Q_OBJECT
 
 public:
     explicit SearchBase(SearchBaseLogic::Ports ports, QWidget* parent = nullptr);
 
     KeyAreaPicture& picture() { return *picture_; }
+    const KeyAreaPicture& picture() const { return *picture_; }
     SearchBaseLogic& logic() { return logic_; }
     // Where a search puts its own controls, above the count and the list.
     QVBoxLayout& controlArea() { return *controls_; }
@@ -36,7 +38,8 @@ public:
 
     // The browser's hand-over: the candidates of its page `source`, then the
     // search's refresh.
-    void setCandidates(CandidateSource source, std::vector<SearchCandidate> candidates);
+    void setCandidates(CandidateSource source, std::vector<SearchCandidate> candidates) override;
+    void setScopePort(SearchScopePort* scope) override { logic_.setScopePort(scope); }
     // The search's refresh of its result list; the filter on the ticked keys
     // unless a search does otherwise.
     virtual void refreshResults();

@@ -3,9 +3,19 @@
 #include "app/browser/CodeBrowserLogic.h"
 #include "app/browser/SharedPageLogic.h"
 
+#include <string>
 #include <vector>
 
 namespace browsertest {
+
+// A context whose factory and My Database pages show the given lists.
+inline app::AppContext ContextOf(CodeCatalogue& factory, MyDatabaseCatalogue& index, std::string& ignored) {
+    app::AppContext made;
+    made.remoteDb = &factory;
+    made.myDatabaseIndex = &index;
+    made.ignoreChars = &ignored;
+    return made;
+}
 
 // The browser's views for logic tests that look at the actions, the login
 // label and the badge only.

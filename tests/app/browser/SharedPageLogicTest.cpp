@@ -41,15 +41,6 @@ class SharedPageLogicTest : public ::testing::Test {
 protected:
     SharedPageLogicTest() { browser.FormCreate(); }
 
-    // Empty factory and My Database pages.
-    app::AppContext contextOf() {
-        app::AppContext made;
-        made.remoteDb = &factory;
-        made.myDatabaseIndex = &index;
-        made.ignoreChars = &ignored;
-        return made;
-    }
-
     void saveIndex(int count) { ASSERT_TRUE(online::SaveShareIndex(platform::ByteSpan(ListOf(count)))); }
     int sharedBrands() { return browser.brands(BrowserPage::Shared).rowCount(); }
     // The list download answers with `reply` (accepted) or is cancelled (none).
@@ -69,7 +60,8 @@ protected:
     CodeCatalogue factory;
     MyDatabaseCatalogue index;
     std::string ignored;
-    app::AppContext context = contextOf();
+    // Empty factory and My Database pages.
+    app::AppContext context = browsertest::ContextOf(factory, index, ignored);
     apptest::FakeTexts texts;
     testsupport::FakeMessageService prompts;
     apptest::FakeDialogs dialogs;

@@ -2,6 +2,14 @@
 
 namespace apptest {
 
+LibraryKey NecKeyItem(std::uint8_t keyNumber, std::int32_t command) {
+    LibraryKey item;
+    item.Pid = "PID0295";
+    item.KeyNumber = keyNumber;
+    item.Params = {0, 0xBF, command, 0};
+    return item;
+}
+
 FakeSearchRecords::FakeSearchRecords(const KeyDatabaseContent& keys, MyDatabaseItems entries)
     : entries(std::move(entries)) {
     setKeys(keys);

@@ -4,6 +4,9 @@
 
 namespace apptest {
 
+// A factory key item of the NEC format (PID0295, device 0/0xBF) sending `command`.
+LibraryKey NecKeyItem(std::uint8_t keyNumber, std::int32_t command);
+
 // The records of the code searches held in memory: a key database built from
 // its content and a user database. Counts how often each was asked for.
 class FakeSearchRecords : public app::SearchRecordsPort {

@@ -6,6 +6,7 @@
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/online/LoginDialogLogic.h"
 #include "app/online/ShareDownloadLogic.h"
+#include "app/search/KeySearch.h"
 #include "app/support/FakePorts.h"
 #include "app/support/OfflineShare.h"
 
@@ -25,6 +26,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -93,6 +95,8 @@ class CodeBrowserWindowTest : public QObject {
             context.myDatabaseIndex = &index;
             context.ignoreChars = &ignoreChars;
             fakes.texts.texts[49] = QStringLiteral("All types");
+            fakes.texts.texts[74] = QStringLiteral("Open Search");
+            fakes.texts.texts[75] = QStringLiteral("Close Search");
             window = std::make_unique<app::CodeBrowserWindow>(context, fakes.ports(), fakes.share());
         }
         QString configPath() const { return QDir(dir.path()).filePath(QStringLiteral("config.ini")); }
@@ -305,6 +309,73 @@ private slots:
         QCOMPARE(logic.grid(app::BrowserPage::Shared).rowCount(), 3); // the first brand, SONY
         QVERIFY(!Find<QPushButton>(window, "Button1")->isEnabled());
         QVERIFY(testsupport::KeepPicture(window, QStringLiteral("code-browser-shared.png")));
+    }
+
+    // The search panel opened by its button: the key search embedded beside the
+    // lists, the shared page's tab hidden; a code assigned from the factory
+    // grid, a key marked and the scope applied turn the grid yellow and empty
+    // the model filter. A picture of each tab whose search exists.
+    void searchPanelWithTheKeySearchScopesTheFactoryGrid() {
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        // The default pictures and glyphs come from the built program folder.
+        const testsupport::ScopedAppPath program(testsupport::BuiltAppDir(), browser.dir.path());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* tabs = Find<TextTabStrip>(window, "tabDatabase");
+        auto* panel = Find<QWidget>(window, "tcCodeSearch");
+        auto* button = Find<QPushButton>(window, "btnOpenSearch");
+        QVERIFY(!panel->isVisible());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Close Search"));
+        QVERIFY(!button->icon().isNull());
+        QCOMPARE(tabs->tabs().size(), 2);
+        auto* search = qobject_cast<app::KeySearch*>(window.embeddedSearch());
+        QVERIFY(search != nullptr);
+
+        QVERIFY(window.logic().grid(app::BrowserPage::Factory).rowCount() > 0);
+        search->browserSelectionChanged();
+        auto* assign = search->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+        QVERIFY(assign->isEnabled());
+        QTest::mouseClick(assign, Qt::LeftButton);
+        QVERIFY(!search->findChild<QLabel*>(QStringLiteral("labCode"))->text().isEmpty());
+        KeyAreaModel& keys = search->picture().Keys();
+        int key = 0;
+        while (key < keys.KeyCount() && !keys.GetKeyCode(key).HasCode())
+            ++key;
+        QVERIFY(key < keys.KeyCount());
+        search->picture().SetActiveKey(key);
+        emit search->picture().keyPressed(key);
+        QTest::mouseClick(search->findChild<QCheckBox*>(QStringLiteral("CheckBox1")), Qt::LeftButton);
+        QVERIFY(keys.KeyChecked(key));
+        QVERIFY(search->resultList().model()->rowCount() > 0);
+        QVERIFY(testsupport::KeepPicture(window, QStringLiteral("code-browser-key-search.png")));
+
+        Find<QLineEdit>(window, "Edit2")->setText(QStringLiteral("typed"));
+        QTest::mouseClick(search->findChild<QPushButton*>(QStringLiteral("BitBtn15")), Qt::LeftButton);
+        QVERIFY(window.logic().scope().isOn());
+        auto* grid = Find<QTableView>(window, "tsGrid2");
+        QCOMPARE(grid->palette().color(QPalette::Base), QColor(Qt::yellow));
+        QCOMPARE(grid->toolTip(), apptest::FakeTexts::DefaultText(81));
+        QVERIFY(Find<QLineEdit>(window, "Edit2")->text().isEmpty());
+
+        // The other tabs; their pictures once their searches exist.
+        const char* pictures[] = {nullptr, "code-browser-transmitting-search.png",
+                                  "code-browser-learning-search.png"};
+        for (int tab = 1; tab < app::kSearchKindCount; ++tab) {
+            Find<QTabBar>(window, "tcCodeSearchTabs")->setCurrentIndex(tab);
+            QCOMPARE(window.searchPanel().tab(), tab);
+            if (window.embeddedSearch())
+                QVERIFY(testsupport::KeepPicture(window, QString::fromLatin1(pictures[tab])));
+        }
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Open Search"));
+        QVERIFY(window.embeddedSearch() == nullptr);
+        QCOMPARE(tabs->tabs().size(), 3);
     }
 
 private:

@@ -34,14 +34,6 @@ public:
     std::vector<std::int32_t> codes;
 };
 
-LibraryKey Item(std::uint8_t keyNumber, std::int32_t command) {
-    LibraryKey item;
-    item.Pid = "PID0295"; // NEC
-    item.KeyNumber = keyNumber;
-    item.Params = {0, 0xBF, command, 0};
-    return item;
-}
-
 // Three codes of one device: 10 and 11 share POWER, 12 does not.
 KeyDatabaseContent ThreeCodes() {
     KeyDatabaseContent content;
@@ -49,9 +41,10 @@ KeyDatabaseContent ThreeCodes() {
     std::vector<LibraryKey> first;
     for (const app::SearchKeyEntry& key : app::SearchKeyTable)
         if (key.KeyNumber != 1 && key.KeyNumber != 30) // no AV and no CH+
-            first.push_back(Item(key.KeyNumber, 0x10 + key.KeyNumber));
-    content.Groups[0].Slots = {StoredKeyBlock{"10", first}, StoredKeyBlock{"11", {Item(0, 0x10)}},
-                               StoredKeyBlock{"12", {Item(0, 0x11)}}};
+            first.push_back(apptest::NecKeyItem(key.KeyNumber, 0x10 + key.KeyNumber));
+    content.Groups[0].Slots = {StoredKeyBlock{"10", first},
+                               StoredKeyBlock{"11", {apptest::NecKeyItem(0, 0x10)}},
+                               StoredKeyBlock{"12", {apptest::NecKeyItem(0, 0x11)}}};
     return content;
 }
 
