@@ -1,6 +1,7 @@
 #include "app/codes/CodeEditorLogic.h"
 
 #include "app/codes/ProtocolSelectorLogic.h"
+#include "app/dialogs/ExitWaitLogic.h"
 #include "app/shared/FileDialogs.h"
 #include "data/LanguageTexts.h"
 #include "ircode/Digits.h"
@@ -17,6 +18,13 @@ namespace {
 // A value holds 64 bits: 16 hexadecimal digits beyond leading zeros.
 constexpr int kMaxValueDigits = 16;
 constexpr int kTextFileNotWritten = 1003;
+constexpr int kTextNotConnected = 6;
+constexpr int kTextDecodingFailed = 19;
+constexpr int kTextLearned = 1090;
+constexpr int kTextNotIdentified = 1091;
+// Products below this number leave learning by the wait-for-exit window; the
+// others take the exit report.
+constexpr int kFirstExitReportProduct = 4;
 
 // Every character a hexadecimal digit (a blank inside counts as wrong) and the
 // value within 64 bits.
@@ -40,6 +48,11 @@ CodeEditorLogic::CodeEditorLogic(AppContext context, CodeEditorPorts ports, Code
     for (const ColumnCode& slot : request_.keySlots)
         columnKeyCodes_.push_back(slot.KeyCode);
     grid_.setEditHandler([this](int row, int column, const QString& text) { CellEdit(row, column, text); });
+}
+
+CodeEditorLogic::~CodeEditorLogic() {
+    if (learning_)
+        detachLearning();
 }
 
 void CodeEditorLogic::FormCreate() {
@@ -359,6 +372,105 @@ bool CodeEditorLogic::CloseQuery() {
     return askSaveChanges();
 }
 
+void CodeEditorLogic::Closed() {
+    if (learning_)
+        SetLearning();
+}
+
+// ---- Learning ----
+
+void CodeEditorLogic::SetLearning() {
+    if (!learning_) {
+        if (!ports_.device.isOpen() || request_.keySlots.empty())
+            return;
+        learning_ = true;
+        ports_.device.setLearnMode(true);
+        previousLearned_ = ports_.device.setLearnedHandler(
+            [this](const DurationList& durations, int carrierHz) { UsbLearned(durations, carrierHz); });
+        // A learner pulled out ends learning.
+        previousChange_ = ports_.device.setChangeHandler([this](bool connected) {
+            // Ending learning replaces this handler: nothing of it is used after that.
+            CodeEditorLogic* self = this;
+            const DevicePort::ChangeHandler previous = previousChange_;
+            if (!connected && self->learning_) {
+                self->detachLearning();
+                Inform(self->ports_.prompts, self->ports_.texts.text(kTextNotConnected));
+            }
+            if (previous)
+                previous(connected);
+        });
+        view_.showLearning(true);
+        return;
+    }
+    detachLearning();
+    if (!ports_.device.isOpen())
+        return;
+    if (ports_.device.matchedIndex() < kFirstExitReportProduct) {
+        ExitWaitRequest wait;
+        ports_.dialogs.run(wait);
+    } else {
+        ports_.device.sendExit();
+    }
+}
+
+void CodeEditorLogic::detachLearning() {
+    learning_ = false;
+    ports_.device.setLearnedHandler(std::move(previousLearned_));
+    ports_.device.setChangeHandler(std::move(previousChange_));
+    previousLearned_ = {};
+    previousChange_ = {};
+    if (ports_.device.isOpen())
+        ports_.device.setLearnMode(false);
+    view_.showLearning(false);
+}
+
+void CodeEditorLogic::UsbLearned(const DurationList& durations, int carrierHz) {
+    if (!validRow(currentRow_))
+        return;
+    const LearnedDecoding decoding = DecodeLearnedSignal(ports_.decoder, durations, carrierHz);
+    if (decoding.failed) {
+        Inform(ports_.prompts, ports_.texts.text(kTextDecodingFailed));
+        return;
+    }
+    const int chosen = ChooseLearnedResult(
+        decoding.results, request_.keySlots[std::size_t(currentRow_)].FormatIndex, preferredFormat_,
+        [&](int format) { return ports_.decoder.decodesStrictly(durations, carrierHz, format); });
+    if (chosen < 0) {
+        view_.showStatus(
+            FillTextArgs(ports_.texts.text(kTextNotIdentified), {QString::number(durations.size())}));
+        return;
+    }
+    applyDecodedCode(decoding.results[std::size_t(chosen)]);
+}
+
+void CodeEditorLogic::applyDecodedCode(const Identification& result) {
+    ColumnCode& slot = request_.keySlots[std::size_t(currentRow_)];
+    const int previous = slot.FormatIndex;
+    slot.FormatIndex = result.FormatIndex;
+    const FormatTree* tree = formatOf(slot);
+    if (tree == nullptr) {
+        slot.FormatIndex = previous;
+        return;
+    }
+    slot.Pid = tree->RootRecord()->ProtocolId();
+    slot.ProtocolName = tree->RootRecord()->Name();
+    slot.Params = KeyValuesOfResult(result);
+    modified_ = true;
+    const QStringList texts = rowTexts(currentRow_);
+    for (int column = CodeSlotGridModel::ProtocolColumn; column < CodeSlotGridModel::kColumns; ++column)
+        grid_.setText(currentRow_, column, texts[column]);
+    QStringList values;
+    for (const int digits : valueDigitsOf(slot))
+        values.push_back(
+            QString::fromStdString(IntToBase(16, digits, slot.Params[std::size_t(values.size())])));
+    view_.showStatus(FillTextArgs(ports_.texts.text(kTextLearned),
+                                  {Cp936(slot.ProtocolName), values.join(QLatin1Char(' '))}));
+    if (validRow(currentRow_ + 1))
+        ++currentRow_;
+    view_.setCurrentRow(currentRow_);
+    showParamsOf(currentRow_);
+}
+
 CodeEditorActions CodeEditorLogic::actions() const {
     const bool coded = codedSlotCount() > 0;
     CodeEditorActions a;
@@ -368,6 +480,7 @@ CodeEditorActions CodeEditorLogic::actions() const {
     a.moveUp = validRow(currentRow_) && currentRow_ >= 1;
     a.moveDown = validRow(currentRow_) && validRow(currentRow_ + 1);
     a.remove = validRow(currentRow_) && request_.keySlots[std::size_t(currentRow_)].FormatIndex >= 0;
+    a.learning = ports_.device.isOpen() && !request_.keySlots.empty();
     return a;
 }
 

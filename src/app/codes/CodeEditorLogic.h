@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/codes/CodeSlotGridModel.h"
+#include "app/codes/LearnedCodeDecoder.h"
 #include "app/shared/AppContext.h"
+#include "app/shared/DevicePort.h"
 #include "app/shared/DialogPort.h"
 #include "app/shared/Prompts.h"
 #include "app/shared/TextPort.h"
@@ -45,6 +47,10 @@ public:
     virtual void showParamColumns(const std::vector<int>& digits) = 0;
     virtual void setCurrentRow(int row) = 0;
     virtual void closeWindow() = 0;
+    // Learning is on or off: the learning button's state.
+    virtual void showLearning(bool on) = 0;
+    // A line in the status bar.
+    virtual void showStatus(const QString& text) = 0;
 };
 
 // Which actions can run now.
@@ -54,13 +60,16 @@ struct CodeEditorActions {
     bool exportFile = false;    // some slot has a code
     bool moveUp = false;
     bool moveDown = false;
-    bool remove = false; // the current slot has a code
+    bool remove = false;   // the current slot has a code
+    bool learning = false; // the device is open and the grid has rows
 };
 
 struct CodeEditorPorts {
     PromptPort& prompts;
     TextPort& texts;
     DialogPort& dialogs;
+    DevicePort& device;
+    LearnedDecoderPort& decoder;
 };
 
 class CodeEditorLogic {
@@ -68,6 +77,11 @@ public:
     // `advancedButton`: config.ini [Config] "Advance" is 1.
     CodeEditorLogic(AppContext context, CodeEditorPorts ports, CodeEditorView& view, CodeEditRequest& request,
                     bool advancedButton);
+    // Learning still on is switched off quietly: no handler of the editor
+    // outlives it.
+    ~CodeEditorLogic();
+    CodeEditorLogic(const CodeEditorLogic&) = delete;
+    CodeEditorLogic& operator=(const CodeEditorLogic&) = delete;
 
     CodeSlotGridModel& grid() { return grid_; }
 
@@ -93,6 +107,17 @@ public:
     void EscapePressed();
     // False keeps the window open.
     bool CloseQuery();
+    // The window closes (any way): learning is switched off.
+    void Closed();
+
+    // "To Learning": switches learning on, or off with the exit step the
+    // connected product needs.
+    void SetLearning();
+    bool learning() const { return learning_; }
+    // A learned signal: decoded, and the best result put on the current row,
+    // which moves one row down.
+    void UsbLearned(const DurationList& durations, int carrierHz);
+    int preferredFormat() const { return preferredFormat_; }
 
     CodeEditorActions actions() const;
     bool modified() const { return modified_; }
@@ -121,6 +146,9 @@ private:
     bool storeEntry(bool asNew);
     void updateCaption();
     void showNotWritten(const QString& path, const QString& reason);
+    void applyDecodedCode(const Identification& result);
+    // Removes the editor's handlers and switches learn mode off.
+    void detachLearning();
 
     AppContext context_;
     CodeEditorPorts ports_;
@@ -133,6 +161,10 @@ private:
     bool filling_ = false;
     bool advanced_ = false;
     int currentRow_ = -1;
+    bool learning_ = false;
+    int preferredFormat_ = -1;
+    DevicePort::LearnedHandler previousLearned_;
+    DevicePort::ChangeHandler previousChange_;
 };
 
 } // namespace app

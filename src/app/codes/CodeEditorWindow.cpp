@@ -63,6 +63,15 @@ CodeEditorWindow::CodeEditorWindow(AppContext context, CodeEditorPorts ports, Co
                         &CodeEditorLogic::Delete);
     addAction("actFileNew", QStringLiteral("New File"), QKeySequence(Qt::CTRL | Qt::Key_N),
               &CodeEditorLogic::FileNew);
+    learning_ = new QAction(QStringLiteral("To Learning"), this);
+    learning_->setObjectName(QStringLiteral("actSetLearning"));
+    learning_->setCheckable(true);
+    // The logic decides the state: a click that cannot switch leaves it as it was.
+    connect(learning_, &QAction::triggered, this, [this] {
+        logic_.SetLearning();
+        learning_->setChecked(logic_.learning());
+        updateActions();
+    });
     advanced_ = new QAction(QStringLiteral("Advanced"), this);
     advanced_->setObjectName(QStringLiteral("tbnAdvanced"));
     advanced_->setToolTip(QStringLiteral("Advanced"));
@@ -79,6 +88,7 @@ CodeEditorWindow::CodeEditorWindow(AppContext context, CodeEditorPorts ports, Co
     toolBar->addAction(moveDown_);
     toolBar->addAction(delete_);
     toolBar->addSeparator();
+    toolBar->addAction(learning_);
     toolBar->addAction(advanced_);
 
     auto* panel = new QWidget(this);
@@ -111,14 +121,14 @@ CodeEditorWindow::CodeEditorWindow(AppContext context, CodeEditorPorts ports, Co
     grid_->setColumnWidth(CodeSlotGridModel::NameColumn, 110);
     grid_->setColumnWidth(CodeSlotGridModel::ProtocolColumn, 130);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("StatusBar1"));
+    status_ = new QStatusBar(this);
+    status_->setObjectName(QStringLiteral("StatusBar1"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addWidget(panel);
     layout->addWidget(grid_, 1);
-    layout->addWidget(status);
+    layout->addWidget(status_);
     resize(760, 520);
 
     connect(device_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -177,6 +187,7 @@ void CodeEditorWindow::updateActions() {
     moveUp_->setEnabled(can.moveUp);
     moveDown_->setEnabled(can.moveDown);
     delete_->setEnabled(can.remove);
+    learning_->setEnabled(can.learning || logic_.learning());
 }
 
 void CodeEditorWindow::showEvent(QShowEvent* event) {
@@ -198,6 +209,19 @@ void CodeEditorWindow::keyPressEvent(QKeyEvent* event) {
 void CodeEditorWindow::reject() {
     if (logic_.CloseQuery())
         QDialog::reject();
+}
+
+void CodeEditorWindow::done(int result) {
+    logic_.Closed();
+    QDialog::done(result);
+}
+
+void CodeEditorWindow::showLearning(bool on) {
+    learning_->setChecked(on);
+}
+
+void CodeEditorWindow::showStatus(const QString& text) {
+    status_->showMessage(text);
 }
 
 void CodeEditorWindow::showHeader(const QString& device, const QString& brand, const QString& model) {

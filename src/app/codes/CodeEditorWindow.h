@@ -30,6 +30,8 @@ protected:
 public slots:
     // Closing (the window's close button, Escape) asks about unsaved changes first.
     void reject() override;
+    // Every way of closing ends here: learning is switched off first.
+    void done(int result) override;
 
 private:
     void showHeader(const QString& device, const QString& brand, const QString& model) override;
@@ -38,6 +40,8 @@ private:
     void showParamColumns(const std::vector<int>& digits) override;
     void setCurrentRow(int row) override;
     void closeWindow() override;
+    void showLearning(bool on) override;
+    void showStatus(const QString& text) override;
 
     QAction* addAction(const char* name, const QString& text, const QKeySequence& shortcut,
                        void (CodeEditorLogic::*handler)());
@@ -53,7 +57,9 @@ private:
     QAction* moveUp_;
     QAction* moveDown_;
     QAction* delete_;
+    QAction* learning_;
     QAction* advanced_;
+    QStatusBar* status_;
     bool shown_ = false;
 };
 

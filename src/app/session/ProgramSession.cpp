@@ -2,6 +2,7 @@
 
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/codes/CodeEditorWindow.h"
+#include "app/codes/LearnedCodeDecoder.h"
 #include "app/codes/ProtocolSelector.h"
 #include "app/dialogs/BrandInput.h"
 #include "app/dialogs/ExitWaitWindow.h"
@@ -112,6 +113,7 @@ struct ProgramSession::Parts {
     ProgramImageBuilders builders;
     ProgramReadBackDecoder decoder;
     ModulePrintBridge printBridge{AppPath + QStringLiteral("data/QUZPrint")};
+    ProgramLearnedDecoder learnedDecoder;
     std::unique_ptr<MainWindow> mainWindow;
     QPointer<CodeBrowserWindow> browser; // a child of the main window
     std::unique_ptr<ProgramCodeBrowser> codeBrowser;
@@ -185,7 +187,7 @@ void ProgramSession::createWindows() {
     // The code editor runs the protocol selector and its file dialog through
     // the same runner, over the editor.
     p.dialogs.serve<CodeEditRequest>([&p](CodeEditRequest& request, QWidget* parent) {
-        return RunCodeEditor(request, parent, {p.prompts, p.texts, p.dialogs});
+        return RunCodeEditor(request, parent, {p.prompts, p.texts, p.dialogs, p.device, p.learnedDecoder});
     });
     p.dialogs.serve<ProtocolSelectRequest>(RunProtocolSelector);
     // The main window makes the transfer dialog, whose read-back data it takes.

@@ -5,6 +5,7 @@
 #include "app/codes/CodeEditorLogic.h"
 
 #include "app/codes/ProtocolSelectorLogic.h"
+#include "app/dialogs/ExitWaitLogic.h"
 #include "app/shared/FileDialogs.h"
 #include "app/support/FakePorts.h"
 #include "data/KeyNames.h"
@@ -20,6 +21,9 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,8 @@ public:
     }
     void setCurrentRow(int row) override { currentRow = row; }
     void closeWindow() override { ++closes; }
+    void showLearning(bool on) override { learning = on; }
+    void showStatus(const QString& text) override { status = text; }
 
     QStringList header;
     QString caption;
@@ -58,7 +64,45 @@ public:
     std::vector<int> valueDigits;
     int currentRow = -2;
     int closes = 0;
+    bool learning = false;
+    QString status;
 };
+
+// Results as the test scripts them, one list per try of the ladder; records
+// the tolerances it was asked with.
+class FakeDecoder : public app::LearnedDecoderPort {
+public:
+    void decodeAll(const DurationList&, int, const ToleranceStep& step,
+                   std::vector<Identification>& results) override {
+        steps.push_back(step);
+        const std::size_t attempt = steps.size() - 1;
+        if (attempt < throwsOnTry.size() && throwsOnTry[attempt])
+            throw std::runtime_error("a formula of the format failed");
+        if (attempt < tries.size())
+            results.insert(results.end(), tries[attempt].begin(), tries[attempt].end());
+    }
+    bool decodesStrictly(const DurationList&, int, int formatIndex) override {
+        return std::find(strict.begin(), strict.end(), formatIndex) != strict.end();
+    }
+    void resolveBiphaseFamily(const DurationList&, std::vector<Identification>&) override {}
+
+    std::vector<std::vector<Identification>> tries;
+    std::vector<bool> throwsOnTry;
+    std::vector<int> strict;
+    std::vector<ToleranceStep> steps;
+};
+
+Identification Result(int format, const char* pid, std::initializer_list<std::int64_t> values) {
+    Identification result;
+    result.FormatIndex = format;
+    result.ProtocolId = pid;
+    for (const std::int64_t v : values) {
+        FormatParam param;
+        param.Value = v;
+        result.Params.push_back(param);
+    }
+    return result;
+}
 
 ColumnCode Slot(int column, const char* caption, int format, std::initializer_list<std::int64_t> params) {
     ColumnCode slot;
@@ -97,6 +141,8 @@ protected:
     testsupport::FakeMessageService prompts;
     apptest::FakeTexts texts;
     apptest::FakeDialogs dialogs;
+    apptest::FakeDevice device;
+    FakeDecoder decoder;
     RecordingView view;
     app::CodeEditRequest request;
     std::unique_ptr<app::CodeEditorLogic> logic;
@@ -112,7 +158,8 @@ protected:
 
     app::CodeEditorLogic& Open(bool advanced = true) {
         logic = std::make_unique<app::CodeEditorLogic>(
-            app::AppContext{}, app::CodeEditorPorts{prompts, texts, dialogs}, view, request, true);
+            app::AppContext{}, app::CodeEditorPorts{prompts, texts, dialogs, device, decoder}, view, request,
+            true);
         logic->FormCreate();
         logic->FormShow();
         if (advanced)
@@ -495,6 +542,179 @@ TEST_F(CodeEditorTest, NewFileEmptiesEverySlotAfterTheQuestion) {
     EXPECT_EQ(editor.keySlots()[0].KeyNumber, 1);
     EXPECT_EQ(editor.grid().rowCount(), 4);
     EXPECT_EQ(editor.grid().text(0, CodeSlotGridModel::NameColumn), QString());
+}
+
+// ---- Learning ----
+
+const DurationList kFrame = {90000, -45000, 5600, -5600, 5600, -16800, 5600};
+
+TEST_F(CodeEditorTest, ALearnedCodeFillsTheCurrentRowAndMovesDown) {
+    device.open = true;
+    device.matched = 6;
+    app::CodeEditorLogic& editor = Open();
+    editor.RowChanged(1);
+    ASSERT_TRUE(editor.actions().learning);
+    editor.SetLearning();
+    EXPECT_TRUE(editor.learning());
+    EXPECT_TRUE(view.learning);
+    EXPECT_EQ(device.learnSwitches, std::vector<bool>{true});
+
+    // Found only by the last, loosest try.
+    decoder.tries = {{}, {}, {Result(2, "PID0070", {1, 2, 3})}};
+    device.learn(kFrame, 38000);
+    ASSERT_EQ(decoder.steps.size(), 3u);
+    EXPECT_EQ(decoder.steps[0].SpaceTol, 0.15);
+    EXPECT_EQ(decoder.steps[0].MaxFrameTries, 2);
+    EXPECT_EQ(decoder.steps[1].SpaceTol, 0.23);
+    EXPECT_EQ(decoder.steps[2].MarkTol, 0.2);
+    EXPECT_EQ(decoder.steps[2].MaxFrameTries, 1);
+    const ColumnCode& slot = editor.keySlots()[1];
+    EXPECT_EQ(slot.FormatIndex, 2);
+    EXPECT_EQ(slot.Pid, "PID0070");
+    EXPECT_EQ(slot.ProtocolName, "Three");
+    EXPECT_EQ(slot.Params[0], 1);
+    EXPECT_EQ(slot.Params[2], 3);
+    EXPECT_EQ(editor.grid().text(1, CodeSlotGridModel::ProtocolColumn), QStringLiteral("Three"));
+    EXPECT_EQ(editor.grid().text(1, CodeSlotGridModel::FirstValueColumn + 2), QStringLiteral("3"));
+    EXPECT_EQ(view.status, QStringLiteral("text 1090"));
+    EXPECT_EQ(editor.currentRow(), 2);
+    EXPECT_EQ(view.currentRow, 2);
+    EXPECT_TRUE(editor.modified());
+
+    // Nothing decodes it: the row stays as it was and the status says so.
+    decoder.steps.clear();
+    decoder.tries = {};
+    const ColumnCode before = editor.keySlots()[2];
+    device.learn(kFrame, 38000);
+    EXPECT_EQ(decoder.steps.size(), 3u);
+    EXPECT_EQ(editor.keySlots()[2].FormatIndex, before.FormatIndex);
+    EXPECT_EQ(editor.keySlots()[2].Params, before.Params);
+    EXPECT_EQ(editor.currentRow(), 2);
+    EXPECT_EQ(view.status, QStringLiteral("text 1091"));
+
+    // An error of the first try is reported and ends the handling; errors of
+    // the looser tries are passed over.
+    decoder.steps.clear();
+    decoder.throwsOnTry = {true};
+    device.learn(kFrame, 38000);
+    EXPECT_EQ(decoder.steps.size(), 1u);
+    EXPECT_EQ(Shown(), std::vector<int>{19});
+    decoder.steps.clear();
+    decoder.throwsOnTry = {false, true};
+    decoder.tries = {{}, {}, {Result(0, "PID0045", {7, 8})}};
+    device.learn(kFrame, 38000);
+    EXPECT_EQ(editor.keySlots()[2].FormatIndex, 0);
+    EXPECT_EQ(editor.currentRow(), 3);
+
+    // On the last row the row stays.
+    decoder.steps.clear();
+    device.learn(kFrame, 38000);
+    EXPECT_EQ(editor.keySlots()[3].FormatIndex, 0);
+    EXPECT_EQ(editor.currentRow(), 3);
+}
+
+TEST(LearnedResultChoice, FollowsTheOrderOfPreferences) {
+    const Identification a = Result(5, "PID0005", {});
+    const Identification b = Result(7, "PID0007", {});
+    const Identification pid45 = Result(9, "PID0045", {});
+    const Identification d = Result(11, "PID0011", {});
+    const struct {
+        const char* name;
+        std::vector<Identification> results;
+        std::vector<int> strict; // formats passing the stricter check
+        int slotFormat;
+        int preferred; // before
+        int chosen;
+        int preferredAfter;
+    } cases[] = {
+        {"the first time the first wins and becomes preferred", {a, b, d}, {}, -1, -1, 0, 5},
+        {"later the preferred one when present", {a, b, d}, {}, -1, 11, 2, 11},
+        {"a preferred one not among them", {b, d}, {}, -1, 5, 0, 7},
+        {"PID0045 over the preferred one", {a, pid45, d}, {}, -1, 11, 1, 11},
+        {"the slot's format over PID0045", {a, pid45, b}, {}, 7, 11, 2, 11},
+        {"the stricter check over everything", {a, pid45, b, d}, {11}, 7, 5, 3, 5},
+        {"a single result", {b}, {}, -1, 3, 0, 3},
+        {"no result", {}, {5}, -1, 3, -1, 3},
+    };
+    for (const auto& c : cases) {
+        int preferred = c.preferred;
+        const int chosen = app::ChooseLearnedResult(c.results, c.slotFormat, preferred, [&](int format) {
+            return std::find(c.strict.begin(), c.strict.end(), format) != c.strict.end();
+        });
+        EXPECT_EQ(chosen, c.chosen) << c.name;
+        EXPECT_EQ(preferred, c.preferredAfter) << c.name;
+    }
+}
+
+TEST_F(CodeEditorTest, LearningOffSendsTheExitStepTheProductNeeds) {
+    const struct {
+        int product;
+        int exitReports;
+        int waitWindows;
+    } cases[] = {{0, 0, 1}, {3, 0, 1}, {4, 1, 0}, {6, 1, 0}};
+    for (const auto& c : cases) {
+        device = {};
+        device.open = true;
+        device.matched = c.product;
+        dialogs.shown.clear();
+        app::CodeEditorLogic& editor = Open();
+        editor.SetLearning();
+        editor.SetLearning();
+        EXPECT_FALSE(editor.learning()) << c.product;
+        EXPECT_EQ(device.learnSwitches, (std::vector<bool>{true, false})) << c.product;
+        EXPECT_FALSE(device.hasLearnedHandler()) << c.product;
+        EXPECT_EQ(device.exits, c.exitReports) << c.product;
+        EXPECT_EQ(dialogs.count<app::ExitWaitRequest>(), c.waitWindows) << c.product;
+    }
+}
+
+TEST_F(CodeEditorTest, LearningNeedsAnOpenDevice) {
+    app::CodeEditorLogic& editor = Open();
+    EXPECT_FALSE(editor.actions().learning);
+    editor.SetLearning();
+    EXPECT_FALSE(editor.learning());
+    EXPECT_TRUE(device.learnSwitches.empty());
+}
+
+TEST_F(CodeEditorTest, UnpluggingTheLearnerEndsLearning) {
+    device.open = true;
+    bool heardByTheWindowBelow = false;
+    device.setChangeHandler([&](bool) { heardByTheWindowBelow = true; });
+    app::CodeEditorLogic& editor = Open();
+    editor.SetLearning();
+    device.plug(false);
+    EXPECT_FALSE(editor.learning());
+    EXPECT_FALSE(view.learning);
+    EXPECT_EQ(Shown(), std::vector<int>{6});
+    EXPECT_FALSE(device.hasLearnedHandler());
+    EXPECT_TRUE(heardByTheWindowBelow) << "the handler that was there before hears of it too";
+    heardByTheWindowBelow = false;
+    device.plug(true);
+    EXPECT_TRUE(heardByTheWindowBelow) << "and has its place back";
+}
+
+// Any way of closing the editor, and its end, leave no handler of it behind:
+// a frame learned afterwards reaches nothing (ASan would see a freed editor).
+TEST_F(CodeEditorTest, ClosingTheEditorSwitchesLearningOffAndDetachesIt) {
+    for (const bool closedFirst : {true, false}) {
+        device = {};
+        device.open = true;
+        device.matched = 6;
+        app::CodeEditorLogic& editor = Open();
+        editor.SetLearning();
+        ASSERT_TRUE(device.hasLearnedHandler());
+        if (closedFirst) {
+            editor.Closed();
+            EXPECT_EQ(device.exits, 1);
+        }
+        logic.reset();
+        EXPECT_FALSE(device.hasLearnedHandler()) << closedFirst;
+        EXPECT_FALSE(device.hasChangeHandler()) << closedFirst;
+        EXPECT_EQ(device.learnSwitches, (std::vector<bool>{true, false})) << closedFirst;
+        decoder.tries = {{Result(0, "PID0045", {1, 2})}};
+        device.learn(kFrame, 38000);
+        device.plug(false);
+    }
 }
 
 } // namespace

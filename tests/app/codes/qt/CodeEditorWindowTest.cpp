@@ -27,6 +27,8 @@ class CodeEditorWindowTest : public QObject {
     testsupport::FakeMessageService prompts_;
     apptest::FakeTexts texts_;
     apptest::FakeDialogs dialogs_;
+    apptest::FakeDevice device_;
+    app::ProgramLearnedDecoder decoder_;
 
     // A TV remote with a few coded keys of format PID0045.
     app::CodeEditRequest Remote() {
@@ -64,7 +66,7 @@ private slots:
 
     void advancedModeShowsTheValueColumnsOfTheCurrentRow() {
         app::CodeEditRequest request = Remote();
-        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_}, request, true);
+        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_, device_, decoder_}, request, true);
         window.show();
         auto* grid = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
         auto* advanced = window.findChild<QAction*>(QStringLiteral("tbnAdvanced"));
@@ -85,13 +87,13 @@ private slots:
 
     void theAdvancedButtonFollowsTheSwitch() {
         app::CodeEditRequest request = Remote();
-        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_}, request, false);
+        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_, device_, decoder_}, request, false);
         QVERIFY(!window.findChild<QAction*>(QStringLiteral("tbnAdvanced"))->isVisible());
     }
 
     void ctrlSSavesIntoTheDatabaseOnly() {
         app::CodeEditRequest request = Remote();
-        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_}, request, true);
+        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_, device_, decoder_}, request, true);
         int withCtrlS = 0;
         for (QAction* action : window.findChildren<QAction*>())
             withCtrlS += action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_S);
@@ -102,7 +104,7 @@ private slots:
 
     void escapeAsksAboutChanges() {
         app::CodeEditRequest request = Remote();
-        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_}, request, true);
+        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_, device_, decoder_}, request, true);
         window.show();
         window.findChild<QLineEdit*>(QStringLiteral("edtEdtModel"))->setText(QStringLiteral("RC-2"));
         prompts_.shown.clear();
@@ -119,7 +121,7 @@ private slots:
     void picture() {
         QVERIFY2(testsupport::UseScreenshotFont(), "no Chinese font: run scripts/setup.sh");
         app::CodeEditRequest request = Remote();
-        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_}, request, true);
+        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_, device_, decoder_}, request, true);
         window.findChild<QAction*>(QStringLiteral("tbnAdvanced"))->trigger();
         window.show();
         QVERIFY(testsupport::KeepPicture(window, QStringLiteral("code-editor.png")));
