@@ -512,7 +512,10 @@ void CodeBrowserWindow::showSearchPanel(bool open, const QString& buttonCaption)
 }
 
 void CodeBrowserWindow::deleteSearch() {
-    delete search_;
+    // A search inside one of its steps goes once the step returned; it is
+    // hidden and stopped now.
+    DeleteSearchWhenIdle(search_, this);
+    search_ = nullptr;
 }
 
 CodeSearch* CodeBrowserWindow::createSearch(int tab) {
