@@ -101,8 +101,10 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
       sharedPage_({ports.texts, ports.dialogs, share.login}, logic_, *this),
       myDatabase_(context, {ports.texts, ports.prompts, ports.dialogs, ports.waitBox, share.share}, logic_,
                   sharedPage_),
-      searchServices_{
-          {ports.texts, ports.waitBox, searchRecords_}, context, [this] { return logic_.selection(); }},
+      searchServices_{{ports.texts, ports.waitBox, searchRecords_},
+                      context,
+                      [this] { return logic_.selection(); },
+                      &ports.prompts},
       searchPanel_({ports.texts, ports.waitBox}, logic_, *this), panel_(new QFrame(this)),
       databaseTabs_(new TextTabStrip(panel_)), pageControl_(new QTabWidget(panel_)) {
     setObjectName(QStringLiteral("frmCodeList"));

@@ -1,6 +1,7 @@
 #include "app/search/SearchTabs.h"
 
 #include "app/search/KeySearch.h"
+#include "app/search/TransmittingSearch.h"
 
 namespace app {
 
@@ -14,6 +15,13 @@ SearchBase* MakeSearch(SearchKind kind, const SearchServices& services, QWidget*
     case SearchKind::Key:
         return new KeySearch(services.ports, services.context, services.browserSelection, parent);
     case SearchKind::Transmitting:
+        if (services.prompts == nullptr || services.device == nullptr || services.builders == nullptr ||
+            services.transfers == nullptr)
+            break;
+        return CreateTransmittingSearch({services.ports.texts, *services.prompts, services.ports.waitBox,
+                                         services.ports.records, *services.device, *services.builders,
+                                         *services.transfers},
+                                        parent);
     case SearchKind::Learning:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "app/search/KeySearchLogic.h"
 #include "app/search/SearchBase.h"
+#include "app/search/TransmittingSearchLogic.h"
 #include "app/shared/AppContext.h"
 
 #include <QStringList>
@@ -23,6 +24,12 @@ struct SearchServices {
     // The code selected in the browser ("Assign Code" of the key search); the
     // browser sets it to its own.
     BrowserSelectionSource browserSelection;
+    // What the transmitting search asks with and sends its test packets
+    // through; the session sets them. Without them its tab stays empty.
+    PromptPort* prompts = nullptr;
+    DevicePort* device = nullptr;
+    ImageBuilderPort* builders = nullptr;
+    TransferStatePort* transfers = nullptr;
 };
 
 // The search of a tab, a child of `parent`; nullptr for a kind not built yet.

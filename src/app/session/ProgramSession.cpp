@@ -16,6 +16,7 @@
 #include "app/online/ShareDownloadDialog.h"
 #include "app/online/UpdateDialog.h"
 #include "app/printing/ModulePrintBridge.h"
+#include "app/search/TransmittingSearch.h"
 #include "app/session/StartupData.h"
 #include "app/shared/DialogRunner.h"
 #include "app/shared/FileDialogs.h"
@@ -114,6 +115,7 @@ struct ProgramSession::Parts {
     ProgramReadBackDecoder decoder;
     ModulePrintBridge printBridge{AppPath + QStringLiteral("data/QUZPrint")};
     ProgramLearnedDecoder learnedDecoder;
+    VisibleTransferDialog transferDialogs;
     std::unique_ptr<MainWindow> mainWindow;
     QPointer<CodeBrowserWindow> browser; // a child of the main window
     std::unique_ptr<ProgramCodeBrowser> codeBrowser;
@@ -222,6 +224,12 @@ void ProgramSession::createCodeBrowser() {
     p.browser = new CodeBrowserWindow(AppContext{}, {p.texts, p.prompts, p.dialogs, p.waitBox},
                                       {p.share, online::CurrentShareLogin}, p.mainWindow.get());
     const ConfigSettings config;
+    // The transmitting search sends its test packets through the program's
+    // device, never while a transfer dialog is open.
+    SearchServices& searches = p.browser->searchServices();
+    searches.device = &p.device;
+    searches.builders = &p.builders;
+    searches.transfers = &p.transferDialogs;
     CodeBrowserLogic& logic = p.browser->logic();
     logic.setAutoSearch(config.flag(ConfigFlag::AutoSearch));
     logic.setBrandLeft(config.flag(ConfigFlag::BrandLeft));

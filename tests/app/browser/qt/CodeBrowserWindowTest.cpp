@@ -7,6 +7,7 @@
 #include "app/online/LoginDialogLogic.h"
 #include "app/online/ShareDownloadLogic.h"
 #include "app/search/KeySearch.h"
+#include "app/search/TransmittingSearch.h"
 #include "app/support/FakePorts.h"
 #include "app/support/OfflineShare.h"
 
@@ -34,6 +35,12 @@
 #include <QtTest>
 
 namespace {
+
+// No transfer dialog is ever open in these tests.
+class NoTransferDialog : public app::TransferStatePort {
+public:
+    bool transferOpen() const override { return false; }
+};
 
 // A small user database index and shared list beside the default library.
 MyDatabaseCatalogue SampleMyDatabase() {
@@ -74,6 +81,9 @@ class CodeBrowserWindowTest : public QObject {
         apptest::FakeDialogs dialogs;
         apptest::FakeWaitBox waitBox;
         apptest::OfflineShare offline;
+        apptest::FakeDevice device;
+        apptest::FakeImageBuilders builders;
+        NoTransferDialog transfers;
         app::CodeBrowserLogic::Ports ports() { return {texts, prompts, dialogs, waitBox}; }
         app::CodeBrowserWindow::ShareParts share() { return {offline.share, offline.login}; }
     };
@@ -98,6 +108,10 @@ class CodeBrowserWindowTest : public QObject {
             fakes.texts.texts[74] = QStringLiteral("Open Search");
             fakes.texts.texts[75] = QStringLiteral("Close Search");
             window = std::make_unique<app::CodeBrowserWindow>(context, fakes.ports(), fakes.share());
+            app::SearchServices& searches = window->searchServices();
+            searches.device = &fakes.device;
+            searches.builders = &fakes.builders;
+            searches.transfers = &fakes.transfers;
         }
         QString configPath() const { return QDir(dir.path()).filePath(QStringLiteral("config.ini")); }
         QByteArray config() const {
@@ -367,6 +381,8 @@ private slots:
         for (int tab = 1; tab < app::kSearchKindCount; ++tab) {
             Find<QTabBar>(window, "tcCodeSearchTabs")->setCurrentIndex(tab);
             QCOMPARE(window.searchPanel().tab(), tab);
+            if (tab == int(app::SearchKind::Transmitting))
+                QVERIFY(qobject_cast<app::TransmittingSearch*>(window.embeddedSearch()) != nullptr);
             if (window.embeddedSearch())
                 QVERIFY(testsupport::KeepPicture(window, QString::fromLatin1(pictures[tab])));
         }
