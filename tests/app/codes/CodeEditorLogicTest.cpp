@@ -1,20 +1,29 @@
 // The code editor's logic over a small protocol table and a user database in a
 // folder of the test's own: typing values, choosing a protocol, moving and
 // deleting keySlots, the close question, saving into the database and exporting
-// key-map text.
+// key-map text; learning with a fake decoder, and with the emulated learner on
+// the emulated bus and the default protocol library.
 #include "app/codes/CodeEditorLogic.h"
 
 #include "app/codes/ProtocolSelectorLogic.h"
 #include "app/dialogs/ExitWaitLogic.h"
 #include "app/shared/FileDialogs.h"
+#include "app/shared/SharedDevice.h"
 #include "app/support/FakePorts.h"
 #include "data/KeyNames.h"
+#include "data/ProtocolLibrary.h"
+#include "device/DeviceManager.h"
+#include "platform/EmulatedHidBus.h"
+#include "platform/EmulatedLearner.h"
 #include "platform/FileBytes.h"
 #include "support/CodeSets.h"
+#include "support/DecodingFixtures.h"
+#include "support/EventLoop.h"
 #include "support/FakeMessageService.h"
 #include "support/FormatBuilder.h"
 #include "support/ScopedAppPath.h"
 #include "support/ScopedProtocolTable.h"
+#include "support/TestPaths.h"
 #include "userdata/KeyMapText.h"
 #include "userdata/UserDatabase.h"
 
@@ -23,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -715,6 +725,192 @@ TEST_F(CodeEditorTest, ClosingTheEditorSwitchesLearningOffAndDetachesIt) {
         device.learn(kFrame, 38000);
         device.plug(false);
     }
+}
+
+// ---- Learning with the emulated learner and the default protocol library ----
+
+using namespace std::chrono_literals;
+
+// What the learner sends of a format sent once with the values: whole
+// microseconds, the carrier counted in the first mark.
+std::vector<std::uint8_t> LearnedFrameOf(const char* pid, const std::vector<std::int64_t>& values) {
+    const auto& library = decodingtest::DefaultLibrarySource();
+    const auto format = std::find_if(library.Formats.begin(), library.Formats.end(),
+                                     [&](const auto& f) { return f.Tree.RootRecord()->ProtocolId() == pid; });
+    if (format == library.Formats.end())
+        return {};
+    FormatTree view = format->Tree;
+    std::vector<std::int32_t> us;
+    for (const std::int32_t d : decodingtest::EncodeLearned(view, values, 1))
+        us.push_back(std::int32_t(std::lround(d / 10.0)));
+    if (us.empty())
+        return {};
+    const auto cycles = std::uint16_t(std::lround(us[0] * double(view.RootRecord()->CarrierHz()) / 1e6));
+    const auto content = platform::LearnedFrameFromMicroseconds(us, cycles);
+    return content ? platform::EncodeLearnedFrame(*content) : std::vector<std::uint8_t>{};
+}
+
+// The editor with the program's device object on the emulated bus, a learner
+// plugged in as product `product`, and the decoder over the default library.
+class EmulatedLearningEditor {
+public:
+    explicit EmulatedLearningEditor(int product)
+        : emulated(bus->addDevice(QStringLiteral("USB Kal%1").arg(product), 0x04D9, 0xE002, learner)) {
+        ReleaseSharedDeviceManager();
+        RecreateSharedDeviceManager(
+            1, {.link = {.listenReadMs = 20, .listenPauseMs = 2, .idleAfterMs = 150}, .afterFrameMs = 5});
+        request.keySlots = {Slot(0, "POWER", -1, {}), Slot(1, "VOL+", -1, {}), Slot(2, "VOL-", -1, {})};
+    }
+    ~EmulatedLearningEditor() {
+        logic.reset();
+        ReleaseSharedDeviceManager();
+    }
+
+    // The editor, learning, once the learner is open; nullptr when the library
+    // or the learner is missing or learning did not start.
+    app::CodeEditorLogic* openLearning() {
+        if (!table.Loaded() || !testsupport::ServeEventsUntil([&] { return device.isOpen(); }, 10s))
+            return nullptr;
+        logic = std::make_unique<app::CodeEditorLogic>(
+            app::AppContext{}, app::CodeEditorPorts{prompts, texts, dialogs, device, decoder}, view, request,
+            true);
+        logic->FormCreate();
+        logic->FormShow();
+        logic->AdvancedClick(true); // the values in the grid
+        logic->RowChanged(0);
+        logic->SetLearning();
+        return logic->learning() ? logic.get() : nullptr;
+    }
+
+    // The learner sends the frame; true once the editor has shown its status.
+    bool learn(const std::vector<std::uint8_t>& frame) {
+        view.status.clear();
+        platform::EmulatedLearner::SendFrame(emulated, frame);
+        return testsupport::ServeEventsUntil([&] { return !view.status.isEmpty(); }, 5s);
+    }
+
+    testsupport::HangGuard guard{60s, "learning in the code editor on the emulated bus"};
+    platform::ScopedHidBus bus;
+    testsupport::ScopedProtocolTable table{testsupport::BuiltAppDir() + "data/sys02.lib"};
+    QTemporaryDir dir;
+    testsupport::ScopedAppPath app{dir.path()};
+    std::shared_ptr<platform::EmulatedLearner> learner = std::make_shared<platform::EmulatedLearner>();
+    platform::EmulatedHidDevice& emulated;
+    testsupport::FakeMessageService prompts;
+    apptest::FakeTexts texts;
+    apptest::FakeDialogs dialogs;
+    app::SharedDevice device;
+    app::ProgramLearnedDecoder decoder;
+    RecordingView view;
+    app::CodeEditRequest request;
+    std::unique_ptr<app::CodeEditorLogic> logic;
+};
+
+TEST(CodeEditorEmulatedLearning, LearnedFramesFillTheRowsTheyAreIdentifiedFor) {
+    EmulatedLearningEditor bench(5);
+    app::CodeEditorLogic* const learning = bench.openLearning();
+    ASSERT_NE(learning, nullptr);
+    app::CodeEditorLogic& editor = *learning;
+    EXPECT_TRUE(SharedDeviceManager().learnMode());
+
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> frame;
+        const char* pid; // nullptr: not identified
+        std::vector<std::int64_t> values;
+        const char* valueTexts; // the row's value cells
+        int rowAfter;
+    } cases[] = {
+        {"NEC",
+         LearnedFrameOf("PID0295", {0x04, 0x10, 0x08, 0xF7}),
+         "PID0295",
+         {0x04, 0x10, 0x08, 0xF7},
+         "04 10 08 F7",
+         1},
+        {"RC5", LearnedFrameOf("PID0043", {2, 5, 53}), "PID0043", {2, 5, 53}, "2 05 35", 2},
+        {"nothing decodes it",
+         platform::EncodeLearnedFrame(*platform::LearnedFrameFromMicroseconds(
+             std::vector<std::int32_t>{3100, -700, 1250, -2450, 430, -9100, 2210, -700, 1250}, 90)),
+         nullptr,
+         {},
+         "",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.frame.empty());
+        const int row = editor.currentRow();
+        const ColumnCode before = editor.keySlots()[std::size_t(row)];
+        ASSERT_TRUE(bench.learn(c.frame)) << "the editor heard of the frame";
+        const ColumnCode& slot = editor.keySlots()[std::size_t(row)];
+        if (c.pid == nullptr) {
+            EXPECT_EQ(bench.view.status, QStringLiteral("text 1091"));
+            EXPECT_EQ(slot.FormatIndex, before.FormatIndex);
+            EXPECT_EQ(slot.Params, before.Params);
+            EXPECT_EQ(editor.grid().text(row, CodeSlotGridModel::ProtocolColumn), QString());
+        } else {
+            EXPECT_EQ(bench.view.status, QStringLiteral("text 1090"));
+            EXPECT_EQ(slot.FormatIndex, FindFormatByPid(c.pid));
+            EXPECT_EQ(slot.Pid, c.pid);
+            EXPECT_EQ(std::vector<std::int64_t>(slot.Params.begin(), slot.Params.begin() + c.values.size()),
+                      c.values);
+            EXPECT_EQ(editor.grid().text(row, CodeSlotGridModel::ProtocolColumn),
+                      QString::fromStdString(slot.ProtocolName));
+            QStringList cells;
+            for (std::size_t k = 0; k < c.values.size(); ++k)
+                cells.push_back(editor.grid().text(row, CodeSlotGridModel::FirstValueColumn + int(k)));
+            EXPECT_EQ(cells.join(QLatin1Char(' ')), QString::fromLatin1(c.valueTexts));
+        }
+        EXPECT_EQ(editor.currentRow(), c.rowAfter);
+        EXPECT_EQ(bench.view.currentRow, c.rowAfter);
+    }
+    EXPECT_TRUE(bench.prompts.shown.empty());
+}
+
+// Product 3 leaves learning through the wait-for-exit window, the later
+// learners by the exit report.
+TEST(CodeEditorEmulatedLearning, LearningOffSendsTheExitStepTheProductNeeds) {
+    const struct {
+        int product;
+        int exitReports;
+        int waitWindows;
+    } cases[] = {{3, 0, 1}, {5, 1, 0}, {8, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product);
+        EmulatedLearningEditor bench(c.product);
+        ASSERT_NE(bench.openLearning(), nullptr);
+        const int idleReports = bench.learner->idleReports();
+        EXPECT_GE(idleReports, 1) << "learning on reached the device";
+        bench.logic->SetLearning();
+        EXPECT_FALSE(bench.logic->learning());
+        EXPECT_FALSE(SharedDeviceManager().learnMode());
+        EXPECT_EQ(bench.learner->exitReports(), c.exitReports);
+        EXPECT_EQ(bench.dialogs.count<app::ExitWaitRequest>(), c.waitWindows);
+    }
+}
+
+TEST(CodeEditorEmulatedLearning, UnpluggingTheLearnerEndsLearning) {
+    EmulatedLearningEditor bench(5);
+    app::CodeEditorLogic* const learning = bench.openLearning();
+    ASSERT_NE(learning, nullptr);
+    app::CodeEditorLogic& editor = *learning;
+    bench.bus->unplug(bench.emulated);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return !editor.learning(); }, 10s));
+    EXPECT_FALSE(bench.view.learning);
+    EXPECT_FALSE(bench.device.isOpen());
+    ASSERT_EQ(bench.prompts.shown.size(), 1u);
+    EXPECT_EQ(bench.prompts.shown[0].text, QStringLiteral("text 6"));
+    EXPECT_FALSE(editor.actions().learning);
+    // Switching it again does nothing without a learner; one plugged in again
+    // is heard by no handler of the editor.
+    editor.SetLearning();
+    EXPECT_FALSE(editor.learning());
+    bench.bus->plug(bench.emulated);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return bench.device.isOpen(); }, 10s));
+    platform::EmulatedLearner::SendFrame(bench.emulated, LearnedFrameOf("PID0295", {0x04, 0x10, 0x08, 0xF7}));
+    testsupport::ServeEventsUntil([] { return false; }, 200ms);
+    EXPECT_EQ(editor.keySlots()[0].FormatIndex, -1);
+    EXPECT_EQ(bench.prompts.shown.size(), 1u);
 }
 
 } // namespace
