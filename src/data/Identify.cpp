@@ -144,6 +144,30 @@ void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vect
     PreferClosestCarrier(Results);
 }
 
+bool AcceptedAtStricterTolerances(const DurationList& Wave, std::int32_t CarrierHz,
+                                  const Identification& Result) {
+    std::vector<Identification> again;
+    try {
+        return DecodeWithFormat(Wave, again, CarrierHz, 0.15, 0.1, 0.3, 0.2, Result.FormatIndex, false) &&
+               !again.empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int ChooseLearnedResult(const DurationList& Wave, std::int32_t CarrierHz,
+                        const std::vector<Identification>& Results) {
+    if (Results.size() <= 1)
+        return Results.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < Results.size(); ++i)
+        if (AcceptedAtStricterTolerances(Wave, CarrierHz, Results[i]))
+            return static_cast<int>(i);
+    for (std::size_t i = 0; i < Results.size(); ++i)
+        if (Results[i].ProtocolId == "PID0045")
+            return static_cast<int>(i);
+    return 0;
+}
+
 bool IsPid43Family(std::string_view pid) {
     return EqualsIgnoringCase(pid, "PID0043") || EqualsIgnoringCase(pid, "PID0044") ||
            EqualsIgnoringCase(pid, "PID0045");

@@ -80,6 +80,19 @@ void DecodeAtStep(const DurationList& Wave, std::int32_t CarrierHz, const Tolera
 // found before it.
 void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vector<Identification>& Results);
 
+// Whether the result's own format decodes the signal again at the stricter
+// tolerances a chosen result must meet (space 0.15, mark 0.1, wave 0.3,
+// carrier 0.2): DecodeWithFormat returned true and gave a result. A format
+// whose formula fails does not accept.
+bool AcceptedAtStricterTolerances(const DurationList& Wave, std::int32_t CarrierHz,
+                                  const Identification& Result);
+
+// The result a learned signal takes: the only one without a second check;
+// among several the first that AcceptedAtStricterTolerances, else the first
+// whose protocol id is exactly "PID0045", else the first. -1 for no results.
+int ChooseLearnedResult(const DurationList& Wave, std::int32_t CarrierHz,
+                        const std::vector<Identification>& Results);
+
 // The three bi-phase formats "PID0043", "PID0044" and "PID0045" decode the same
 // signals; when one of them is among the results, only the one that the mean
 // length of the first durations and the carrier choose is kept, alone.

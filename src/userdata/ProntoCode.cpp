@@ -112,16 +112,6 @@ std::vector<Identification> IdentifyRawCode(const DurationList& durations, std::
     return results;
 }
 
-bool AcceptedAgain(const DurationList& durations, std::int32_t carrierHz, const Identification& result) {
-    std::vector<Identification> again;
-    try {
-        DecodeWithFormat(durations, again, carrierHz, 0.15, 0.1, 0.3, 0.2, result.FormatIndex, false);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return !again.empty();
-}
-
 } // namespace
 
 bool ProntoRawToDurations(std::span<const std::uint8_t> Bytes, ProntoBursts& Bursts) {
@@ -203,19 +193,6 @@ bool ProntoTextToDurations(std::string_view Text, DurationList& Durations, std::
     return true;
 }
 
-int ChooseProntoResult(const DurationList& Durations, std::int32_t CarrierHz,
-                       const std::vector<Identification>& Results) {
-    if (Results.size() <= 1)
-        return Results.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < Results.size(); ++i)
-        if (AcceptedAgain(Durations, CarrierHz, Results[i]))
-            return static_cast<int>(i);
-    for (std::size_t i = 0; i < Results.size(); ++i)
-        if (EqualsIgnoringCase(Results[i].ProtocolId, "PID0045"))
-            return static_cast<int>(i);
-    return 0;
-}
-
 bool ProntoToKeyCode(std::string_view Text, ProntoKeyCode& Code) {
     Code = {};
     const auto form = FormWord(Text);
@@ -228,7 +205,7 @@ bool ProntoToKeyCode(std::string_view Text, ProntoKeyCode& Code) {
     if (!ProntoTextToDurations(Text, durations, carrierHz))
         return false;
     const std::vector<Identification> results = IdentifyRawCode(durations, carrierHz);
-    const int chosen = ChooseProntoResult(durations, carrierHz, results);
+    const int chosen = ChooseLearnedResult(durations, carrierHz, results);
     if (chosen >= 0) {
         const Identification& result = results[static_cast<std::size_t>(chosen)];
         Code.FormatIndex = result.FormatIndex;

@@ -64,10 +64,3 @@ bool ProntoRawToDurations(std::span<const std::uint8_t> Bytes, ProntoBursts& Bur
 // in tenths of a microsecond; a final space is dropped. Bounds beyond the list
 // are taken as its end.
 void ExpandProntoRepeat(const ProntoBursts& Bursts, DurationList& Result, int Copies);
-
-// The result a raw code takes among several: the first whose own format
-// accepts the signal again at stricter tolerances
-// (space 0.15, mark 0.1, wave 0.3, carrier 0.2), else the first "PID0045" result,
-// else the first. -1 for no results.
-int ChooseProntoResult(const DurationList& Durations, std::int32_t CarrierHz,
-                       const std::vector<Identification>& Results);

@@ -182,6 +182,44 @@ Identification ResultFor(const char* pid, std::int32_t carrier) {
     return result;
 }
 
+// A learned signal decoded by several formats takes the first whose own format
+// accepts it at the stricter tolerances, else the first "PID0045", else the first.
+TEST(ChooseLearnedResult, StricterCheckThenPid0045ThenTheFirst) {
+    // PID0002's leader is 12 % longer than the signal's: within the ladder's
+    // 0.15, beyond the stricter mark tolerance of 0.1. Format 3 fails its formula.
+    ScopedProtocolTable table({WithLeader("PID0002", "10080,-4500"), WithLeader("PID0001", "9000,-4500"),
+                               WithLeader("PID0045", "9000,-4500"),
+                               testsupport::FailingFormulaFormat("PID0003")});
+    const DurationList learned = EncodeLearned(*ProtocolTable[1].Tree, {0x21});
+    const DurationList nothing{10, -10, 10};
+    const auto result = [](int format, const char* pid) {
+        Identification r;
+        r.FormatIndex = format;
+        r.ProtocolId = pid;
+        return r;
+    };
+    const Identification strict = result(1, "PID0001"); // accepts the learned signal again
+    const Identification loose = result(0, "PID0002");  // does not
+    const Identification bp45 = result(2, "PID0045");
+    const Identification failing = result(3, "PID0003");
+    const struct {
+        const char* what;
+        const DurationList& wave;
+        std::vector<Identification> results;
+        int chosen;
+    } cases[] = {
+        {"one result is taken without the check", nothing, {loose}, 0},
+        {"the second passes the check", learned, {loose, strict, bp45}, 1},
+        {"a failing formula does not pass", learned, {failing, loose, strict}, 2},
+        {"none passes: the PID0045", nothing, {loose, strict, bp45}, 2},
+        {"none passes and no PID0045: the first", nothing, {strict, loose, failing}, 0},
+        {"the protocol id must be PID0045 exactly", nothing, {loose, result(2, "pid0045")}, 0},
+        {"no results", nothing, {}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseLearnedResult(c.wave, 38000, c.results), c.chosen) << c.what;
+}
+
 TEST(ResolvePid43Family, MeanLengthAndCarrierChooseOneFamilyMember) {
     // The seventh duration is left out; counted, it would pull the mean to 7600.
     const DurationList mean8700{8700, -8700, 8700, -8700, 8700, -8700, 1000};

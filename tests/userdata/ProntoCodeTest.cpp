@@ -220,31 +220,6 @@ TEST(ProntoToKeyCode, FormatThatFailsDoesNotHideTheOthers) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST(ChooseProntoResult, FormatThatAcceptsAtStricterTolerancesFirstThenPid0045) {
-    // PID0002's leader is 12 % longer: within 0.15 of the signal, beyond a mark
-    // tolerance of 0.1.
-    ScopedProtocolTable table({WithLeader("PID0002", "10080,-4500"), WithLeader("PID0001", "9000,-4500"),
-                               WithLeader("PID0045", "9000,-4500")});
-    const DurationList learned = decodingtest::EncodeLearned(*ProtocolTable[1].Tree, {0x21});
-    std::vector<Identification> results;
-    DecodeWithAllFormats(learned, results, 38000, 0.15, 0.15, 0.8, 0.8, false);
-    ASSERT_EQ(results.size(), 3u);
-    EXPECT_EQ(ChooseProntoResult(learned, 38000, results), 1) << "PID0002 fails the stricter test";
-
-    const auto result = [](int index) {
-        Identification r;
-        r.FormatIndex = index;
-        r.ProtocolId = PidOf(index);
-        return r;
-    };
-    const DurationList nothing{10, -10, 10};
-    EXPECT_EQ(ChooseProntoResult(nothing, 38000, {result(0), result(2), result(1)}), 1)
-        << "no format accepts: PID0045";
-    EXPECT_EQ(ChooseProntoResult(nothing, 38000, {result(1), result(0)}), 0) << "nor a PID0045: the first";
-    EXPECT_EQ(ChooseProntoResult(nothing, 38000, {result(1)}), 0);
-    EXPECT_EQ(ChooseProntoResult(nothing, 38000, {}), -1);
-}
-
 // The three RC5 formats decode one another's signalCount; the carrier and the
 // half-bit length tell them apart.
 TEST(ProntoToKeyCode, Rc5FamilyMemberByCarrierAndHalfBit) {
