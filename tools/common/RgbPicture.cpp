@@ -1,6 +1,9 @@
 #include "RgbPicture.h"
 
+#include "platform/FileBytes.h"
+
 #include <cstring>
+#include <iostream>
 
 namespace tools {
 
@@ -12,6 +15,14 @@ platform::RgbImage RgbPicture(const QImage& image) {
     for (int y = 0; y < rgb.height(); ++y)
         std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * stride, rgb.constScanLine(y), stride);
     return out;
+}
+
+bool WriteJpegPicture(const QImage& picture, const QString& path, int quality) {
+    const auto jpeg = platform::EncodeJpeg(RgbPicture(picture), quality);
+    if (jpeg && platform::WriteFileBytes(path, *jpeg))
+        return true;
+    std::cerr << path.toStdString() << ": cannot be written\n";
+    return false;
 }
 
 } // namespace tools

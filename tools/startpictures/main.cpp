@@ -6,26 +6,10 @@
 #include "RgbPicture.h"
 #include "StartPictures.h"
 
-#include "platform/FileBytes.h"
-
 #include <QDir>
 #include <QGuiApplication>
 
 #include <iostream>
-
-namespace {
-
-constexpr int kQuality = 90;
-
-bool Write(const QImage& picture, const QString& path) {
-    const auto jpeg = platform::EncodeJpeg(tools::RgbPicture(picture), kQuality);
-    if (jpeg && platform::WriteFileBytes(path, *jpeg))
-        return true;
-    std::cerr << path.toStdString() << ": cannot be written\n";
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -42,10 +26,10 @@ int main(int argc, char** argv) {
         std::cerr << argv[2] << ": cannot be made\n";
         return 1;
     }
-    const bool written =
-        Write(tools::DrawSplashPicture(title, version), out.filePath(QStringLiteral("Start.JPG")));
-    return written &&
-                   Write(tools::DrawAboutPicture(title, version), out.filePath(QStringLiteral("about.jpg")))
+    const bool written = tools::WriteJpegPicture(tools::DrawSplashPicture(title, version),
+                                                 out.filePath(QStringLiteral("Start.JPG")));
+    return written && tools::WriteJpegPicture(tools::DrawAboutPicture(title, version),
+                                              out.filePath(QStringLiteral("about.jpg")))
                ? 0
                : 1;
 }
