@@ -2,7 +2,9 @@
 // texts.txt (their layout is described at the top of each file):
 // - Language.ini: the numbered message texts, one section per language ("1",
 //   "2", ... in order), keys "con_str" + the number with at least three digits;
-// - Language.sil: the names of the languages, written in each language.
+// - Language.sil: the names of the languages, written in each language, and the
+//   texts of the windows from forms.txt: one section per language and window,
+//   "<language index from 0>_<window name>", with lines "Component.Property=text".
 // Both INI files are UTF-16LE with a byte-order mark and CR LF line ends, the form
 // the program's readers expect. Any fault in the sources fails the build.
 
@@ -25,6 +27,15 @@ struct Language {
 
 // Text number -> (language code -> text).
 using TextTable = std::map<int, std::map<QString, QString>>;
+
+// One line of a window's section: the component and property, and the text in
+// each language, in the order of the language list.
+struct FormLine {
+    QString name;
+    QStringList texts;
+};
+// Window name -> its lines, in source order.
+using FormTable = std::vector<std::pair<QString, std::vector<FormLine>>>;
 
 [[noreturn]] void Fail(const QString& where, const QString& what) {
     throw std::runtime_error((where + ": " + what).toStdString());
@@ -94,6 +105,32 @@ TextTable ReadTexts(const QString& path) {
     return texts;
 }
 
+// forms.txt: a line "[window]" starts a window; each line after it is
+// "Component.Property | text in language 1 | text in language 2 | ...".
+FormTable ReadForms(const QString& path, std::size_t languageCount) {
+    FormTable forms;
+    for (const auto& [lineNumber, line] : ReadSourceLines(path)) {
+        const QString where = path + ":" + QString::number(lineNumber);
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+            forms.push_back({trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+            continue;
+        }
+        if (forms.empty())
+            Fail(where, "a line before the first [window]");
+        QStringList fields = line.split(u'|');
+        for (QString& field : fields)
+            field = field.trimmed();
+        FormLine entry{fields.takeFirst(), fields};
+        if (entry.name.isEmpty() || entry.name.contains(u'='))
+            Fail(where, "expected Component.Property");
+        if (entry.texts.size() != static_cast<qsizetype>(languageCount) || entry.texts.contains(QString()))
+            Fail(where, "needs one text in each language");
+        forms.back().second.push_back(entry);
+    }
+    return forms;
+}
+
 // Every text in every language, with the same arguments.
 void CheckComplete(const TextTable& texts, const std::vector<Language>& languages, const QString& path) {
     for (const auto& [number, byLanguage] : texts) {
@@ -125,7 +162,7 @@ QString LanguageIni(const TextTable& texts, const std::vector<Language>& languag
     return out;
 }
 
-QString LanguageSil(const std::vector<Language>& languages) {
+QString LanguageSil(const std::vector<Language>& languages, const FormTable& forms) {
     QString out;
     for (std::size_t written = 0; written < languages.size(); ++written) {
         out += written == 0 ? QStringLiteral("[Language names]\r\n")
@@ -134,6 +171,12 @@ QString LanguageSil(const std::vector<Language>& languages) {
             out += QStringLiteral("Language_%1=").arg(i + 1) + languages[i].names[written] +
                    QStringLiteral("\r\n");
     }
+    for (std::size_t language = 0; language < languages.size(); ++language)
+        for (const auto& [form, lines] : forms) {
+            out += QStringLiteral("[%1_%2]\r\n").arg(language).arg(form);
+            for (const FormLine& line : lines)
+                out += line.name + u'=' + line.texts[qsizetype(language)] + QStringLiteral("\r\n");
+        }
     return out;
 }
 
@@ -151,8 +194,9 @@ QByteArray Utf16WithBom(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s languages.txt texts.txt Language.ini Language.sil\n", argv[0]);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s languages.txt texts.txt forms.txt Language.ini Language.sil\n",
+                     argv[0]);
         return 2;
     }
     try {
@@ -160,8 +204,9 @@ int main(int argc, char** argv) {
         const QString textsPath = QString::fromLocal8Bit(argv[2]);
         const TextTable texts = ReadTexts(textsPath);
         CheckComplete(texts, languages, textsPath);
-        WriteFile(QString::fromLocal8Bit(argv[3]), Utf16WithBom(LanguageIni(texts, languages)));
-        WriteFile(QString::fromLocal8Bit(argv[4]), Utf16WithBom(LanguageSil(languages)));
+        const FormTable forms = ReadForms(QString::fromLocal8Bit(argv[3]), languages.size());
+        WriteFile(QString::fromLocal8Bit(argv[4]), Utf16WithBom(LanguageIni(texts, languages)));
+        WriteFile(QString::fromLocal8Bit(argv[5]), Utf16WithBom(LanguageSil(languages, forms)));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
