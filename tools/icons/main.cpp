@@ -132,6 +132,8 @@ bool Draw(QPainter& p, const std::string& drawing, const QColor& c) {
         Sign(p, c, QStringLiteral("i"));
     else if (drawing == "door")
         Door(p, c);
+    else if (drawing.size() == 6 && drawing.starts_with("sign-"))
+        Sign(p, c, QString(QLatin1Char(drawing.back())));
     else
         return false;
     return true;

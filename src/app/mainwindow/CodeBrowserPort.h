@@ -32,6 +32,13 @@ public:
     virtual void reloadMyDatabase(const MyDatabaseItems& items) = 0;
     // The share service's login or score changed: the login label shows it.
     virtual void loginChanged() = 0;
+    // Translates the browser into the current language and makes its database
+    // tab strip anew.
+    virtual void applyLanguage() = 0;
+    // After the settings dialog saved them: the three switches, then the search
+    // options reloaded from config.ini (search names rebuilt when the ignored
+    // characters changed).
+    virtual void applySearchSettings(bool autoSearch, bool brandLeft, bool typeByPage) = 0;
 };
 
 } // namespace app

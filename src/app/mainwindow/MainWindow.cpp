@@ -2,6 +2,8 @@
 
 #include "app/shared/ProgramImages.h"
 #include "app/transfer/TransferDialog.h"
+#include "data/LanguageTexts.h"
+#include "platform/VersionInfo.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/RemotePictureView.h"
 
@@ -79,14 +81,15 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       uiState_(this), logic_(context, ports, {transfers.builders, transferPort_, uiState_, transfers.decoder},
                              *this, std::move(models)),
-      updates_({ports.texts, ports.prompts, ports.dialogs, uiState_},
-               [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }),
+      updates_({ports.texts, ports.prompts, ports.dialogs, uiState_}, [this] { closeWindow(); }),
       files_(context, {ports.texts, ports.prompts, ports.waitBox, ports.dialogs}, logic_),
       historyList_(context, {ports.texts, ports.prompts, ports.dialogs}, *this,
                    [this] {
                        logic_.RefreshDeviceTabs();
                        logic_.RefreshKeyGrid();
                    }),
+      menus_(context, {ports.texts, ports.prompts, ports.dialogs, shell_}, *this, logic_.deferredCalls(),
+             QString::fromLatin1(platform::kProgramVersion), [this] { logic_.ApplyKeyTableHeadings(); }),
       transferDialog_(new TransferDialog(
           context, {ports.texts, ports.prompts, ports.device, transfers.transfers, transfers.history, logic_},
           transfers.dialogTimings, this)),
@@ -211,6 +214,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     resize(kDesignedWidth, kDesignedHeight);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    menus_.FormCreate();
 }
 
 MainWindow::~MainWindow() {
@@ -237,7 +241,7 @@ QWidget* MainWindow::buildPagePanel(const QString& name, const QString& heading,
     labels->setSpacing(0);
     for (const QString& text :
          {QStringLiteral("Device"), QStringLiteral("Code"), QStringLiteral("Brand"), QStringLiteral("Model")})
-        labels->addWidget(new QLabel(text, panel), 1);
+        labels->addWidget(NamedLabel(name + text, text, panel), 1);
     grid->addWidget(title, 0, 0, 1, 2);
     grid->addWidget(button, 0, 2, Qt::AlignRight);
     grid->addLayout(labels, 1, 0);
@@ -394,15 +398,30 @@ void MainWindow::buildMenus() {
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
+    // The file items the menu never shows; their actions keep their shortcuts.
+    const auto hiddenItem = [this, file](const char* name, QAction* action) {
+        QAction* item = NamedAction(QLatin1String(name), action->text(), this);
+        item->setVisible(false);
+        connect(item, &QAction::triggered, action, &QAction::trigger);
+        file->addAction(item);
+    };
+    hiddenItem("Savetomydatabase1", actSaveBase_);
+    file->addSeparator()->setVisible(false);
+    hiddenItem("SavetoIRFile1", actSaveRawFile_);
+    hiddenItem("OpenfromIRFile1", actOpenRawFile_);
     QAction* print = NamedAction(QStringLiteral("actPrint"), QStringLiteral("Print"), this);
+    print->setIcon(ProgramIcon(ProgramImage::Print));
     connect(print, &QAction::triggered, &logic_, &MainWindowLogic::actPrintExecute);
     file->addAction(print);
     QAction* printEditor =
         NamedAction(QStringLiteral("mnuPrtEditor"), QStringLiteral("Print Template Editor"), this);
     connect(printEditor, &QAction::triggered, &logic_, &MainWindowLogic::mnuPrtEditorClick);
     file->addAction(printEditor);
+    file->addSeparator()->setVisible(false);
+    hiddenItem("Upload1", actUpload_);
     file->addSeparator();
     QAction* exit = NamedAction(QStringLiteral("Exit1"), QStringLiteral("&Exit"), this);
+    exit->setIcon(ProgramIcon(ProgramImage::Exit));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     file->addAction(exit);
 
@@ -410,21 +429,91 @@ void MainWindow::buildMenus() {
     configuration->setObjectName(QStringLiteral("Configuration1"));
     modelSet_ =
         NamedAction(QStringLiteral("menuSetDesModel"), QStringLiteral("Remote Control Model Set"), this);
+    modelSet_->setIcon(ProgramIcon(ProgramImage::Model));
     configuration->addAction(modelSet_);
+    configuration->addSeparator();
+    QAction* settings = NamedAction(QStringLiteral("Configuration2"), QStringLiteral("Configuration"), this);
+    settings->setIcon(ProgramIcon(ProgramImage::Settings));
+    connect(settings, &QAction::triggered, &menus_, &MainMenuLogic::Configuration2Click);
+    configuration->addAction(settings);
+    languageMenu_ = configuration->addMenu(QStringLiteral("Language"));
+    languageMenu_->setObjectName(QStringLiteral("menuLan"));
 
     QMenu* tool = bar->addMenu(QStringLiteral("&Tool"));
     tool->setObjectName(QStringLiteral("Tool1"));
+    // Learning mode is never offered in the menu.
+    QAction* learning = NamedAction(QStringLiteral("Learningmode1"), actLearned_->text(), this);
+    learning->setVisible(false);
+    connect(learning, &QAction::triggered, actLearned_, &QAction::trigger);
+    tool->addAction(learning);
     macroMenu_ = tool->addMenu(QStringLiteral("Mac Keys Setting"));
     macroMenu_->setObjectName(QStringLiteral("macSetting"));
     macroMenu_->menuAction()->setVisible(false);
     connect(macroMenu_, &QMenu::triggered, this,
             [this](QAction* item) { logic_.MacKeyMenuClick(item->data().toInt()); });
+    tool->addSeparator()->setVisible(false);
     QAction* update = NamedAction(QStringLiteral("UpdateCatlogure1"), QStringLiteral("Update"), this);
+    update->setIcon(ProgramIcon(ProgramImage::Update));
     connect(update, &QAction::triggered, &updates_, &UpdateNotices::UpdateCatlogure1Click);
     tool->addAction(update);
+    editionItems_ = {tool->addSeparator(),
+                     NamedAction(QStringLiteral("Progr1"), QStringLiteral("Professional"), this),
+                     NamedAction(QStringLiteral("Lite1"), QStringLiteral("Lite"), this)};
+    editionItems_[2]->setCheckable(true);
+    editionItems_[2]->setChecked(true);
+    for (int tag : {0, 1}) {
+        QAction* item = editionItems_[std::size_t(tag) + 1];
+        connect(item, &QAction::triggered, this, [this, item, tag] {
+            item->setChecked(tag == 1); // the running edition stays checked
+            menus_.Lite1Click(tag);
+        });
+        tool->addAction(item);
+    }
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
+    QAction* helpPage = NamedAction(QStringLiteral("Help2"), QStringLiteral("Help"), this);
+    helpPage->setIcon(ProgramIcon(ProgramImage::Help));
+    connect(helpPage, &QAction::triggered, &menus_, &MainMenuLogic::Help2Click);
+    help->addAction(helpPage);
+    help->addSeparator();
+    QAction* about = NamedAction(QStringLiteral("About1"), QStringLiteral("About"), this);
+    about->setIcon(ProgramIcon(ProgramImage::About));
+    connect(about, &QAction::triggered, &menus_, &MainMenuLogic::About1Click);
+    help->addAction(about);
+}
+
+QString MainWindow::translateWindow() {
+    setWindowTitle(QStringLiteral("Telvora"));
+    LocalizeForm(this);
+    fitColumnsToHeadings();
+    return windowTitle();
+}
+
+void MainWindow::setWindowCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
+
+void MainWindow::setLanguageItems(const QStringList& names) {
+    languageMenu_->clear();
+    for (int position = 0; position < names.size(); ++position) {
+        QAction* item = languageMenu_->addAction(names[position]);
+        item->setObjectName(QStringLiteral("Language%1").arg(position + 1));
+        const int picture = int(ProgramImage::Language1) + position;
+        if (picture <= int(ProgramImage::Language2))
+            item->setIcon(ProgramIcon(ProgramImage(picture)));
+        connect(item, &QAction::triggered, &menus_, [this, position] { menus_.LanguageMenuClick(position); });
+    }
+}
+
+void MainWindow::setEditionItemsVisible(bool visible) {
+    for (QAction* item : editionItems_)
+        item->setVisible(visible);
+}
+
+void MainWindow::closeWindow() {
+    // After the handler that asked for it returned, as a posted close would.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MainWindow::buildToolBar() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/mainwindow/HistoryListLogic.h"
+#include "app/mainwindow/MainMenuLogic.h"
 #include "app/mainwindow/MainWindowLogic.h"
 #include "app/mainwindow/PageFilesLogic.h"
 #include "app/mainwindow/UpdateNotices.h"
+#include "app/shared/ShellPort.h"
 #include "app/shared/WidgetUiState.h"
 #include "app/transfer/HistoryPort.h"
 #include "app/transfer/ProgramTransferDialog.h"
@@ -11,6 +13,8 @@
 #include "app/transfer/TransferPort.h"
 
 #include <QMainWindow>
+
+#include <array>
 
 class DeviceTabStrip;
 class QAction;
@@ -31,7 +35,7 @@ class TransferDialog;
 // edit row of page tabs, the row of what the remote holds, the key table, and
 // below it the place of the code database browser beside the history list; the
 // status bar. Layout, object names and forwarding only.
-class MainWindow : public QMainWindow, private MainWindowView, private HistoryListView {
+class MainWindow : public QMainWindow, private MainWindowView, private HistoryListView, private MainMenuView {
     Q_OBJECT
 public:
     // What programming and reading the remote need beside the window's ports:
@@ -53,6 +57,8 @@ public:
     UpdateNotices& updates() { return updates_; }
     PageFilesLogic& files() { return files_; }
     HistoryListLogic& historyList() { return historyList_; }
+    // The menus' commands: language, About, Help, Configuration, the edition switch.
+    MainMenuLogic& menus() { return menus_; }
     TransferDialog& transferDialog() { return *transferDialog_; }
 
     // The share service's client for Upload and the login it updates.
@@ -104,15 +110,23 @@ private:
     // HistoryListView
     void setHistoryLines(const QStringList& lines) override;
     void selectHistoryLine(int line) override;
+    // MainMenuView
+    QString translateWindow() override;
+    void setWindowCaption(const QString& caption) override;
+    void setLanguageItems(const QStringList& names) override;
+    void setEditionItemsVisible(bool visible) override;
+    void closeWindow() override;
 
     DeviceTabStrip* tabsOf(PageTabRow row) const;
 
     WidgetUiState uiState_;
     ProgramTransferDialog transferPort_;
     MainWindowLogic logic_;
+    DesktopShell shell_;
     UpdateNotices updates_;
     PageFilesLogic files_;
     HistoryListLogic historyList_;
+    MainMenuLogic menus_;
     TransferDialog* transferDialog_;
     QFrame* picturePanel_;
     RemotePictureView* picture_;
@@ -147,6 +161,8 @@ private:
     QAction* actHisSearch_ = nullptr;
     QAction* actHisReset_ = nullptr;
     bool historyShown_ = false;
+    QMenu* languageMenu_ = nullptr;
+    std::array<QAction*, 3> editionItems_{}; // the separator, "Professional", "Lite"
     std::vector<QLabel*> statusPanels_;
 };
 

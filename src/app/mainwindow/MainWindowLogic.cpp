@@ -43,12 +43,7 @@ MainWindowLogic::MainWindowLogic(AppContext context, Ports ports, TransferPorts 
                   transferPorts.transferDialog, transferPorts.uiState, transferPorts.decoder},
                  *this, calls_),
       printing_(context, {ports.texts, ports.prompts}) {
-    // "No.", "Key Name", "Custom Key Name", "Has Coded", "Learned Status", the
-    // hidden key index, "Mac", "Transmit"
-    keys_.setHeadings({ports_.texts.text(36), ports_.texts.text(37), ports_.texts.text(38),
-                       ports_.texts.text(39), ports_.texts.text(40), QStringLiteral("keyIdx"),
-                       ports_.texts.text(79), ports_.texts.text(80)});
-    updateHints();
+    ApplyKeyTableHeadings();
     previousDeviceHandler_ = ports_.device.setChangeHandler([this](bool connected) {
         // The device object is still inside its re-detection: answer after it returned.
         calls_.post([this, connected] { UsbDeviceChanged(connected); });
@@ -57,6 +52,15 @@ MainWindowLogic::MainWindowLogic(AppContext context, Ports ports, TransferPorts 
 
 MainWindowLogic::~MainWindowLogic() {
     ports_.device.setChangeHandler(std::move(previousDeviceHandler_));
+}
+
+void MainWindowLogic::ApplyKeyTableHeadings() {
+    // "No.", "Key Name", "Custom Key Name", "Has Coded", "Learned Status", the
+    // hidden key index, "Mac", "Transmit"
+    keys_.setHeadings({ports_.texts.text(36), ports_.texts.text(37), ports_.texts.text(38),
+                       ports_.texts.text(39), ports_.texts.text(40), QStringLiteral("keyIdx"),
+                       ports_.texts.text(79), ports_.texts.text(80)});
+    updateHints();
 }
 
 void MainWindowLogic::updateHints() {

@@ -157,6 +157,8 @@ public:
     void ResetDevicePages();
 
     void RefreshKeyGrid();
+    // The key table's headings and hints in the current language.
+    void ApplyKeyTableHeadings();
     void RefreshModelPictureMarks();
     void RefreshDeviceTabs();
     void RefreshDeviceTabsRead();

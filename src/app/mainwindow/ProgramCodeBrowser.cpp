@@ -1,6 +1,7 @@
 #include "app/mainwindow/ProgramCodeBrowser.h"
 
 #include "app/mainwindow/MainWindow.h"
+#include "data/LanguageTexts.h"
 
 namespace app {
 
@@ -9,6 +10,7 @@ ProgramCodeBrowser::ProgramCodeBrowser(CodeBrowserWindow& browser, MainWindow& w
     window_.DockCodeList(browser_.codeListPanel());
     browser_.logic().setSelectCodeTarget(this);
     logic_.setCodeBrowser(this);
+    window_.menus().setCodeBrowser(this);
     // The items of the model shown now; the window makes them anew for every model.
     setSendToPageItems(Menu::MyDatabase, logic_.SendToPageItems()[0]);
     setSendToPageItems(Menu::Factory, logic_.SendToPageItems()[1]);
@@ -16,6 +18,7 @@ ProgramCodeBrowser::ProgramCodeBrowser(CodeBrowserWindow& browser, MainWindow& w
 
 ProgramCodeBrowser::~ProgramCodeBrowser() {
     logic_.setCodeBrowser(nullptr);
+    window_.menus().setCodeBrowser(nullptr);
     browser_.logic().setSelectCodeTarget(nullptr);
 }
 
@@ -44,6 +47,19 @@ void ProgramCodeBrowser::reloadMyDatabase(const MyDatabaseItems& items) {
 
 void ProgramCodeBrowser::loginChanged() {
     browser_.sharedPage().UpdateLoginLabel();
+}
+
+void ProgramCodeBrowser::applyLanguage() {
+    LocalizeForm(&browser_);
+    browser_.refreshDatabaseTabs();
+}
+
+void ProgramCodeBrowser::applySearchSettings(bool autoSearch, bool brandLeft, bool typeByPage) {
+    CodeBrowserLogic& logic = browser_.logic();
+    logic.setAutoSearch(autoSearch);
+    logic.setBrandLeft(brandLeft);
+    logic.setTypeByPage(typeByPage);
+    logic.LoadSearchOptions();
 }
 
 void ProgramCodeBrowser::postSelectCode(int page, int next) {

@@ -28,6 +28,8 @@ public:
     bool showModal(bool openCodeSearch) override;
     void reloadMyDatabase(const MyDatabaseItems& items) override;
     void loginChanged() override;
+    void applyLanguage() override;
+    void applySearchSettings(bool autoSearch, bool brandLeft, bool typeByPage) override;
 
 private:
     // SelectCodeTarget

@@ -1,6 +1,7 @@
 #include "app/session/ProgramSession.h"
 
 #include "app/browser/CodeBrowserWindow.h"
+#include "app/dialogs/AboutBox.h"
 #include "app/codes/CodeEditorWindow.h"
 #include "app/codes/LearnedCodeDecoder.h"
 #include "app/codes/ProtocolSelector.h"
@@ -183,6 +184,9 @@ void ProgramSession::createWindows() {
     p.dialogs.serve<ShareDownloadRequest>([&p](ShareDownloadRequest& request, QWidget* parent) {
         return RunShareDownload(request, parent, {p.texts, p.share});
     });
+    p.dialogs.serve<AboutRequest>([&p](AboutRequest& request, QWidget* parent) {
+        return ShowAboutBox(request, parent, {p.texts, p.shell});
+    });
     p.dialogs.serve<UpdateDataRequest>([&p](UpdateDataRequest& request, QWidget* parent) {
         return RunUpdateDialog(request, parent, {p.texts, p.network, p.shell});
     });
@@ -203,7 +207,6 @@ void ProgramSession::createWindows() {
                      [&window = *p.mainWindow] { window.historyList().HistoryChanged(); });
     p.mainWindow->logic().setPrintBridge(&p.printBridge);
     applySettings();
-    LocalizeForm(p.mainWindow.get());
     createCodeBrowser();
 
     p.waitBoxWindow = std::make_unique<WaitBox>(p.mainWindow.get());

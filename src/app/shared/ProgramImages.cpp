@@ -16,6 +16,8 @@ constexpr const char* kResources[] = {
     ":/images/help.png",
     ":/images/about.png",
     ":/images/exit.png",
+    ":/images/language-1.png",
+    ":/images/language-2.png",
 };
 
 QString ResourceOf(ProgramImage image) {

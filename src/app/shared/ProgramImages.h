@@ -18,6 +18,8 @@ enum class ProgramImage {
     Help,
     About,
     Exit,
+    Language1, // the first language of the language menu; the others follow
+    Language2,
 };
 
 // A null pixmap only when the resource is missing from the build.

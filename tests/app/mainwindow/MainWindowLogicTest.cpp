@@ -6,6 +6,7 @@
 #include "app/dialogs/MainWindowRequests.h"
 #include "app/dialogs/ModelSelectorLogic.h"
 #include "app/shared/Settings.h"
+#include "app/support/FakeCodeBrowser.h"
 #include "app/support/FakePorts.h"
 #include "app/support/FakeTransferActions.h"
 
@@ -93,27 +94,7 @@ public:
     std::vector<int> clearedCodes;
 };
 
-class FakeBrowser : public app::CodeBrowserPort {
-public:
-    void selectTypesByPageName(const QString& name) override { pageNames.push_back(name); }
-    app::BrowserSelection selection() const override { return chosen; }
-    void setSendToPageItems(Menu menu, const std::vector<app::SendToPageItem>& list) override {
-        items[menu] = list;
-    }
-    bool showModal(bool openCodeSearch) override {
-        modalRuns.push_back(openCodeSearch);
-        return accept;
-    }
-    void reloadMyDatabase(const MyDatabaseItems&) override { ++databaseChanges; }
-    void loginChanged() override { ++loginChanges; }
-    int databaseChanges = 0;
-    int loginChanges = 0;
-    QStringList pageNames;
-    app::BrowserSelection chosen;
-    std::map<Menu, std::vector<app::SendToPageItem>> items;
-    std::vector<bool> modalRuns;
-    bool accept = true;
-};
+using FakeBrowser = apptest::FakeCodeBrowser;
 
 class MainWindowLogicTest : public ::testing::Test {
 protected:

@@ -10,7 +10,8 @@ TEST(ProgramImages, EveryImageIsBuiltIn) {
     using app::ProgramImage;
     for (ProgramImage image : {ProgramImage::DeviceConnected, ProgramImage::NoDevice, ProgramImage::Print,
                                ProgramImage::Model, ProgramImage::Settings, ProgramImage::Update,
-                               ProgramImage::Help, ProgramImage::About, ProgramImage::Exit}) {
+                               ProgramImage::Help, ProgramImage::About, ProgramImage::Exit,
+                               ProgramImage::Language1, ProgramImage::Language2}) {
         const QImage picture = app::ProgramPixmap(image).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(picture.size(), QSize(32, 32)) << int(image);
         EXPECT_EQ(qAlpha(picture.pixel(0, 31)), 0) << int(image);

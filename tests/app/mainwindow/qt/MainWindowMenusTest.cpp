@@ -1,0 +1,301 @@
+// The main window's menus on the default data set: the items in their order
+// with the hidden ones hidden, a language chosen from the language menu (the
+// window and its menu in the other language, the click returning normally),
+// and every text of the window translated in each default language. With
+// QUZ_SCREENSHOT_DIR set, the window with each menu open is written there.
+#include "app/mainwindow/MainWindow.h"
+#include "app/shared/Settings.h"
+#include "app/support/MainWindowFakes.h"
+#include "app/support/ProgramFolder.h"
+
+#include "data/AppGlobals.h"
+#include "support/DefaultCodeSets.h"
+#include "support/ScopedAppPath.h"
+#include "support/WidgetPictures.h"
+
+#include "app/dialogs/AboutBox.h"
+#include "app/dialogs/BrandInput.h"
+#include "app/dialogs/ExitWaitWindow.h"
+#include "app/dialogs/SettingsDialog.h"
+#include "app/online/LoginDialog.h"
+#include "app/online/ShareDownloadDialog.h"
+#include "app/online/UpdateDialog.h"
+#include "app/support/FakeSecretStore.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <map>
+
+namespace {
+
+// Whether an object belongs to the window itself, not to a dialog it owns (a
+// menu is a window of its own, but the main window's).
+bool OnWindow(const QObject* object, const QWidget& window) {
+    for (const QObject* o = object; o && o != &window; o = o->parent())
+        if (const auto* widget = qobject_cast<const QWidget*>(o);
+            widget && widget->isWindow() && !qobject_cast<const QMenu*>(widget))
+            return false;
+    return true;
+}
+
+// The visible texts of a window by the object that shows them: labels,
+// buttons, menu titles, menu items and hints.
+std::map<QString, QString> VisibleTexts(QWidget& window) {
+    std::map<QString, QString> texts;
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (OnWindow(label, window) && !label->objectName().isEmpty() && !label->text().isEmpty())
+            texts[label->objectName() + ".Caption"] = label->text();
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (!OnWindow(action, window) || action->objectName().isEmpty() || action->isSeparator())
+            continue;
+        if (!action->text().isEmpty())
+            texts[action->objectName() + ".Caption"] = action->text();
+        if (!action->toolTip().isEmpty() && action->toolTip() != action->text().remove(u'&'))
+            texts[action->objectName() + ".Hint"] = action->toolTip();
+    }
+    for (QMenu* menu : window.findChildren<QMenu*>())
+        if (OnWindow(menu, window) && !menu->objectName().isEmpty() && !menu->title().isEmpty())
+            texts[menu->objectName() + ".Caption"] = menu->title();
+    for (QWidget* widget : window.findChildren<QWidget*>())
+        if (OnWindow(widget, window) && !widget->objectName().isEmpty() && !widget->toolTip().isEmpty())
+            texts[widget->objectName() + ".Hint"] = widget->toolTip();
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        if (OnWindow(button, window) && !button->objectName().isEmpty() && !button->text().isEmpty() &&
+            !qobject_cast<QToolButton*>(button))
+            texts[button->objectName() + ".Caption"] = button->text();
+    for (QGroupBox* group : window.findChildren<QGroupBox*>())
+        if (OnWindow(group, window) && !group->objectName().isEmpty() && !group->title().isEmpty())
+            texts[group->objectName() + ".Caption"] = group->title();
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>())
+        for (int i = 0; OnWindow(tabs, window) && i < tabs->count(); ++i)
+            texts[tabs->widget(i)->objectName() + ".Caption"] = tabs->tabText(i);
+    return texts;
+}
+
+// The texts of `make`'s window that read the same in another language than in
+// the first, but for those named in `kept`.
+QStringList Untranslated(app::TextPort& texts, const std::function<std::unique_ptr<QWidget>()>& make,
+                         const QStringList& kept = {}) {
+    // The texts of the window in the current language, its title among them.
+    const auto textsOf = [&make](std::unique_ptr<QWidget>& window) {
+        window = make();
+        std::map<QString, QString> shown = VisibleTexts(*window);
+        shown["Caption"] = window->windowTitle();
+        return shown;
+    };
+    std::unique_ptr<QWidget> window;
+    texts.setCurrentLanguage(1);
+    const std::map<QString, QString> first = textsOf(window);
+    QStringList untranslated;
+    for (int language = 2; language <= texts.languageCount(); ++language) {
+        texts.setCurrentLanguage(language);
+        for (const auto& [name, text] : textsOf(window))
+            if (first.count(name) && first.at(name) == text && !kept.contains(name))
+                untranslated << window->objectName() + "." + name + " \"" + text + "\"";
+    }
+    texts.setCurrentLanguage(1);
+    return untranslated;
+}
+
+} // namespace
+
+class MainWindowMenusTest : public QObject {
+    Q_OBJECT
+
+    struct Window {
+        explicit Window(app::TextPort& texts)
+            : window(
+                  context(), {texts, fakes.prompts, fakes.device, fakes.waitBox, fakes.dialogs},
+                  [] { return std::vector<RemoteModel>(); }, fakes.transferParts()) {}
+        app::AppContext context() {
+            app::AppContext c;
+            c.codeSet = &codes;
+            c.options = &options;
+            return c;
+        }
+        CodeSet codes;
+        app::RunOptions options;
+        apptest::MainWindowFakes fakes;
+        app::MainWindow window;
+    };
+
+    static QMenu* Menu(QWidget& window, const char* name) {
+        return window.findChild<QMenu*>(QLatin1String(name));
+    }
+
+    static QStringList Items(QMenu* menu) {
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            const QString name = action->isSeparator() ? QStringLiteral("-")
+                                 : action->menu()      ? action->menu()->objectName()
+                                                       : action->objectName();
+            items << name + (action->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+        }
+        return items;
+    }
+
+    // The window with a menu (and a sub-menu) open, painted into one picture.
+    static bool KeepMenuPicture(app::MainWindow& window, QMenu* menu, QMenu* subMenu, const QString& name) {
+        QMenuBar* bar = window.menuBar();
+        menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
+        if (subMenu) {
+            menu->setActiveAction(subMenu->menuAction());
+            subMenu->popup(menu->mapToGlobal(menu->actionGeometry(subMenu->menuAction()).topRight()));
+        }
+        QTest::qWait(50);
+        QImage picture = window.grab().toImage();
+        QPainter painter(&picture);
+        for (QMenu* open : {menu, subMenu})
+            if (open)
+                painter.drawPixmap(window.mapFromGlobal(open->pos()), open->grab());
+        painter.end();
+        if (subMenu)
+            subMenu->hide();
+        menu->hide();
+        const QString folder = testsupport::ScreenshotFolder();
+        return !picture.isNull() && (folder.isEmpty() || picture.save(QDir(folder).filePath(name)));
+    }
+
+    std::unique_ptr<apptest::ProgramFolder> folder_;
+    std::unique_ptr<testsupport::ScopedAppPath> appPath_;
+    app::LanguageFileTexts texts_;
+
+private slots:
+    void init() {
+        QVERIFY(testsupport::UseScreenshotFont());
+        folder_ = std::make_unique<apptest::ProgramFolder>();
+        QVERIFY(folder_->ok());
+        appPath_ = std::make_unique<testsupport::ScopedAppPath>(folder_->path(), folder_->userFolder());
+        texts_.setCurrentLanguage(1);
+    }
+
+    void cleanup() {
+        texts_.setCurrentLanguage(1);
+        appPath_.reset();
+        folder_.reset();
+    }
+
+    void menusHoldTheirItemsInOrder() {
+        Window w(texts_);
+        QCOMPARE(Items(Menu(w.window, "Configuration1")),
+                 QStringList({"menuSetDesModel", "-", "Configuration2", "menuLan"}));
+        QCOMPARE(Items(Menu(w.window, "Tool1")),
+                 QStringList({"Learningmode1 (hidden)", "macSetting (hidden)", "- (hidden)",
+                              "UpdateCatlogure1", "- (hidden)", "Progr1 (hidden)", "Lite1 (hidden)"}));
+        QCOMPARE(Items(Menu(w.window, "Help1")), QStringList({"Help2", "-", "About1"}));
+        QVERIFY(Items(Menu(w.window, "File1")).endsWith(QStringLiteral("Exit1")));
+        QTRY_COMPARE(Menu(w.window, "menuLan")->actions().size(), 2);
+        QVERIFY(w.window.windowTitle().startsWith(QStringLiteral("Telvora Lite[")));
+    }
+
+    void theEditionItemsShowWhenRestartAppSaysSo() {
+        platform::IniFile restart(UserFilePath(u"RestartApp.ini"));
+        QVERIFY(restart.writeBool(u"option", u"VersionChanged", true));
+        Window w(texts_);
+        const QStringList items = Items(Menu(w.window, "Tool1"));
+        QCOMPARE(items.mid(4), QStringList({"-", "Progr1", "Lite1"}));
+        QVERIFY(w.window.findChild<QAction*>(QStringLiteral("Lite1"))->isChecked());
+    }
+
+    void aLanguageChosenFromTheMenuTranslatesTheWindow() {
+        Window w(texts_);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QMenu* languages = Menu(w.window, "menuLan");
+        QTRY_COMPARE(languages->actions().size(), 2);
+        QPointer<QAction> chinese = languages->actions()[1];
+        chinese->trigger(); // returns normally though its menu is made anew
+        QCOMPARE(texts_.currentLanguage(), 2);
+        QCOMPARE(app::ConfigSettings().language(), 2);
+        QCOMPARE(Menu(w.window, "File1")->title(), QStringLiteral("文件(&F)"));
+        QTRY_VERIFY(chinese.isNull());
+        QCOMPARE(languages->actions().size(), 2);
+        for (QAction* item : languages->actions())
+            QVERIFY(!item->isChecked());
+        QVERIFY(w.window.windowTitle().contains(QStringLiteral(" Lite[")));
+    }
+
+    void everyTextOfTheWindowIsTranslated() {
+        Window english(texts_);
+        const std::map<QString, QString> first = VisibleTexts(english.window);
+        for (int language = 2; language <= texts_.languageCount(); ++language) {
+            texts_.setCurrentLanguage(language);
+            Window translated(texts_);
+            QStringList untranslated;
+            for (const auto& [name, text] : VisibleTexts(translated.window))
+                if (first.count(name) && first.at(name) == text &&
+                    name != QStringLiteral("Language1.Caption") &&
+                    name != QStringLiteral("Language2.Caption"))
+                    untranslated << name + " \"" + text + "\"";
+            QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+        }
+    }
+
+    void everyTextOfTheDialogsIsTranslated() {
+        testsupport::FakeMessageService prompts;
+        apptest::FakeShell shell;
+        online::NetworkClient network{[] { return online::ConnectionSettings{}; }};
+        // Language texts fill some labels; the first language's window title
+        // is compared by the window's own title.
+        QStringList untranslated = Untranslated(texts_, [&] {
+            return std::make_unique<app::SettingsDialog>(app::SettingsDialogLogic::Ports{texts_, prompts});
+        });
+        untranslated +=
+            Untranslated(texts_,
+                         [&] {
+                             return std::make_unique<app::AboutBox>(
+                                 app::AppContext{}, app::AboutBoxLogic::Ports{texts_, shell}, QString());
+                         },
+                         {"Label1.Caption", "labNetAddress.Caption",
+                          "labemail.Caption"}); // the product name and the web address
+        untranslated += Untranslated(texts_, [&] {
+            return std::make_unique<app::UpdateDialog>(app::UpdateDialogLogic::Ports{texts_, network, shell});
+        });
+        apptest::FakeDevice device;
+        apptest::FakeWaitBox waitBox;
+        apptest::FakeSecretStore secrets;
+        online::ShareLogin login;
+        online::ShareClient share{network, login, [] { return 0u; }};
+        untranslated += Untranslated(texts_, [&] {
+            return std::make_unique<app::BrandInput>(app::BrandInputLogic::Ports{texts_, prompts},
+                                                     app::RemoteInfoRequest{});
+        });
+        untranslated += Untranslated(texts_, [&] { return std::make_unique<app::ExitWaitWindow>(device); });
+        untranslated += Untranslated(texts_, [&] {
+            return std::make_unique<app::LoginDialog>(
+                app::LoginDialogLogic::Ports{texts_, prompts, waitBox, shell, secrets, share}, login,
+                [] { return 0u; }, [] { return online::ConnectionSettings{}; });
+        });
+        untranslated += Untranslated(texts_, [&] {
+            return std::make_unique<app::ShareDownloadDialog>(app::ShareDownloadLogic::Ports{texts_, share},
+                                                              app::ShareDownloadMode::List, QString());
+        });
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+    }
+
+    void picturesOfTheOpenMenus() {
+        platform::IniFile restart(UserFilePath(u"RestartApp.ini"));
+        QVERIFY(restart.writeBool(u"option", u"VersionChanged", true));
+        Window w(texts_);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QTRY_COMPARE(Menu(w.window, "menuLan")->actions().size(), 2);
+        QVERIFY(KeepMenuPicture(w.window, Menu(w.window, "File1"), nullptr, "main-window-menu-file.png"));
+        QVERIFY(KeepMenuPicture(w.window, Menu(w.window, "Configuration1"), Menu(w.window, "menuLan"),
+                                "main-window-menu-configuration.png"));
+        QVERIFY(KeepMenuPicture(w.window, Menu(w.window, "Tool1"), nullptr, "main-window-menu-tool.png"));
+        QVERIFY(KeepMenuPicture(w.window, Menu(w.window, "Help1"), nullptr, "main-window-menu-help.png"));
+    }
+};
+
+QTEST_MAIN(MainWindowMenusTest)
+#include "MainWindowMenusTest.moc"
