@@ -1,6 +1,7 @@
 #include "app/search/SearchTabs.h"
 
 #include "app/search/KeySearch.h"
+#include "app/search/LearningSearch.h"
 #include "app/search/TransmittingSearch.h"
 
 namespace app {
@@ -23,7 +24,11 @@ SearchBase* MakeSearch(SearchKind kind, const SearchServices& services, QWidget*
                                          *services.transfers},
                                         parent);
     case SearchKind::Learning:
-        break;
+        if (services.device == nullptr)
+            break;
+        return MakeLearningSearch(
+            services.context,
+            {services.ports.texts, services.ports.waitBox, services.ports.records, *services.device}, parent);
     }
     return nullptr;
 }

@@ -25,7 +25,8 @@ struct SearchServices {
     // browser sets it to its own.
     BrowserSelectionSource browserSelection;
     // What the transmitting search asks with and sends its test packets
-    // through; the session sets them. Without them its tab stays empty.
+    // through, and the device the learning search learns from; the session
+    // sets them. Without them their tabs stay empty.
     PromptPort* prompts = nullptr;
     DevicePort* device = nullptr;
     ImageBuilderPort* builders = nullptr;

@@ -7,6 +7,7 @@
 #include "app/online/LoginDialogLogic.h"
 #include "app/online/ShareDownloadLogic.h"
 #include "app/search/KeySearch.h"
+#include "app/search/LearningSearch.h"
 #include "app/search/TransmittingSearch.h"
 #include "app/support/FakePorts.h"
 #include "app/support/OfflineShare.h"
@@ -383,6 +384,8 @@ private slots:
             QCOMPARE(window.searchPanel().tab(), tab);
             if (tab == int(app::SearchKind::Transmitting))
                 QVERIFY(qobject_cast<app::TransmittingSearch*>(window.embeddedSearch()) != nullptr);
+            if (tab == int(app::SearchKind::Learning))
+                QVERIFY(qobject_cast<app::LearningSearch*>(window.embeddedSearch()) != nullptr);
             if (window.embeddedSearch())
                 QVERIFY(testsupport::KeepPicture(window, QString::fromLatin1(pictures[tab])));
         }
