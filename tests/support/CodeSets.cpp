@@ -1,6 +1,7 @@
 #include "support/CodeSets.h"
 
 #include "data/RemoteModels.h"
+#include "support/NumberedName.h"
 
 #include <string>
 
@@ -13,7 +14,7 @@ CodeSet CodeSetWithKeys(int keyCount, bool hasShift) {
     info.HasShift = hasShift;
     for (int i = 0; i < keyCount; ++i)
         info.KeyList.push_back({static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(i + 1),
-                                "K" + std::to_string(i), true, kPageAssignAllPages});
+                                NumberedName('K', i), true, kPageAssignAllPages});
     return info;
 }
 

@@ -1,5 +1,7 @@
 #include "support/FormatBuilder.h"
 
+#include "support/NumberedName.h"
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -65,7 +67,7 @@ FormatBuilder& FormatBuilder::LsbFirst(bool lsbFirst) {
 
 FormatBuilder& FormatBuilder::Frame(std::int32_t id, std::string name) {
     if (name.empty())
-        name = "F" + std::to_string(id);
+        name = NumberedName('F', id);
     FormatFrame record;
     record.SetId(id);
     record.SetName(name);
@@ -168,7 +170,7 @@ FormatPart& FormatBuilder::addPart(std::uint32_t id, std::string name) {
     if (frame_ == nullptr)
         throw std::logic_error("FormatBuilder: a part before any frame");
     if (name.empty())
-        name = "P" + std::to_string(id);
+        name = NumberedName('P', id);
     FormatPart record;
     record.SetId(id);
     record.SetName(name);

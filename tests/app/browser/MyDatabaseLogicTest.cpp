@@ -294,8 +294,9 @@ TEST_F(MyDatabaseLogicTest, NamesAreCutToTheirFieldsInBytesOnCharacterBoundaries
         const app::EntryNames names =
             c.field == 16 ? app::CutEntryNames(c.typed, {}, {}) : app::CutEntryNames({}, c.typed, c.typed);
         EXPECT_EQ(c.field == 16 ? names.device : names.brand, c.stored) << c.typed.toStdString();
-        if (c.field == 32)
+        if (c.field == 32) {
             EXPECT_EQ(names.model, c.stored);
+        }
     }
 }
 
