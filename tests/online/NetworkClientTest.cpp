@@ -211,6 +211,8 @@ TEST_F(NetworkClientTest, AbortedCallsNeverFinish) {
         ++progressed;
         receiving->abort();
     });
+    // The first progress may come late on a busy machine; after it, nothing more.
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return progressed > 0; }));
     ServeEventsFor(300ms);
     EXPECT_EQ(waitingEnd->finished, 0);
     EXPECT_EQ(receivingEnd->finished, 0);
