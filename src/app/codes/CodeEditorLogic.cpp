@@ -190,15 +190,8 @@ void CodeEditorLogic::ProtocolButton(int row) {
         std::size_t(select.formatIndex) >= context_.protocols->size())
         return;
     ColumnCode& slot = request_.keySlots[std::size_t(row)];
-    const int previous = slot.FormatIndex;
-    slot.FormatIndex = select.formatIndex;
-    const FormatTree* tree = formatOf(slot);
-    if (tree == nullptr) {
-        slot.FormatIndex = previous;
+    if (!setSlotFormat(slot, select.formatIndex))
         return;
-    }
-    slot.Pid = tree->RootRecord()->ProtocolId();
-    slot.ProtocolName = tree->RootRecord()->Name();
     grid_.setText(row, CodeSlotGridModel::ProtocolColumn, Cp936(slot.ProtocolName));
     view_.showParamColumns(valueDigitsOf(slot));
     modified_ = true;
@@ -443,17 +436,23 @@ void CodeEditorLogic::UsbLearned(const DurationList& durations, int carrierHz) {
     applyDecodedCode(decoding.results[std::size_t(chosen)]);
 }
 
-void CodeEditorLogic::applyDecodedCode(const Identification& result) {
-    ColumnCode& slot = request_.keySlots[std::size_t(currentRow_)];
+bool CodeEditorLogic::setSlotFormat(ColumnCode& slot, int formatIndex) const {
     const int previous = slot.FormatIndex;
-    slot.FormatIndex = result.FormatIndex;
+    slot.FormatIndex = formatIndex;
     const FormatTree* tree = formatOf(slot);
     if (tree == nullptr) {
         slot.FormatIndex = previous;
-        return;
+        return false;
     }
     slot.Pid = tree->RootRecord()->ProtocolId();
     slot.ProtocolName = tree->RootRecord()->Name();
+    return true;
+}
+
+void CodeEditorLogic::applyDecodedCode(const Identification& result) {
+    ColumnCode& slot = request_.keySlots[std::size_t(currentRow_)];
+    if (!setSlotFormat(slot, result.FormatIndex))
+        return;
     slot.Params = KeyValuesOfResult(result);
     modified_ = true;
     const QStringList texts = rowTexts(currentRow_);

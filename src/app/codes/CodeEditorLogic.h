@@ -135,6 +135,9 @@ private:
     QStringList rowTexts(int row) const;
     // The slot's format, when it has one that the protocol table holds.
     const FormatTree* formatOf(const ColumnCode& slot) const;
+    // Gives the slot the format with its protocol id and name; a format the
+    // table does not hold leaves the slot as it was.
+    bool setSlotFormat(ColumnCode& slot, int formatIndex) const;
     // The number of hexadecimal digits of each of the slot's values: as many
     // as its parameter's bits need. Empty without a format.
     std::vector<int> valueDigitsOf(const ColumnCode& slot) const;
