@@ -21,92 +21,15 @@
 #include "app/online/ShareDownloadDialog.h"
 #include "app/online/UpdateDialog.h"
 #include "app/support/FakeSecretStore.h"
+#include "app/support/WindowTexts.h"
 
-#include <QAbstractButton>
 #include <QDir>
-#include <QGroupBox>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QTabWidget>
-#include <QToolButton>
 #include <QtTest>
 
 #include <map>
-
-namespace {
-
-// Whether an object belongs to the window itself, not to a dialog it owns (a
-// menu is a window of its own, but the main window's).
-bool OnWindow(const QObject* object, const QWidget& window) {
-    for (const QObject* o = object; o && o != &window; o = o->parent())
-        if (const auto* widget = qobject_cast<const QWidget*>(o);
-            widget && widget->isWindow() && !qobject_cast<const QMenu*>(widget))
-            return false;
-    return true;
-}
-
-// The visible texts of a window by the object that shows them: labels,
-// buttons, menu titles, menu items and hints.
-std::map<QString, QString> VisibleTexts(QWidget& window) {
-    std::map<QString, QString> texts;
-    for (QLabel* label : window.findChildren<QLabel*>())
-        if (OnWindow(label, window) && !label->objectName().isEmpty() && !label->text().isEmpty())
-            texts[label->objectName() + ".Caption"] = label->text();
-    for (QAction* action : window.findChildren<QAction*>()) {
-        if (!OnWindow(action, window) || action->objectName().isEmpty() || action->isSeparator())
-            continue;
-        if (!action->text().isEmpty())
-            texts[action->objectName() + ".Caption"] = action->text();
-        if (!action->toolTip().isEmpty() && action->toolTip() != action->text().remove(u'&'))
-            texts[action->objectName() + ".Hint"] = action->toolTip();
-    }
-    for (QMenu* menu : window.findChildren<QMenu*>())
-        if (OnWindow(menu, window) && !menu->objectName().isEmpty() && !menu->title().isEmpty())
-            texts[menu->objectName() + ".Caption"] = menu->title();
-    for (QWidget* widget : window.findChildren<QWidget*>())
-        if (OnWindow(widget, window) && !widget->objectName().isEmpty() && !widget->toolTip().isEmpty())
-            texts[widget->objectName() + ".Hint"] = widget->toolTip();
-    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
-        if (OnWindow(button, window) && !button->objectName().isEmpty() && !button->text().isEmpty() &&
-            !qobject_cast<QToolButton*>(button))
-            texts[button->objectName() + ".Caption"] = button->text();
-    for (QGroupBox* group : window.findChildren<QGroupBox*>())
-        if (OnWindow(group, window) && !group->objectName().isEmpty() && !group->title().isEmpty())
-            texts[group->objectName() + ".Caption"] = group->title();
-    for (QTabWidget* tabs : window.findChildren<QTabWidget*>())
-        for (int i = 0; OnWindow(tabs, window) && i < tabs->count(); ++i)
-            texts[tabs->widget(i)->objectName() + ".Caption"] = tabs->tabText(i);
-    return texts;
-}
-
-// The texts of `make`'s window that read the same in another language than in
-// the first, but for those named in `kept`.
-QStringList Untranslated(app::TextPort& texts, const std::function<std::unique_ptr<QWidget>()>& make,
-                         const QStringList& kept = {}) {
-    // The texts of the window in the current language, its title among them.
-    const auto textsOf = [&make](std::unique_ptr<QWidget>& window) {
-        window = make();
-        std::map<QString, QString> shown = VisibleTexts(*window);
-        shown["Caption"] = window->windowTitle();
-        return shown;
-    };
-    std::unique_ptr<QWidget> window;
-    texts.setCurrentLanguage(1);
-    const std::map<QString, QString> first = textsOf(window);
-    QStringList untranslated;
-    for (int language = 2; language <= texts.languageCount(); ++language) {
-        texts.setCurrentLanguage(language);
-        for (const auto& [name, text] : textsOf(window))
-            if (first.count(name) && first.at(name) == text && !kept.contains(name))
-                untranslated << window->objectName() + "." + name + " \"" + text + "\"";
-    }
-    texts.setCurrentLanguage(1);
-    return untranslated;
-}
-
-} // namespace
 
 class MainWindowMenusTest : public QObject {
     Q_OBJECT
@@ -226,12 +149,12 @@ private slots:
 
     void everyTextOfTheWindowIsTranslated() {
         Window english(texts_);
-        const std::map<QString, QString> first = VisibleTexts(english.window);
+        const std::map<QString, QString> first = apptest::VisibleTexts(english.window);
         for (int language = 2; language <= texts_.languageCount(); ++language) {
             texts_.setCurrentLanguage(language);
             Window translated(texts_);
             QStringList untranslated;
-            for (const auto& [name, text] : VisibleTexts(translated.window))
+            for (const auto& [name, text] : apptest::VisibleTexts(translated.window))
                 if (first.count(name) && first.at(name) == text &&
                     name != QStringLiteral("Language1.Caption") &&
                     name != QStringLiteral("Language2.Caption"))
@@ -246,18 +169,18 @@ private slots:
         online::NetworkClient network{[] { return online::ConnectionSettings{}; }};
         // Language texts fill some labels; the first language's window title
         // is compared by the window's own title.
-        QStringList untranslated = Untranslated(texts_, [&] {
+        QStringList untranslated = apptest::UntranslatedTexts(texts_, [&] {
             return std::make_unique<app::SettingsDialog>(app::SettingsDialogLogic::Ports{texts_, prompts});
         });
-        untranslated +=
-            Untranslated(texts_,
-                         [&] {
-                             return std::make_unique<app::AboutBox>(
-                                 app::AppContext{}, app::AboutBoxLogic::Ports{texts_, shell}, QString());
-                         },
-                         {"Label1.Caption", "labNetAddress.Caption",
-                          "labemail.Caption"}); // the product name and the web address
-        untranslated += Untranslated(texts_, [&] {
+        untranslated += apptest::UntranslatedTexts(
+            texts_,
+            [&] {
+                return std::make_unique<app::AboutBox>(app::AppContext{},
+                                                       app::AboutBoxLogic::Ports{texts_, shell}, QString());
+            },
+            {"Label1.Caption", "labNetAddress.Caption",
+             "labemail.Caption"}); // the product name and the web address
+        untranslated += apptest::UntranslatedTexts(texts_, [&] {
             return std::make_unique<app::UpdateDialog>(app::UpdateDialogLogic::Ports{texts_, network, shell});
         });
         apptest::FakeDevice device;
@@ -265,17 +188,18 @@ private slots:
         apptest::FakeSecretStore secrets;
         online::ShareLogin login;
         online::ShareClient share{network, login, [] { return 0u; }};
-        untranslated += Untranslated(texts_, [&] {
+        untranslated += apptest::UntranslatedTexts(texts_, [&] {
             return std::make_unique<app::BrandInput>(app::BrandInputLogic::Ports{texts_, prompts},
                                                      app::RemoteInfoRequest{});
         });
-        untranslated += Untranslated(texts_, [&] { return std::make_unique<app::ExitWaitWindow>(device); });
-        untranslated += Untranslated(texts_, [&] {
+        untranslated +=
+            apptest::UntranslatedTexts(texts_, [&] { return std::make_unique<app::ExitWaitWindow>(device); });
+        untranslated += apptest::UntranslatedTexts(texts_, [&] {
             return std::make_unique<app::LoginDialog>(
                 app::LoginDialogLogic::Ports{texts_, prompts, waitBox, shell, secrets, share}, login,
                 [] { return 0u; }, [] { return online::ConnectionSettings{}; });
         });
-        untranslated += Untranslated(texts_, [&] {
+        untranslated += apptest::UntranslatedTexts(texts_, [&] {
             return std::make_unique<app::ShareDownloadDialog>(app::ShareDownloadLogic::Ports{texts_, share},
                                                               app::ShareDownloadMode::List, QString());
         });
