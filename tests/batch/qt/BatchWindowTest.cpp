@@ -3,7 +3,14 @@
 #include "batch/support/TestController.h"
 #include "platform/EmulatedHidBus.h"
 #include "platform/WindowMessages.h"
+#include "support/ScopedAppPath.h"
 #include "support/TestPaths.h"
+
+#include "app/support/ProgramFolder.h"
+#include "app/support/WindowTexts.h"
+#include "data/AppGlobals.h"
+#include "data/LanguageTexts.h"
+#include "platform/IniFile.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -43,6 +50,7 @@ private slots:
     void asksEveryHalfSecondUntilTheImageArrives();
     void takesOnlyAnswersToItsOwnRequests();
     void controlsCarryTheirFormNames();
+    void everyTextIsTranslated();
     void theProgramAsksForItsImage();
 };
 
@@ -140,6 +148,36 @@ void BatchWindowTest::controlsCarryTheirFormNames() {
     const QString dir = qEnvironmentVariable("QUZ_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         QVERIFY(window.grab().save(dir + QStringLiteral("/multiloader.png")));
+}
+
+// The window takes the user's language from config.ini when it is made; in
+// each default language every text of it but the slot numbers is that
+// language's own.
+void BatchWindowTest::everyTextIsTranslated() {
+    apptest::ProgramFolder folder;
+    QVERIFY(folder.ok());
+    const testsupport::ScopedAppPath appPath(folder.path(), folder.userFolder());
+    const QString config = UserFilePath(u"config.ini");
+    const auto textsIn = [&config](int language) {
+        platform::IniFile(config).writeInteger(u"Config", u"lang", language);
+        platform::EmulatedHidBus bus;
+        BatchDeviceManager devices(bus);
+        batchtest::TestController controller;
+        BatchWindow window(devices, {MakeStartOnly, controller.address()});
+        std::map<QString, QString> texts = apptest::VisibleTexts(window);
+        texts[QStringLiteral("Caption")] = window.windowTitle();
+        return texts;
+    };
+    const std::map<QString, QString> first = textsIn(1);
+    QVERIFY(first.count(QStringLiteral("labStatus0.Caption")));
+    QVERIFY(LanguageCount() >= 2);
+    for (int language = 2; language <= LanguageCount(); ++language) {
+        QStringList untranslated;
+        for (const auto& [name, text] : textsIn(language))
+            if (first.count(name) && first.at(name) == text)
+                untranslated << name + QStringLiteral(" \"") + text + u'"';
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+    }
 }
 
 // The built program starts, shows its window and asks the controlling program

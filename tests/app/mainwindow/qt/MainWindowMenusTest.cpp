@@ -67,19 +67,25 @@ class MainWindowMenusTest : public QObject {
     }
 
     // The window with a menu (and a sub-menu) open, painted into one picture.
+    // The menus are drawn where they belong on the window rather than where
+    // the platform put them: the offscreen platform may still move the window
+    // while the first menu opens.
     static bool KeepMenuPicture(app::MainWindow& window, QMenu* menu, QMenu* subMenu, const QString& name) {
         QMenuBar* bar = window.menuBar();
-        menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
+        const QPoint menuAt = bar->mapTo(&window, bar->actionGeometry(menu->menuAction()).bottomLeft());
+        menu->popup(window.mapToGlobal(menuAt));
+        QPoint subMenuAt;
         if (subMenu) {
             menu->setActiveAction(subMenu->menuAction());
-            subMenu->popup(menu->mapToGlobal(menu->actionGeometry(subMenu->menuAction()).topRight()));
+            subMenuAt = menuAt + menu->actionGeometry(subMenu->menuAction()).topRight();
+            subMenu->popup(window.mapToGlobal(subMenuAt));
         }
         QTest::qWait(50);
         QImage picture = window.grab().toImage();
         QPainter painter(&picture);
-        for (QMenu* open : {menu, subMenu})
-            if (open)
-                painter.drawPixmap(window.mapFromGlobal(open->pos()), open->grab());
+        painter.drawPixmap(menuAt, menu->grab());
+        if (subMenu)
+            painter.drawPixmap(subMenuAt, subMenu->grab());
         painter.end();
         if (subMenu)
             subMenu->hide();
