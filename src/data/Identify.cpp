@@ -144,28 +144,48 @@ void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vect
     PreferClosestCarrier(Results);
 }
 
-bool AcceptedAtStricterTolerances(const DurationList& Wave, std::int32_t CarrierHz,
-                                  const Identification& Result) {
+bool AcceptedAtStricterTolerances(const DurationList& Wave, std::int32_t CarrierHz, int FormatIndex) {
+    // Only a result counts: the call is also true when the carrier alone
+    // admits the format.
     std::vector<Identification> again;
     try {
-        return DecodeWithFormat(Wave, again, CarrierHz, 0.15, 0.1, 0.3, 0.2, Result.FormatIndex, false) &&
+        return DecodeWithFormat(Wave, again, CarrierHz, 0.15, 0.1, 0.3, 0.2, FormatIndex, false) &&
                !again.empty();
     } catch (const std::exception&) {
         return false;
     }
 }
 
-int ChooseLearnedResult(const DurationList& Wave, std::int32_t CarrierHz,
-                        const std::vector<Identification>& Results) {
+int ChooseLearnedResult(const std::vector<Identification>& Results, int SlotFormat, int& PreferredFormat,
+                        const std::function<bool(int FormatIndex)>& PassesStrictCheck) {
     if (Results.size() <= 1)
         return Results.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < Results.size(); ++i)
-        if (AcceptedAtStricterTolerances(Wave, CarrierHz, Results[i]))
-            return static_cast<int>(i);
-    for (std::size_t i = 0; i < Results.size(); ++i)
-        if (Results[i].ProtocolId == "PID0045")
-            return static_cast<int>(i);
-    return 0;
+    const auto firstWhere = [&](const auto& holds) {
+        for (std::size_t i = 0; i < Results.size(); ++i)
+            if (holds(Results[i]))
+                return static_cast<int>(i);
+        return -1;
+    };
+    int chosen = firstWhere([&](const Identification& r) { return PassesStrictCheck(r.FormatIndex); });
+    if (chosen < 0 && SlotFormat >= 0)
+        chosen = firstWhere([&](const Identification& r) { return r.FormatIndex == SlotFormat; });
+    if (chosen < 0)
+        chosen = firstWhere([](const Identification& r) { return r.ProtocolId == "PID0045"; });
+    if (chosen < 0 && PreferredFormat >= 0)
+        chosen = firstWhere([&](const Identification& r) { return r.FormatIndex == PreferredFormat; });
+    if (chosen < 0) {
+        PreferredFormat = Results.front().FormatIndex;
+        chosen = 0;
+    }
+    return chosen;
+}
+
+int ChooseLearnedResult(const DurationList& Wave, std::int32_t CarrierHz,
+                        const std::vector<Identification>& Results) {
+    int preferred = -1;
+    return ChooseLearnedResult(Results, -1, preferred, [&](int format) {
+        return AcceptedAtStricterTolerances(Wave, CarrierHz, format);
+    });
 }
 
 bool IsPid43Family(std::string_view pid) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,16 +81,23 @@ void DecodeAtStep(const DurationList& Wave, std::int32_t CarrierHz, const Tolera
 // found before it.
 void DecodeDurations(const DurationList& Wave, std::int32_t CarrierHz, std::vector<Identification>& Results);
 
-// Whether the result's own format decodes the signal again at the stricter
-// tolerances a chosen result must meet (space 0.15, mark 0.1, wave 0.3,
-// carrier 0.2): DecodeWithFormat returned true and gave a result. A format
-// whose formula fails does not accept.
-bool AcceptedAtStricterTolerances(const DurationList& Wave, std::int32_t CarrierHz,
-                                  const Identification& Result);
+// Whether a format decodes the signal again at the stricter tolerances a
+// chosen result must meet (space 0.15, mark 0.1, wave 0.3, carrier 0.2):
+// DecodeWithFormat returned true and gave a result. A format whose formula
+// fails does not accept.
+bool AcceptedAtStricterTolerances(const DurationList& Wave, std::int32_t CarrierHz, int FormatIndex);
 
-// The result a learned signal takes: the only one without a second check;
-// among several the first that AcceptedAtStricterTolerances, else the first
-// whose protocol id is exactly "PID0045", else the first. -1 for no results.
+// Which of several results a learned key takes, first match wins: the first
+// that passes the stricter check; the first of the slot's own format (when not
+// negative); the first whose protocol id is exactly "PID0045"; the first of the
+// preferred format (when not negative); else the first result, whose format
+// becomes the preferred one. The only result is taken without a check. Returns
+// the position in Results, -1 for no results.
+int ChooseLearnedResult(const std::vector<Identification>& Results, int SlotFormat, int& PreferredFormat,
+                        const std::function<bool(int FormatIndex)>& PassesStrictCheck);
+
+// The same for a signal learned without a slot or a preferred format: the
+// stricter check is AcceptedAtStricterTolerances.
 int ChooseLearnedResult(const DurationList& Wave, std::int32_t CarrierHz,
                         const std::vector<Identification>& Results);
 

@@ -3,11 +3,6 @@
 #include <exception>
 
 namespace app {
-namespace {
-
-constexpr ToleranceStep kStrictCheck = {0.15, 0.1, 0.3, 0.2, 0};
-
-} // namespace
 
 void ProgramLearnedDecoder::decodeAll(const DurationList& durations, int carrierHz, const ToleranceStep& step,
                                       std::vector<Identification>& results) {
@@ -15,12 +10,7 @@ void ProgramLearnedDecoder::decodeAll(const DurationList& durations, int carrier
 }
 
 bool ProgramLearnedDecoder::decodesStrictly(const DurationList& durations, int carrierHz, int formatIndex) {
-    // Only a result counts: the call is also true when the carrier alone
-    // admits the format.
-    std::vector<Identification> results;
-    DecodeWithFormat(durations, results, carrierHz, kStrictCheck.SpaceTol, kStrictCheck.MarkTol,
-                     kStrictCheck.WaveTol, kStrictCheck.CarrierTol, formatIndex, false);
-    return !results.empty();
+    return AcceptedAtStricterTolerances(durations, carrierHz, formatIndex);
 }
 
 void ProgramLearnedDecoder::resolveBiphaseFamily(const DurationList& durations,
@@ -49,32 +39,6 @@ LearnedDecoding DecodeLearnedSignal(LearnedDecoderPort& decoder, const DurationL
     }
     decoder.resolveBiphaseFamily(durations, decoding.results);
     return decoding;
-}
-
-int ChooseLearnedResult(const std::vector<Identification>& results, int slotFormat, int& preferredFormat,
-                        const std::function<bool(int formatIndex)>& passesStrictCheck) {
-    if (results.empty())
-        return -1;
-    if (results.size() == 1)
-        return 0;
-    const auto firstWhere = [&](const auto& holds) {
-        for (std::size_t i = 0; i < results.size(); ++i)
-            if (holds(results[i]))
-                return int(i);
-        return -1;
-    };
-    int chosen = firstWhere([&](const Identification& r) { return passesStrictCheck(r.FormatIndex); });
-    if (chosen < 0 && slotFormat >= 0)
-        chosen = firstWhere([&](const Identification& r) { return r.FormatIndex == slotFormat; });
-    if (chosen < 0)
-        chosen = firstWhere([](const Identification& r) { return r.ProtocolId == "PID0045"; });
-    if (chosen < 0 && preferredFormat >= 0)
-        chosen = firstWhere([&](const Identification& r) { return r.FormatIndex == preferredFormat; });
-    if (chosen < 0) {
-        preferredFormat = results.front().FormatIndex;
-        chosen = 0;
-    }
-    return chosen;
 }
 
 } // namespace app

@@ -3,7 +3,6 @@
 #include "data/Identify.h"
 #include "ircode/Durations.h"
 
-#include <functional>
 #include <vector>
 
 // How the code editor turns a learned signal into a protocol and values: the
@@ -50,13 +49,5 @@ struct LearnedDecoding {
 };
 LearnedDecoding DecodeLearnedSignal(LearnedDecoderPort& decoder, const DurationList& durations,
                                     int carrierHz);
-
-// Which of several results a learned key takes, first match wins: the first
-// that passes the stricter check; the first of the slot's own format; the
-// first of "PID0045"; the first of the preferred format (when not negative);
-// else the first result, whose format becomes the preferred one. Returns the
-// position in `results`, -1 for no results.
-int ChooseLearnedResult(const std::vector<Identification>& results, int slotFormat, int& preferredFormat,
-                        const std::function<bool(int formatIndex)>& passesStrictCheck);
 
 } // namespace app

@@ -648,7 +648,7 @@ TEST(LearnedResultChoice, FollowsTheOrderOfPreferences) {
     };
     for (const auto& c : cases) {
         int preferred = c.preferred;
-        const int chosen = app::ChooseLearnedResult(c.results, c.slotFormat, preferred, [&](int format) {
+        const int chosen = ::ChooseLearnedResult(c.results, c.slotFormat, preferred, [&](int format) {
             return std::find(c.strict.begin(), c.strict.end(), format) != c.strict.end();
         });
         EXPECT_EQ(chosen, c.chosen) << c.name;
