@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -118,6 +119,9 @@ FormTranslationLine FormTranslationLine::Parse(const QString& name, const QStrin
 
 namespace {
 
+// The property that marks a widget with the form whose section translates it.
+constexpr char kFormProperty[] = "translatedForm";
+
 // The tab widget that shows `page` as one of its tabs, or null.
 QTabWidget* tabWidgetOf(QWidget* page) {
     QWidget* stack = page->parentWidget();
@@ -178,6 +182,23 @@ void setItems(QObject* target, const QString& value) {
     }
 }
 
+// A comma-separated list gives a tab bar's tabs their texts in order; tabs are added
+// or taken from the end to match, so the current tab stays where it is.
+void setTabs(QObject* target, const QString& value) {
+    auto* bar = qobject_cast<QTabBar*>(target);
+    if (!bar)
+        return;
+    QStringList tabs;
+    SplitStr(value, u',', tabs);
+    while (bar->count() > tabs.size())
+        bar->removeTab(bar->count() - 1);
+    for (int tab = 0; tab < tabs.size(); ++tab)
+        if (tab < bar->count())
+            bar->setTabText(tab, tabs[tab]);
+        else
+            bar->addTab(tabs[tab]);
+}
+
 void setLines(QObject* target, const QString& value) {
     QStringList lines;
     SplitStr(value, u',', lines);
@@ -205,20 +226,48 @@ bool isGeometryProperty(const QString& property) {
     return false;
 }
 
-// The first object inside `form` with the given name, compared without regard to case
+// The form whose section translates a widget: the one it was marked with, else the
+// widget's own name.
+QString formOf(const QObject* widget) {
+    const QVariant form = widget->property(kFormProperty);
+    return form.isValid() ? form.toString() : widget->objectName();
+}
+
+// The objects under `parent` that belong to `form`, in the order of creation: a form
+// shown inside it (a search embedded in a panel) and a part of another form docked
+// in it keep theirs, as their own sections translate them.
+void collectFormObjects(const QObject* parent, const QString& form, QList<QObject*>& objects) {
+    for (QObject* child : parent->children()) {
+        const QVariant mark = child->property(kFormProperty);
+        if (mark.isValid() && mark.toString() != form)
+            continue;
+        objects.append(child);
+        collectFormObjects(child, form, objects);
+    }
+}
+
+QList<QObject*> formObjects(const QWidget* form) {
+    QList<QObject*> objects;
+    collectFormObjects(form, formOf(form), objects);
+    return objects;
+}
+
+// The first object of `form` with the given name, compared without regard to case
 // as component names always were.
 QObject* findComponent(QWidget* form, const QString& name) {
-    const QList<QObject*> children = form->findChildren<QObject*>();
-    const auto it = std::find_if(children.begin(), children.end(),
+    const QList<QObject*> objects = formObjects(form);
+    const auto it = std::find_if(objects.begin(), objects.end(),
                                  [&](QObject* o) { return sameName(o->objectName(), name); });
-    return it == children.end() ? nullptr : *it;
+    return it == objects.end() ? nullptr : *it;
 }
 
 void setFontName(QWidget* form, const QString& family) {
     // Every widget gets the family explicitly, header views included, so that widgets
     // with a font of their own change too.
-    QList<QWidget*> widgets = form->findChildren<QWidget*>();
-    widgets.prepend(form);
+    QList<QWidget*> widgets{form};
+    for (QObject* object : formObjects(form))
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            widgets.append(widget);
     for (QWidget* widget : widgets) {
         QFont font = widget->font();
         font.setFamily(family);
@@ -251,6 +300,8 @@ void ApplyFormProperty(QObject* target, const QString& property, const QString& 
         setText(target, value);
     } else if (sameName(property, u"Items")) {
         setItems(target, value);
+    } else if (sameName(property, u"Tabs")) {
+        setTabs(target, value);
     } else if (sameName(property, u"Lines")) {
         setLines(target, value);
     } else if (isGeometryProperty(property)) {
@@ -333,7 +384,7 @@ void FormTranslationFile::Apply() {
     if (!owner_ || !QFileInfo(path).isFile())
         return;
     const platform::IniFile sil(path);
-    const QString section = QString::number(languageIndex_) + u'_' + owner_->objectName();
+    const QString section = QString::number(languageIndex_) + u'_' + formOf(owner_);
     for (const auto& [name, value] : sil.readSectionValues(section))
         if (!name.isEmpty() && !value.isEmpty())
             ApplyOne(name, value);
@@ -376,7 +427,14 @@ void FillLanguageNames(QStringList& strings) {
     strings = lang.Names();
 }
 
+void SetFormOfPart(QWidget* part, const QString& form) {
+    part->setProperty(kFormProperty, form);
+}
+
 void LocalizeForm(QWidget* form) {
+    // Marked as a form, the windows around it pass it over.
+    if (!form->property(kFormProperty).isValid())
+        form->setProperty(kFormProperty, form->objectName());
     FormTranslationFile lang(form, AppPath);
     lang.SetLanguage(std::max(CurLanguage.load() - 1, 0));
 }

@@ -59,8 +59,14 @@ int LanguageCount();
 void FillLanguageNames(QStringList& strings);
 
 // Applies the current language's section of "Data\Language.sil" to a form and the
-// widgets in it, found by object name.
+// widgets in it, found by object name. The form is marked as one: the translation of
+// a window that shows it (a search embedded in a panel) leaves its widgets alone.
 void LocalizeForm(QWidget* form);
+
+// Marks `part` as a part of the form named `form` wherever it is shown (a panel that
+// another window docks): LocalizeForm(part) applies that form's section to the
+// widgets in it, and the window it is docked in leaves them alone.
+void SetFormOfPart(QWidget* part, const QString& form);
 
 // One line "name=value" of a form section, as an instruction. The name is split at
 // "." into pieces: "Prop" sets a property of the form, "FONT.NAME" the font name of
@@ -81,9 +87,9 @@ struct FormTranslationLine {
 // Sets one property, given by its classic name, on a form or a widget of it. Known
 // names: Caption (window title, label, button, group box, tab, action or menu text),
 // Hint (tool tip), Text (line edit, editable combo box, text edit), Items (list
-// widget, combo box; the current index is kept), Lines (text edit), Left, Top, Width,
-// Height, ClientWidth, ClientHeight. Other names, and integers that do not read, are
-// ignored.
+// widget, combo box; the current index is kept), Tabs (tab bar), Lines (text edit),
+// Left, Top, Width, Height, ClientWidth, ClientHeight. Other names, and integers that
+// do not read, are ignored.
 void ApplyFormProperty(QObject* target, const QString& property, const QString& value);
 
 // Applies one parsed line to a form.

@@ -135,12 +135,27 @@ void CodeBrowserLogic::fillTypes(BrowserPage page, const std::vector<std::string
     FlagGuard updating(updating_);
     PageState& s = state(page);
     s.typeCaptions = TypeCaptions(names);
+    s.types.setItems(typeListCaptions(s), AllTypesChecked(s.typeCaptions.size()));
+    if (page != BrowserPage::Shared)
+        refill(page, true);
+}
+
+QStringList CodeBrowserLogic::typeListCaptions(const PageState& s) const {
     QStringList captions{ports_.texts.text(49)}; // "All types"
     for (const std::string& caption : s.typeCaptions)
         captions.push_back(platform::FromCp936(caption));
-    s.types.setItems(captions, AllTypesChecked(s.typeCaptions.size()));
-    if (page != BrowserPage::Shared)
-        refill(page, true);
+    return captions;
+}
+
+void CodeBrowserLogic::LanguageChanged() {
+    for (const BrowserPage page : {BrowserPage::MyDatabase, BrowserPage::Factory, BrowserPage::Shared}) {
+        PageState& s = state(page);
+        s.types.setItems(typeListCaptions(s), s.types.checks());
+    }
+}
+
+QString CodeBrowserLogic::scopeHint() const {
+    return ports_.texts.text(81); // "Only the codes found by the search are listed."
 }
 
 void CodeBrowserLogic::show(BrowserPage page, PageLists lists) {
@@ -319,7 +334,7 @@ void CodeBrowserLogic::ApplySearchScope(BrowserPage page, std::vector<std::int32
         return;
     scope_.setCodes(std::move(codes));
     setFilterText(page, FilterField::Model, {});
-    view_.setScopeLook(page, true, ports_.texts.text(81)); // "Only the codes found by the search are listed."
+    view_.setScopeLook(page, true, scopeHint());
     scope_.setOn(true);
     setBrands(page, catalogue(page).FilterBrands(pageFilter(page)), 0);
     fillModels(page);

@@ -165,6 +165,10 @@ public:
     // shown, the shared page empty, and the search options read from
     // config.ini without running their handlers (nothing is written).
     void FormCreate();
+    // The language changed: the all-types items take its caption.
+    void LanguageChanged();
+    // The hint of a grid restricted to a search's scope.
+    QString scopeHint() const;
 
     // The page control or the database tab strip changed to `page`.
     void PageControl1Change(int page);
@@ -251,6 +255,8 @@ private:
     const BrandModelCatalogue& catalogue(BrowserPage page) const;
 
     void fillTypes(BrowserPage page, const std::vector<std::string>& names);
+    // The all-types caption and the device types of a type list.
+    QStringList typeListCaptions(const PageState& s) const;
     // The lists of a page as the filters gave them.
     void show(BrowserPage page, PageLists lists);
     // A new brand list with the item selected (-1 or an item past the list: none).

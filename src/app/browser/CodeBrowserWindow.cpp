@@ -1,6 +1,7 @@
 #include "app/browser/CodeBrowserWindow.h"
 
 #include "data/AppGlobals.h"
+#include "data/LanguageTexts.h"
 #include "widgets/TextTabStrip.h"
 
 #include <QAction>
@@ -112,6 +113,8 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     buildActions();
 
     panel_->setObjectName(QStringLiteral("pnlCodeList"));
+    // Docked in the main window, the panel is still translated as the form's.
+    SetFormOfPart(panel_, objectName());
     databaseTabs_->setObjectName(QStringLiteral("tabDatabase"));
     databaseTabs_->setFixedSize(kDatabaseTabsWidth, kDatabaseTabsHeight);
     databaseTabs_->setActiveColor(Qt::cyan);
@@ -186,8 +189,7 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
 
     logic_.FormCreate();
     searchPanel_.FormCreate();
-    refreshDatabaseTabs();
-    sharedPage_.UpdateLoginLabel();
+    applyLanguage();
 }
 
 void CodeBrowserWindow::buildActions() {
@@ -267,7 +269,8 @@ void CodeBrowserWindow::buildPage(BrowserPage page) {
         c.grid->setColumnHidden(GridId, true);
         c.grid->setColumnWidth(GridDevice, 60);
         c.grid->setColumnWidth(GridModel, 180);
-        c.grid->setToolTip(kGridHint);
+        c.gridHint = kGridHint;
+        c.grid->setToolTip(c.gridHint);
         c.menu = Named(new QMenu(c.grid), page == BrowserPage::MyDatabase ? "PopupMenu1" : "PopupMenu2");
         // On the My Database grid the send-to-page items come before the entry's actions.
         if (page == BrowserPage::MyDatabase) {
@@ -370,6 +373,30 @@ QWidget* CodeBrowserWindow::buildOptions() {
     return group;
 }
 
+void CodeBrowserWindow::applyLanguage() {
+    // The grids carry their own hints while the form is translated; a scope's
+    // hint goes back on afterwards, in the new language.
+    for (PageControls& c : pages_)
+        if (c.menu)
+            c.grid->setToolTip(c.gridHint);
+    LocalizeForm(this);
+    if (!isAncestorOf(panel_))
+        LocalizeForm(panel_);
+    if (search_)
+        LocalizeForm(search_);
+    for (PageControls& c : pages_)
+        if (c.menu) {
+            c.gridHint = c.grid->toolTip();
+            if (c.scoped)
+                c.grid->setToolTip(logic_.scopeHint());
+        }
+    // The texts that come from the language texts rather than the form's section.
+    logic_.LanguageChanged();
+    sharedPage_.UpdateLoginLabel();
+    openSearch_->setText(searchPanel_.buttonCaption());
+    refreshDatabaseTabs();
+}
+
 void CodeBrowserWindow::refreshDatabaseTabs() {
     // Only the shared page, the last, is ever hidden: the tabs keep the pages' indices.
     QStringList captions;
@@ -464,7 +491,8 @@ void CodeBrowserWindow::setScopeLook(BrowserPage page, bool scoped, const QStrin
     palette.setColor(QPalette::Base, scoped ? kScopeColour : this->palette().color(QPalette::Base));
     grid->setPalette(palette);
     // Without a scope the grid carries its own hint again.
-    grid->setToolTip(scoped ? hint : kGridHint);
+    controls(page).scoped = scoped;
+    grid->setToolTip(scoped ? hint : controls(page).gridHint);
 }
 
 void CodeBrowserWindow::setActionStates(const BrowserActionStates& states) {

@@ -72,6 +72,12 @@ public:
 
     // The panel with the lists, for the main window to dock.
     QWidget* codeListPanel() const { return panel_; }
+    // Translates the form, its panel wherever it is docked and the embedded
+    // search into the current language, with the texts that come from the
+    // language texts (the all-types items, the login label, the code search
+    // button) and the database tab strip. Made in the current language, the
+    // form runs it once at creation.
+    void applyLanguage();
     // The database tab strip takes the captions of the pages again (after a
     // translation of the form), with the shown page's tab selected.
     void refreshDatabaseTabs();
@@ -97,6 +103,8 @@ private:
         QTableView* grid = nullptr;
         QMenu* menu = nullptr;
         QAction* menuEnd = nullptr; // the send-to-page items go before it
+        QString gridHint;           // the grid's own hint, shown without a scope
+        bool scoped = false;
         std::vector<QAction*> sendToPage;
     };
 

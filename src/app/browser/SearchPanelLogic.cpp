@@ -62,10 +62,14 @@ bool SearchPanelLogic::PageControl1Changing(int page) const {
     return !(search_ && page == int(BrowserPage::Shared));
 }
 
+QString SearchPanelLogic::buttonCaption() const {
+    return ports_.texts.text(open_ ? kCloseSearchText : kOpenSearchText);
+}
+
 void SearchPanelLogic::ShowSearchPanel(bool open) {
     open_ = open;
     CreateSearchForm(open);
-    view_.showSearchPanel(open, ports_.texts.text(open ? kCloseSearchText : kOpenSearchText));
+    view_.showSearchPanel(open, buttonCaption());
 }
 
 void SearchPanelLogic::CreateSearchForm(bool create) {

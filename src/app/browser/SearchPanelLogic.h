@@ -44,6 +44,8 @@ public:
     bool isOpen() const { return open_; }
     // The tab whose search the panel shows when open.
     int tab() const { return tab_; }
+    // The code search button's caption: "Close Search" while open, else "Open Search".
+    QString buttonCaption() const;
     // The embedded search; nullptr while the panel is closed or its tab has none.
     CodeSearch* search() const { return search_; }
 

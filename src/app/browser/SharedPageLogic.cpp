@@ -2,10 +2,18 @@
 
 #include "app/online/LoginDialogLogic.h"
 #include "app/online/ShareDownloadLogic.h"
+#include "data/LanguageTexts.h"
 #include "online/ShareIndex.h"
 #include "platform/FileBytes.h"
 
 namespace app {
+
+namespace {
+
+constexpr int kLoginText = 1100;  // "Login"
+constexpr int kLogoutText = 1101; // "Logout %s Score:%s"
+
+} // namespace
 
 SharedPageLogic::SharedPageLogic(Ports ports, CodeBrowserLogic& browser, SharedPageView& view)
     : ports_(ports), browser_(browser), view_(view) {
@@ -23,11 +31,10 @@ void SharedPageLogic::labLoginClick() {
 
 void SharedPageLogic::UpdateLoginLabel() {
     const online::ShareLogin& login = ports_.login;
-    // One pass over the pattern, so a user name holding "%2" stays as it is.
-    view_.setLoginCaption(
-        login.LoggedIn
-            ? QStringLiteral("Logout %1 Score:%2").arg(login.UserName, QString::number(login.Score))
-            : QStringLiteral("Login"));
+    // One pass over the pattern, so a user name holding "%s" stays as it is.
+    view_.setLoginCaption(login.LoggedIn ? FillTextArgs(ports_.texts.text(kLogoutText),
+                                                        {login.UserName, QString::number(login.Score)})
+                                         : ports_.texts.text(kLoginText));
 }
 
 bool SharedPageLogic::LogInIfNeeded() {

@@ -37,7 +37,8 @@ public:
 
     // The login label: logs out without a request, or shows the login dialog.
     void labLoginClick();
-    // "Logout <user> Score:<n>" while logged in, else "Login".
+    // "Logout <user> Score:<n>" while logged in, else "Login" (language texts
+    // 1101 and 1100).
     void UpdateLoginLabel();
     // The login dialog when nobody is logged in; true when logged in afterwards.
     bool LogInIfNeeded();

@@ -1,7 +1,6 @@
 #include "app/mainwindow/ProgramCodeBrowser.h"
 
 #include "app/mainwindow/MainWindow.h"
-#include "data/LanguageTexts.h"
 
 namespace app {
 
@@ -50,8 +49,7 @@ void ProgramCodeBrowser::loginChanged() {
 }
 
 void ProgramCodeBrowser::applyLanguage() {
-    LocalizeForm(&browser_);
-    browser_.refreshDatabaseTabs();
+    browser_.applyLanguage();
 }
 
 void ProgramCodeBrowser::applySearchSettings(bool autoSearch, bool brandLeft, bool typeByPage) {

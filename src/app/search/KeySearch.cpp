@@ -1,5 +1,7 @@
 #include "app/search/KeySearch.h"
 
+#include "data/LanguageTexts.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -48,6 +50,7 @@ KeySearch::KeySearch(SearchBaseLogic::Ports ports, AppContext context, BrowserSe
     });
     connect(&picture(), &KeyAreaPicture::doubleClicked, this, [this] { keyLogic_.DblClick(); });
     updateActions();
+    LocalizeForm(this);
 }
 
 void KeySearch::updateActions() {

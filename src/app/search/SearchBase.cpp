@@ -18,6 +18,7 @@ SearchBase::SearchBase(SearchBaseLogic::Ports ports, QWidget* parent)
       apply_(new QPushButton(QStringLiteral("Apply scope"), this)), logic_(ports, *this),
       model_(logic_.list(), this) {
     picture_->setObjectName(QStringLiteral("IrFlashPicture1"));
+    countCaption_->setObjectName(QStringLiteral("labCountsCaption"));
     count_->setObjectName(QStringLiteral("labCurrCounts"));
     list_->setObjectName(QStringLiteral("ListBox1"));
     apply_->setObjectName(QStringLiteral("BitBtn15"));

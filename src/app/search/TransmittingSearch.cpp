@@ -1,6 +1,7 @@
 #include "app/search/TransmittingSearch.h"
 
 #include "app/transfer/TransferDialog.h"
+#include "data/LanguageTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,19 +25,21 @@ bool VisibleTransferDialog::transferOpen() const {
 
 namespace {
 
-QPushButton* Button(const char* name, const char* text, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromLatin1(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
+template <class Control> Control* Named(const char* name, const char* text, QWidget* parent) {
+    auto* control = new Control(QString::fromLatin1(text), parent);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
 }
 
 } // namespace
 
 TransmittingSearch::TransmittingSearch(Ports ports, online::TickClock clock, QWidget* parent)
     : SearchBase({ports.texts, ports.waitBox, ports.records}, parent), codeNumber_(new QLabel(this)),
-      prior_(Button("Button1", "Prior", this)), next_(Button("Button2", "Next", this)),
-      interval_(new QSpinBox(this)), autoStart_(Button("Button4", "Auto Start", this)),
-      stop_(Button("Button3", "Stop", this)), checked_(new QCheckBox(QStringLiteral("Checked ok"), this)),
+      prior_(Named<QPushButton>("Button1", "Prior", this)),
+      next_(Named<QPushButton>("Button2", "Next", this)), interval_(new QSpinBox(this)),
+      autoStart_(Named<QPushButton>("Button4", "Auto Start", this)),
+      stop_(Named<QPushButton>("Button3", "Stop", this)),
+      checked_(new QCheckBox(QStringLiteral("Checked ok"), this)),
       rush_(ports, logic(), picture().Keys(), *this, std::move(clock)) {
     setObjectName(QStringLiteral("frmRushSearch"));
     setWindowTitle(QStringLiteral("Transimitting Search"));
@@ -51,13 +54,13 @@ TransmittingSearch::TransmittingSearch(Ports ports, online::TickClock clock, QWi
     countCaption().setText(QStringLiteral("Current Code Group List:"));
 
     auto* numberRow = new QHBoxLayout;
-    numberRow->addWidget(new QLabel(QStringLiteral("Current Code Number:"), this));
+    numberRow->addWidget(Named<QLabel>("labCodeNoCaption", "Current Code Number:", this));
     numberRow->addWidget(codeNumber_, 1);
     auto* stepRow = new QHBoxLayout;
     stepRow->addWidget(prior_);
     stepRow->addWidget(next_);
     auto* intervalRow = new QHBoxLayout;
-    intervalRow->addWidget(new QLabel(QStringLiteral("Automatic search interval(Sec.):"), this));
+    intervalRow->addWidget(Named<QLabel>("labIntervalCaption", "Automatic search interval(Sec.):", this));
     intervalRow->addWidget(interval_);
     auto* autoRow = new QHBoxLayout;
     autoRow->addWidget(autoStart_);
@@ -76,6 +79,7 @@ TransmittingSearch::TransmittingSearch(Ports ports, online::TickClock clock, QWi
     connect(this, &SearchBase::rowClicked, &rush_, &TransmittingSearchLogic::ListClick);
     connect(&picture(), &KeyAreaPicture::keyPressed, &rush_, &TransmittingSearchLogic::KeyPressed);
     updateActions();
+    LocalizeForm(this);
 }
 
 TransmittingSearch::~TransmittingSearch() {

@@ -237,8 +237,6 @@ void ProgramSession::createCodeBrowser() {
     logic.setAutoSearch(config.flag(ConfigFlag::AutoSearch));
     logic.setBrandLeft(config.flag(ConfigFlag::BrandLeft));
     logic.setTypeByPage(config.flag(ConfigFlag::TypeByPage));
-    LocalizeForm(p.browser);
-    p.browser->refreshDatabaseTabs();
     p.codeBrowser = std::make_unique<ProgramCodeBrowser>(*p.browser, *p.mainWindow);
     // The background update check's count of shared remotes shows on the browser's badge.
     p.mainWindow->updates().setShareCountHandler([browser = p.browser](int count) {

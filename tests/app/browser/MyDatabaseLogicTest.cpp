@@ -74,6 +74,8 @@ protected:
     MyDatabaseLogicTest() {
         texts.texts[26] = kDuplicateText;
         texts.texts[1003] = QStringLiteral("The file %s could not be written: %s");
+        texts.texts[1100] = QStringLiteral("Login");
+        texts.texts[1101] = QStringLiteral("Logout %s Score:%s");
         browser.FormCreate();
     }
 

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -161,6 +162,64 @@ private slots:
         QCOMPARE(LanguageCount(), 0);
         FillLanguageNames(names);
         QVERIFY(names.isEmpty());
+    }
+
+    void tabBarTakesItsTabsInOrder() {
+        writeSil("[0_frmTest]\r\nTabBar1.Tabs=One,Two\r\nTabBar2.Tabs=Alone\r\n");
+        TestForm f;
+        auto* bar = new QTabBar(&f.form);
+        bar->setObjectName("TabBar1");
+        for (const char* tab : {"a", "b", "c"})
+            bar->addTab(tab);
+        bar->setCurrentIndex(1);
+        auto* grown = new QTabBar(&f.form);
+        grown->setObjectName("TabBar2");
+        FormTranslationFile(&f.form, appPath()).SetLanguage(0);
+        QCOMPARE(bar->count(), 2);
+        QCOMPARE(bar->tabText(0), QString("One"));
+        QCOMPARE(bar->tabText(1), QString("Two"));
+        QCOMPARE(bar->currentIndex(), 1);
+        QCOMPARE(grown->count(), 1);
+        QCOMPARE(grown->tabText(0), QString("Alone"));
+    }
+
+    // A form shown inside another (a search embedded in a panel) and a panel of
+    // another form docked into it keep their widgets: names they share with the
+    // outer form are not the outer form's. The docked panel takes its own form's
+    // section wherever it is.
+    void formsInsideFormsKeepTheirWidgets() {
+        writeSil("[Language names]\r\nLanguage_1=English\r\n"
+                 "[0_frmTest]\r\nLabel1.Caption=Outer\r\nLabel2.Caption=Outer\r\n"
+                 "[0_frmInner]\r\nLabel1.Caption=Inner\r\n"
+                 "[0_frmDocked]\r\nLabel2.Caption=Docked\r\n");
+        AppPath = appPath();
+        CurLanguage = 1;
+        auto* inner = new QWidget;
+        inner->setObjectName("frmInner");
+        auto* innerLabel = new QLabel("inner", inner);
+        innerLabel->setObjectName("Label1");
+        auto* docked = new QWidget;
+        docked->setObjectName("pnlDocked");
+        auto* dockedLabel = new QLabel("docked", docked);
+        dockedLabel->setObjectName("Label2");
+        SetFormOfPart(docked, "frmDocked");
+        LocalizeForm(inner);
+        QCOMPARE(innerLabel->text(), QString("Inner"));
+
+        TestForm f;
+        auto* place = new QWidget(&f.form); // created first: found first by a plain search
+        inner->setParent(place);
+        docked->setParent(place);
+        f.label->setParent(nullptr);
+        f.label->setParent(&f.form);
+        innerLabel->setText("inner");
+        LocalizeForm(&f.form);
+        QCOMPARE(f.label->text(), QString("Outer"));
+        QCOMPARE(innerLabel->text(), QString("inner"));
+        QCOMPARE(dockedLabel->text(), QString("docked"));
+        LocalizeForm(docked);
+        QCOMPARE(dockedLabel->text(), QString("Docked"));
+        AppPath = dir_.filePath("nowhere") + "/";
     }
 
     void missingFileOrSectionLeavesTheFormAlone() {

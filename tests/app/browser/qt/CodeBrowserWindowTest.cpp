@@ -9,8 +9,7 @@
 #include "app/search/KeySearch.h"
 #include "app/search/LearningSearch.h"
 #include "app/search/TransmittingSearch.h"
-#include "app/support/FakePorts.h"
-#include "app/support/OfflineShare.h"
+#include "app/support/BrowserFakes.h"
 
 #include "data/CodeLibrary.h"
 #include "support/DefaultCodeSets.h"
@@ -36,12 +35,6 @@
 #include <QtTest>
 
 namespace {
-
-// No transfer dialog is ever open in these tests.
-class NoTransferDialog : public app::TransferStatePort {
-public:
-    bool transferOpen() const override { return false; }
-};
 
 // A small user database index and shared list beside the default library.
 MyDatabaseCatalogue SampleMyDatabase() {
@@ -76,17 +69,9 @@ template <class Control> Control* Find(QWidget& window, const char* name) {
 class CodeBrowserWindowTest : public QObject {
     Q_OBJECT
 
-    struct Ports {
+    struct Ports : apptest::BrowserFakes {
         apptest::FakeTexts texts;
-        testsupport::FakeMessageService prompts;
-        apptest::FakeDialogs dialogs;
-        apptest::FakeWaitBox waitBox;
-        apptest::OfflineShare offline;
-        apptest::FakeDevice device;
-        apptest::FakeImageBuilders builders;
-        NoTransferDialog transfers;
-        app::CodeBrowserLogic::Ports ports() { return {texts, prompts, dialogs, waitBox}; }
-        app::CodeBrowserWindow::ShareParts share() { return {offline.share, offline.login}; }
+        app::CodeBrowserLogic::Ports ports() { return BrowserFakes::ports(texts); }
     };
 
     // The browser over the default library, a user database index of its own
@@ -108,11 +93,10 @@ class CodeBrowserWindowTest : public QObject {
             fakes.texts.texts[49] = QStringLiteral("All types");
             fakes.texts.texts[74] = QStringLiteral("Open Search");
             fakes.texts.texts[75] = QStringLiteral("Close Search");
+            fakes.texts.texts[1100] = QStringLiteral("Login");
+            fakes.texts.texts[1101] = QStringLiteral("Logout %s Score:%s");
             window = std::make_unique<app::CodeBrowserWindow>(context, fakes.ports(), fakes.share());
-            app::SearchServices& searches = window->searchServices();
-            searches.device = &fakes.device;
-            searches.builders = &fakes.builders;
-            searches.transfers = &fakes.transfers;
+            fakes.serve(window->searchServices());
         }
         QString configPath() const { return QDir(dir.path()).filePath(QStringLiteral("config.ini")); }
         QByteArray config() const {
