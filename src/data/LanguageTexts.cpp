@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -208,6 +209,18 @@ void setLines(QObject* target, const QString& value) {
         rich->setPlainText(lines.join(u'\n'));
 }
 
+// A text property that a widget class of the program publishes under a
+// capitalised name, as the waveform view's Title. Qt's own properties (object
+// names, style sheets) start in lower case and are no texts of a form.
+void setPublishedText(QObject* target, const QString& property, const QString& value) {
+    if (!qobject_cast<QWidget*>(target) || property.isEmpty() || !property[0].isUpper())
+        return;
+    const QMetaObject* meta = target->metaObject();
+    const int at = meta->indexOfProperty(property.toUtf8().constData());
+    if (at >= 0 && meta->property(at).metaType() == QMetaType::fromType<QString>())
+        meta->property(at).write(target, value);
+}
+
 void setGeometryPart(QWidget* widget, const QString& property, int value) {
     if (sameName(property, u"Left"))
         widget->move(value, widget->y());
@@ -309,6 +322,8 @@ void ApplyFormProperty(QObject* target, const QString& property, const QString& 
         const std::optional<int> number = readInteger(value);
         if (widget && number)
             setGeometryPart(widget, property, *number);
+    } else {
+        setPublishedText(target, property, value);
     }
 }
 

@@ -88,8 +88,9 @@ struct FormTranslationLine {
 // names: Caption (window title, label, button, group box, tab, action or menu text),
 // Hint (tool tip), Text (line edit, editable combo box, text edit), Items (list
 // widget, combo box; the current index is kept), Tabs (tab bar), Lines (text edit),
-// Left, Top, Width, Height, ClientWidth, ClientHeight. Other names, and integers that
-// do not read, are ignored.
+// Left, Top, Width, Height, ClientWidth, ClientHeight; any other capitalised name sets
+// the text property of that name that a widget publishes (a WaveformView's Title).
+// Other names, and integers that do not read, are ignored.
 void ApplyFormProperty(QObject* target, const QString& property, const QString& value);
 
 // Applies one parsed line to a form.

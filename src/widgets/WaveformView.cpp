@@ -145,6 +145,11 @@ void WaveformView::Rebuild() {
     Redraw();
 }
 
+void WaveformView::SetTitle(const QString& title) {
+    model_.Title = title;
+    Redraw();
+}
+
 void WaveformView::Redraw() {
     if (width() == 0 || height() == 0)
         return;

@@ -38,6 +38,8 @@ struct WaveViewPrompts {
 // zooming go through the linked scroll bar.
 class WaveformView : public QWidget {
     Q_OBJECT
+    // The title in the header, which the form translation sets.
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
 
 public:
     explicit WaveformView(QWidget* parent = nullptr);
@@ -47,6 +49,9 @@ public:
     const ColorScheme& Scheme() const { return scheme_; }
     // The off-screen image the view shows.
     const QImage& Buffer() const { return buffer_; }
+
+    QString Title() const { return model_.Title; }
+    void SetTitle(const QString& title);
 
     // Regenerates the levels from the format shown, then redraws.
     void Rebuild();

@@ -73,7 +73,7 @@ QString ShareGridCell(const std::vector<online::ShareItem>& items, int item, int
 }
 
 CodeGridModel::CodeGridModel(QStringList headings, CellText cell, QObject* parent)
-    : QAbstractTableModel(parent), headings_(std::move(headings)), cell_(std::move(cell)) {}
+    : HeadedTableModel(std::move(headings), parent), cell_(std::move(cell)) {}
 
 void CodeGridModel::setItems(std::vector<int> items) {
     beginResetModel();
@@ -89,30 +89,11 @@ int CodeGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(items_.size());
 }
 
-int CodeGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(headings_.size());
-}
-
 QVariant CodeGridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.column() >= columnCount())
         return {};
     const int shown = item(index.row());
     return shown < 0 ? QVariant() : QVariant(cell_(shown, index.column()));
-}
-
-QVariant CodeGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return headings_.value(section);
-}
-
-bool CodeGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
-        section >= headings_.size())
-        return false;
-    headings_[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 } // namespace app

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "app/shared/HeadedTableModel.h"
 #include "data/CodeLibrary.h"
 #include "online/ShareRecords.h"
 #include "userdata/UserDatabase.h"
-
-#include <QAbstractTableModel>
-#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -29,7 +27,7 @@ QString MyDatabaseGridCell(const MyDatabaseCatalogue& index, int model, int colu
 // Shared: item id, device, model, provider, "S" and the item id.
 QString ShareGridCell(const std::vector<online::ShareItem>& items, int item, int column);
 
-class CodeGridModel : public QAbstractTableModel {
+class CodeGridModel : public HeadedTableModel {
 public:
     using CellText = std::function<QString(int item, int column)>;
 
@@ -41,15 +39,9 @@ public:
     int item(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // The headings take a translation.
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                       int role = Qt::EditRole) override;
 
 private:
-    QStringList headings_;
     CellText cell_;
     std::vector<int> items_;
 };

@@ -23,14 +23,20 @@ namespace {
 constexpr int kDeviceLength = 4;
 constexpr int kNameLength = 20;
 
+// A label named for the control it labels, so that the form translation finds it.
+QLabel* LabelOf(QWidget* control, const QString& text) {
+    auto* label = new QLabel(text, control->parentWidget());
+    label->setObjectName(control->objectName() + QStringLiteral("Label"));
+    label->setBuddy(control);
+    return label;
+}
+
 QLineEdit* LabelledEdit(QWidget* parent, QHBoxLayout* row, const char* name, const QString& label,
                         int length) {
-    auto* caption = new QLabel(label, parent);
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(length);
-    caption->setBuddy(edit);
-    row->addWidget(caption);
+    row->addWidget(LabelOf(edit, label));
     row->addWidget(edit, 1);
     return edit;
 }
@@ -95,15 +101,13 @@ CodeEditorWindow::CodeEditorWindow(AppContext context, CodeEditorPorts ports, Co
     panel->setObjectName(QStringLiteral("Panel1"));
     auto* header = new QHBoxLayout(panel);
     header->setContentsMargins(0, 0, 0, 0);
-    auto* typeLabel = new QLabel(QStringLiteral("Type"), panel);
     device_ = new QComboBox(panel);
     device_->setObjectName(QStringLiteral("cmbEditDev"));
     device_->setEditable(true);
     device_->lineEdit()->setMaxLength(kDeviceLength);
     for (const std::string& type : context.remoteDb->DeviceTypes)
         device_->addItem(platform::FromCp936(type).trimmed());
-    typeLabel->setBuddy(device_);
-    header->addWidget(typeLabel);
+    header->addWidget(LabelOf(device_, QStringLiteral("Type")));
     header->addWidget(device_);
     brand_ = LabelledEdit(panel, header, "edtEdtBrand", QStringLiteral("Brand"), kNameLength);
     model_ = LabelledEdit(panel, header, "edtEdtModel", QStringLiteral("Model"), kNameLength);

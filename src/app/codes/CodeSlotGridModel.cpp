@@ -2,7 +2,18 @@
 
 namespace app {
 
-CodeSlotGridModel::CodeSlotGridModel() = default;
+namespace {
+
+QStringList Headings() {
+    QStringList headings{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("IR Code")};
+    for (int k = 0; k < CodeSlotGridModel::kValueColumns; ++k)
+        headings << QStringLiteral("Code") + QString::number(k);
+    return headings;
+}
+
+} // namespace
+
+CodeSlotGridModel::CodeSlotGridModel() : HeadedTableModel(Headings()) {}
 
 void CodeSlotGridModel::setPictureMode(bool on, QImage picture) {
     pictureMode_ = on;
@@ -47,10 +58,6 @@ int CodeSlotGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-int CodeSlotGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
-}
-
 QVariant CodeSlotGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !valid(index.row(), index.column()))
         return {};
@@ -88,21 +95,6 @@ Qt::ItemFlags CodeSlotGridModel::flags(const QModelIndex& index) const {
     if (index.column() == NumberColumn || index.column() == ProtocolColumn)
         return base;
     return base | Qt::ItemIsEditable;
-}
-
-QVariant CodeSlotGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
-        return {};
-    switch (section) {
-    case NumberColumn:
-        return QStringLiteral("No.");
-    case NameColumn:
-        return QStringLiteral("Key Name");
-    case ProtocolColumn:
-        return QStringLiteral("IR Code");
-    default:
-        return QStringLiteral("Code%1").arg(section - FirstValueColumn);
-    }
 }
 
 } // namespace app

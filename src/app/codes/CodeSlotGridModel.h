@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "app/shared/HeadedTableModel.h"
+
 #include <QImage>
-#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -12,7 +12,7 @@
 // in picture mode the has-code picture), "Code0" to "Code7".
 namespace app {
 
-class CodeSlotGridModel : public QAbstractTableModel {
+class CodeSlotGridModel : public HeadedTableModel {
 public:
     enum Column { NumberColumn, NameColumn, ProtocolColumn, FirstValueColumn };
     static constexpr int kValueColumns = 8;
@@ -36,11 +36,9 @@ public:
     void swapTexts(int a, int b, int first);
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
     bool valid(int row, int column) const;

@@ -60,7 +60,7 @@ ProtocolSelector::ProtocolSelector(AppContext context, QWidget* parent)
     preview_ = new WaveformView(this);
     preview_->setObjectName(QStringLiteral("WaveShow1"));
     preview_->setMinimumHeight(130);
-    preview_->Model().Title = QStringLiteral("Protocol view");
+    preview_->SetTitle(QStringLiteral("Protocol view"));
     preview_->Model().IsFromTreeView = true;
     scrollBar_ = new WaveScrollBar(this);
     scrollBar_->setObjectName(QStringLiteral("ScrollBar1"));

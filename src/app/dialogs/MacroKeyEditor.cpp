@@ -51,7 +51,8 @@ MacroKeyEditor::MacroKeyEditor(CodeSet& codes, int macroKey, QWidget* parent)
     put_ = StepButton(this, "SpeedButton1", QStringLiteral(">"), QStringLiteral("Put the key into the step"));
     up_ = StepButton(this, "SpeedButton3", QStringLiteral("\u25B2"), QStringLiteral("Move the step up"));
     down_ = StepButton(this, "SpeedButton4", QStringLiteral("\u25BC"), QStringLiteral("Move the step down"));
-    auto* clear = StepButton(this, "SpeedButton5", QStringLiteral("X"), QStringLiteral("Clear all steps"));
+    auto* clear =
+        StepButton(this, "SpeedButton5", QStringLiteral("\u2715"), QStringLiteral("Clear all steps"));
     auto* stepButtons = new QVBoxLayout;
     stepButtons->addStretch();
     for (QToolButton* button : {put_, up_, down_, clear})

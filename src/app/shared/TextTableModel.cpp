@@ -3,7 +3,7 @@
 namespace app {
 
 TextTableModel::TextTableModel(QStringList headings, QObject* parent)
-    : QAbstractTableModel(parent), headings_(std::move(headings)) {}
+    : HeadedTableModel(std::move(headings), parent) {}
 
 void TextTableModel::setRows(std::vector<QStringList> rows) {
     beginResetModel();
@@ -21,20 +21,10 @@ int TextTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-int TextTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(headings_.size());
-}
-
 QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
     return text(index.row(), index.column());
-}
-
-QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return headings_.value(section);
 }
 
 } // namespace app

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QStringList>
+#include "app/shared/HeadedTableModel.h"
 
 #include <vector>
 
@@ -9,7 +8,7 @@
 // whose rows the logic fills whole.
 namespace app {
 
-class TextTableModel : public QAbstractTableModel {
+class TextTableModel : public HeadedTableModel {
 public:
     explicit TextTableModel(QStringList headings, QObject* parent = nullptr);
 
@@ -20,12 +19,9 @@ public:
     QString text(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QStringList headings_;
     std::vector<QStringList> rows_;
 };
 

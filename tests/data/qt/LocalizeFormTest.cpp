@@ -16,6 +16,17 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+// A widget of the program's own that publishes a text, as the waveform view
+// publishes its title.
+class TitledView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Title MEMBER title)
+
+public:
+    using QWidget::QWidget;
+    QString title = "Old";
+};
+
 // A small form with the kinds of widgets the program's forms translate.
 struct TestForm {
     QWidget form;
@@ -28,6 +39,7 @@ struct TestForm {
     QTableWidget* grid = new QTableWidget(2, 3, &form);
     QTabWidget* tabs = new QTabWidget(&form);
     QWidget* page = new QWidget;
+    TitledView* view = new TitledView(&form);
 
     TestForm() {
         form.setObjectName("frmTest");
@@ -39,6 +51,7 @@ struct TestForm {
         edit->setObjectName("Edit1");
         grid->setObjectName("tsGrid1");
         page->setObjectName("TabSheet1");
+        view->setObjectName("View1");
         tabs->addTab(new QWidget, "First");
         tabs->addTab(page, "Second");
         list->addItems({"a", "b", "c", "d"});
@@ -90,6 +103,8 @@ private slots:
                  "Label1.Color=255\r\n"
                  "Width=321\r\n"
                  "Edit1.Left=abc\r\n"
+                 "View1.Title=Shown\r\n"
+                 "Label1.objectName=Renamed\r\n"
                  "[1_frmTest]\r\n"
                  "Label1.Caption=Hallo\r\n");
         TestForm f;
@@ -114,6 +129,8 @@ private slots:
         QCOMPARE(f.grid->horizontalHeaderItem(0)->text(), QString("A"));
         QCOMPARE(f.grid->horizontalHeaderItem(2)->text(), QString("C"));
         QCOMPARE(f.form.width(), 321);
+        QCOMPARE(f.view->title, QString("Shown"));
+        QCOMPARE(f.label->objectName(), QString("Label1")); // Qt's own properties are no texts
     }
 
     void appliesOtherLanguagesOnceEach() {
