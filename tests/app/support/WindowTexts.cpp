@@ -1,5 +1,7 @@
 #include "app/support/WindowTexts.h"
 
+#include "widgets/TextTabStrip.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -8,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -88,6 +91,26 @@ void AddGridHeadings(TextCollector& texts) {
     }
 }
 
+// The tabs of a bar or strip that is not a tab widget's own, one by one
+// ("name.Tabs[n]").
+void AddTabs(TextCollector& texts, const QObject* owner, const QStringList& tabs) {
+    for (int i = 0; i < tabs.size(); ++i)
+        texts.add(owner, QStringLiteral(".Tabs[%1]").arg(i + 1), tabs[i]);
+}
+
+void AddTabStrips(TextCollector& texts) {
+    for (QTabBar* bar : texts.on<QTabBar>()) {
+        if (qobject_cast<QTabWidget*>(bar->parent()))
+            continue;
+        QStringList tabs;
+        for (int i = 0; i < bar->count(); ++i)
+            tabs << bar->tabText(i);
+        AddTabs(texts, bar, tabs);
+    }
+    for (TextTabStrip* strip : texts.on<TextTabStrip>())
+        AddTabs(texts, strip, strip->tabs());
+}
+
 } // namespace
 
 std::map<QString, QString> VisibleTexts(QWidget& window) {
@@ -109,6 +132,7 @@ std::map<QString, QString> VisibleTexts(QWidget& window) {
     for (QTabWidget* tabs : texts.on<QTabWidget>())
         for (int i = 0; i < tabs->count(); ++i)
             texts.add(tabs->widget(i), QStringLiteral(".Caption"), tabs->tabText(i));
+    AddTabStrips(texts);
     AddGridHeadings(texts);
     return texts.texts();
 }

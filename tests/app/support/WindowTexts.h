@@ -14,11 +14,11 @@ class QWidget;
 namespace apptest {
 
 // The visible texts of a window by the object that shows them: labels,
-// buttons, group boxes, tabs, menu titles, menu items, hints and the headings
-// of its grids ("grid.COL[n]"). A text shown by an object without a name,
-// which the language files cannot reach, is listed as "unnamed <class> <n>".
-// Texts without a letter (numbers, signs) are left out: no language changes
-// them.
+// buttons, group boxes, tabs (those of a bare tab bar or strip as
+// "name.Tabs[n]"), menu titles, menu items, hints and the headings of its grids
+// ("grid.COL[n]"). A text shown by an object without a name, which the
+// language files cannot reach, is listed as "unnamed <class> <n>". Texts
+// without a letter (numbers, signs) are left out: no language changes them.
 std::map<QString, QString> VisibleTexts(QWidget& window);
 
 // The texts of `make`'s window, made anew in each language but the first, that

@@ -11,27 +11,18 @@
 
 #include "data/CodeLibrary.h"
 #include "support/ScopedAppPath.h"
-#include "widgets/TextTabStrip.h"
 
 #include <QListView>
 #include <QPushButton>
-#include <QTabBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
 
-// The texts of the browser that are no widget's own text: the tabs of the
-// search panel and of the database tab strip, and the all-types items of the
-// type lists.
+// The texts of the browser that are no widget's own text: the all-types
+// items of the type lists.
 void AddListedTexts(app::CodeBrowserWindow& browser, std::map<QString, QString>& texts) {
-    const QTabBar* searchTabs = browser.findChild<QTabBar*>(QStringLiteral("tcCodeSearchTabs"));
-    for (int tab = 0; tab < searchTabs->count(); ++tab)
-        texts[QStringLiteral("tcCodeSearchTabs.Tabs[%1]").arg(tab + 1)] = searchTabs->tabText(tab);
     const QWidget* panel = browser.codeListPanel(); // wherever it is docked
-    const QStringList pages = panel->findChild<TextTabStrip*>(QStringLiteral("tabDatabase"))->tabs();
-    for (int tab = 0; tab < pages.size(); ++tab)
-        texts[QStringLiteral("tabDatabase.Tabs[%1]").arg(tab + 1)] = pages[tab];
     for (const char* list : {"CheckListBox1", "CheckListBox2", "CheckListBox3"}) {
         const QAbstractItemModel* types = panel->findChild<QListView*>(QLatin1String(list))->model();
         texts[QLatin1String(list) + QStringLiteral(".Items[1]")] = types->index(0, 0).data().toString();
@@ -126,8 +117,9 @@ private slots:
 
     void everyTextOfTheBrowserIsTranslated() {
         const std::map<QString, QString> first = BrowserTexts(*makeBrowser());
-        QVERIFY(first.count(QStringLiteral("tsGrid2.COL[1]")) &&
-                first.count(QStringLiteral("labLogin.Caption")));
+        for (const char* shown :
+             {"tsGrid2.COL[1]", "labLogin.Caption", "tcCodeSearchTabs.Tabs[1]", "tabDatabase.Tabs[1]"})
+            QVERIFY2(first.count(QLatin1String(shown)), shown);
         QStringList untranslated;
         for (int language = 2; language <= texts_.languageCount(); ++language) {
             texts_.setCurrentLanguage(language);
