@@ -382,8 +382,10 @@ void CodeBrowserWindow::applyLanguage() {
     LocalizeForm(this);
     if (!isAncestorOf(panel_))
         LocalizeForm(panel_);
-    if (search_)
+    if (search_) {
         LocalizeForm(search_);
+        search_->languageChanged();
+    }
     for (PageControls& c : pages_)
         if (c.menu) {
             c.gridHint = c.grid->toolTip();

@@ -39,6 +39,7 @@ public:
     void showGuideConnected(bool connected) override;
     void showKeyFilter(bool checked, bool enabled) override;
     void refreshResults() override;
+    void languageChanged() override { logic_.LanguageChanged(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

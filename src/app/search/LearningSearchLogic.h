@@ -60,6 +60,8 @@ public:
     // Connected: the guide asks for the active key; else it says what is missing
     // (the USB remote for a USB model, else the USB device), in red.
     void UpdateGuide(bool connected);
+    // The language changed: the guide is told again in the new one.
+    void LanguageChanged() { UpdateGuide(connected()); }
     // The user pressed a key of the picture (it is now the active key).
     void KeyPressed();
     // A double click on the picture unmarks the active key when it is marked.

@@ -44,6 +44,10 @@ public:
     // unless a search does otherwise.
     virtual void refreshResults();
 
+    // The search was translated anew; what it shows from the language texts
+    // follows the new language.
+    virtual void languageChanged() {}
+
     // One of the search's handlers runs (its wait box or a device send lets
     // events through): it must not be deleted now.
     virtual bool busy() const { return false; }

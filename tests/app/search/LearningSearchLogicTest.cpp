@@ -237,6 +237,9 @@ TEST(LearningSearch, WithoutADeviceTheGuideNamesWhatIsMissingAndTheExitReportOnl
             search.logic->FormShow();
             EXPECT_EQ(search.guide, FakeTexts::DefaultText(usbModel ? 67 : 6));
             EXPECT_EQ(search.guideConnected, false);
+            search.texts.texts[usbModel ? 67 : 6] = QStringLiteral("in another language");
+            search.logic->LanguageChanged();
+            EXPECT_EQ(search.guide, QStringLiteral("in another language"));
             EXPECT_FALSE(device.learning);
             device.open = true;
             device.plug(true);

@@ -14,6 +14,7 @@
 
 #include <QListView>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -63,11 +64,12 @@ class BrowserWindowTextsTest : public QObject {
     }
 
     // The browser as the program shows it: its panel docked in `host`, the
-    // search panel open on the key search.
-    std::unique_ptr<app::CodeBrowserWindow> makeDockedBrowser(QWidget& host) {
+    // search panel open on the search of tab `searchTab`.
+    std::unique_ptr<app::CodeBrowserWindow> makeDockedBrowser(QWidget& host, int searchTab = 0) {
         std::unique_ptr<app::CodeBrowserWindow> browser = makeBrowser();
         host.layout()->addWidget(browser->codeListPanel());
         browser->searchPanel().btnOpenSearchClick();
+        browser->findChild<QTabBar*>(QStringLiteral("tcCodeSearchTabs"))->setCurrentIndex(searchTab);
         return browser;
     }
 
@@ -144,27 +146,34 @@ private slots:
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
     }
 
+    // Each search open in turn, its texts from the language texts among them
+    // (the learning search's guide).
     void aLanguageSwitchedAndBackGivesEachLanguagesTexts() {
-        QWidget host; // the main window the panel is docked in
-        new QVBoxLayout(&host);
-        std::unique_ptr<app::CodeBrowserWindow> browser = makeDockedBrowser(host);
-        QVERIFY(browser->embeddedSearch() != nullptr);
-        const std::map<QString, QString> first = BrowserTexts(*browser);
-        QVERIFY(first.count(QStringLiteral("pnlCodeList/CheckBox1.Caption")) &&
-                first.count(QStringLiteral("CheckBox1.Caption"))); // the panel's and the key search's
-        for (int language = 2; language <= texts_.languageCount(); ++language) {
-            texts_.setCurrentLanguage(language);
-            QWidget madeHost;
-            new QVBoxLayout(&madeHost);
-            const std::map<QString, QString> made = BrowserTexts(*makeDockedBrowser(madeHost));
+        for (int searchTab = 0; searchTab < 3; ++searchTab) {
+            QWidget host; // the main window the panel is docked in
+            new QVBoxLayout(&host);
+            std::unique_ptr<app::CodeBrowserWindow> browser = makeDockedBrowser(host, searchTab);
+            host.show();
+            browser->show(); // the learning search tells its guide when shown
+            QVERIFY(browser->embeddedSearch() != nullptr);
+            const std::map<QString, QString> first = BrowserTexts(*browser);
+            QVERIFY(first.count(QStringLiteral("pnlCodeList/CheckBox1.Caption")));
+            for (int language = 2; language <= texts_.languageCount(); ++language) {
+                texts_.setCurrentLanguage(language);
+                QWidget madeHost;
+                new QVBoxLayout(&madeHost);
+                const std::unique_ptr<app::CodeBrowserWindow> made = makeDockedBrowser(madeHost, searchTab);
+                madeHost.show();
+                made->show();
+                browser->applyLanguage();
+                const QStringList differences = Differences(BrowserTexts(*browser), BrowserTexts(*made));
+                QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+            }
+            texts_.setCurrentLanguage(1);
             browser->applyLanguage();
-            const QStringList differences = Differences(BrowserTexts(*browser), made);
+            const QStringList differences = Differences(BrowserTexts(*browser), first);
             QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
         }
-        texts_.setCurrentLanguage(1);
-        browser->applyLanguage();
-        const QStringList differences = Differences(BrowserTexts(*browser), first);
-        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
     }
 };
 
