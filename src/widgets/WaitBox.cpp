@@ -2,6 +2,8 @@
 
 #include "widgets/ClassicColors.h"
 
+#include "data/LanguageTexts.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
@@ -56,6 +58,10 @@ void WaitBox::centreOverMainWindow() {
 }
 
 void WaitBox::showMessage(const QString& text) {
+    // The box lives as long as the program: each time it appears its caption
+    // is that of the language chosen by then.
+    if (!isVisible())
+        LocalizeForm(this);
     label_->setText(text);
     if (!isVisible()) {
         centreOverMainWindow();

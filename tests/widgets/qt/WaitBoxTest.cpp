@@ -70,6 +70,7 @@ private slots:
         QVERIFY(sil.open(QIODevice::WriteOnly));
         sil.write("\xEF\xBB\xBF[1_frmmsg]\r\nCaption=提示\r\nLabel1.Caption=请稍候……\r\n");
         sil.close();
+        const QString savedAppPath = AppPath;
         AppPath = dir.path() + "/";
         CurLanguage = 2;
 
@@ -77,6 +78,15 @@ private slots:
         LocalizeForm(&box);
         QCOMPARE(box.windowTitle(), QString("提示"));
         QCOMPARE(box.text(), QString("请稍候……"));
+
+        // Shown in the language chosen since, with the caller's text.
+        box.setWindowTitle("Infomation");
+        box.showMessage("Searching...");
+        QCOMPARE(box.windowTitle(), QString("提示"));
+        QCOMPARE(box.text(), QString("Searching..."));
+        box.hideMessage();
+        CurLanguage = 1;
+        AppPath = savedAppPath;
     }
 };
 

@@ -22,6 +22,7 @@
 #include "app/online/UpdateDialog.h"
 #include "app/support/FakeSecretStore.h"
 #include "app/support/WindowTexts.h"
+#include "widgets/WaitBox.h"
 
 #include <QDir>
 #include <QMenu>
@@ -209,6 +210,13 @@ private slots:
             return std::make_unique<app::ShareDownloadDialog>(app::ShareDownloadLogic::Ports{texts_, share},
                                                               app::ShareDownloadMode::List, QString());
         });
+        untranslated += apptest::UntranslatedTexts(texts_,
+                                                   [] {
+                                                       auto box = std::make_unique<WaitBox>();
+                                                       box->showMessage(QStringLiteral("Searching..."));
+                                                       return box;
+                                                   },
+                                                   {"Label1.Caption"}); // the caller's text
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
     }
 
