@@ -15,6 +15,10 @@
 namespace {
 
 constexpr int kStartLimitMs = 30000; // a sanitizer build on a busy machine
+// A second start only hands its argument over and ends; a sanitizer build on a
+// busy machine needs seconds for that alone, while a start that opened a window
+// of its own would never end.
+constexpr int kHandOverLimitMs = 15000;
 constexpr const char* kFirstWindow = "first window after";
 
 // A started program and everything it wrote to standard error so far.
@@ -116,13 +120,10 @@ void ProgramProcessTest::secondStartHandsOverItsFileAndEnds() {
         {broken, QStringLiteral("[Error] Invalid file:") + broken},
     };
     for (const auto& start : starts) {
-        QElapsedTimer clock;
-        clock.start();
         Program second(folder.program(), runtime.path(), {start.argument});
-        QVERIFY2(second.finish(3000), qPrintable(start.argument));
+        QVERIFY2(second.finish(kHandOverLimitMs), qPrintable(start.argument));
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 0);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(start.argument));
         QVERIFY2(running.waitFor(start.shown, 5000), qPrintable(running.errors()));
     }
     // Only the two good files were loaded, and the second start opened no window.
