@@ -5,25 +5,29 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace {
 
+constexpr int MostRepetitions = std::numeric_limits<std::uint8_t>::max();
+
 // Compares the merged runs of an encoding with the signal from `start` (moved
 // to where this comparison ends), then their lengths.
-int CompareEncodedRuns(ProtocolEngine& engine, const DurationList& runs, const SignalToDecode& signal,
-                       bool hasRepeat, int& start) {
+int CompareEncodedRuns(const DurationList& runs, const SignalToDecode& signal, bool hasRepeat, int& start,
+                       int& matchIndex) {
     int result = 0;
     if (signal.Carrier) {
-        result =
-            CompareDurations(runs, signal.Wave, start, signal.SpaceTol, signal.MarkTol, engine.MatchIndex);
+        result = CompareDurations(runs, signal.Wave, start, signal.SpaceTol, signal.MarkTol, matchIndex);
         if (result > 0)
             result = CompareTotal(runs, signal.Wave, signal.WaveTol);
         start = LastIndex(runs);
     } else {
         DurationList periods;
         PairPeriods(runs, periods);
-        result = CompareDurationsAt(periods, signal.Pairs, start, signal.SpaceTol, engine.MatchIndex);
+        result = CompareDurationsAt(periods, signal.Pairs, start, signal.SpaceTol, matchIndex);
         if (result > 0)
             result = CompareTotal(runs, signal.Wave, signal.WaveTol);
         start = LastIndex(periods) - 1;
@@ -34,23 +38,43 @@ int CompareEncodedRuns(ProtocolEngine& engine, const DurationList& runs, const S
                           signal.MarkTol);
 }
 
-// The runs of the engine's output up to the end of the frame after which a
-// learned signal of `length` runs (its final space not recorded) ends; empty
-// when the signal ends inside a frame.
-DurationList RunsUpToFrameEndingAt(const ProtocolEngine& engine, int length) {
-    for (int k = 0; k < engine.LabelCount; ++k) {
-        const WaveLabel& label = engine.Labels[static_cast<std::size_t>(k)];
-        if (label.Level != 0 || label.End < label.Start)
-            continue;
-        DurationList runs;
-        MergeRuns(engine.Durations, label.End + 1, runs);
-        const int covered = LastIndexAdjusted(runs);
-        if (covered == length)
-            return runs;
-        if (covered > length)
-            break;
+// The last run a learner recorded before it stopped: as sent, or cut short.
+bool AsSentOrCutShort(std::int32_t measured, std::int32_t reference, float spaceTol, float markTol) {
+    if (WithinTolerance(measured, reference, spaceTol, markTol))
+        return true;
+    const bool sameKind = (measured > 0 && reference > 0) || (measured < 0 && reference < 0);
+    return sameKind && std::llabs(std::int64_t{measured}) < std::llabs(std::int64_t{reference});
+}
+
+// Whether `measured` is a prefix of `reference` from `from` on: every entry
+// but its last within tolerance, the last as sent or cut short.
+bool IsCutPrefix(const DurationList& reference, const DurationList& measured, int from, float spaceTol,
+                 float markTol) {
+    const int last = LastIndex(measured);
+    if (last < 0 || last >= static_cast<int>(reference.size()))
+        return false;
+    for (int i = std::max(from, 0); i < last; ++i)
+        if (!WithinTolerance(measured[static_cast<std::size_t>(i)], reference[static_cast<std::size_t>(i)],
+                             spaceTol, markTol))
+            return false;
+    return AsSentOrCutShort(measured.back(), reference[static_cast<std::size_t>(last)], spaceTol, markTol);
+}
+
+// A signal that ends inside the encoded runs, at least one run short of its
+// end (CompareLengths: too short), cut short by its learner: a prefix of them
+// from `from` on.
+bool CaptureCutShort(const DurationList& runs, const SignalToDecode& signal, int from) {
+    if (signal.Carrier) {
+        if (LastIndexAdjusted(runs) <= static_cast<int>(signal.Wave.size()))
+            return false;
+        return IsCutPrefix(runs, signal.Wave, from, signal.SpaceTol, signal.MarkTol) &&
+               CompareTotal(runs, signal.Wave, signal.WaveTol) > 0;
     }
-    return {};
+    DurationList periods;
+    PairPeriods(runs, periods);
+    if (periods.size() <= signal.Pairs.size() + 1)
+        return false;
+    return IsCutPrefix(periods, signal.Pairs, from, signal.SpaceTol, signal.SpaceTol);
 }
 
 // The longest space among runs [first, end).
@@ -61,21 +85,55 @@ std::int64_t LongestSpace(const DurationList& runs, int first, int end) {
     return longest;
 }
 
-// Fits one gap, `duration` in the engine's output, whose run `encoded` meets
-// the learned space `learned`.
-bool FitGap(std::int32_t& duration, std::int32_t encoded, std::int32_t learned, std::int64_t longestBefore,
-            float spaceTol, float markTol) {
-    if (encoded >= 0 || learned >= 0 || WithinTolerance(learned, encoded, spaceTol, markTol))
+// The time of runs [first, end).
+std::int64_t TimeOfRuns(const DurationList& runs, int first, int end) {
+    std::int64_t time = 0;
+    for (int i = std::max(first, 0); i < end; ++i)
+        time += std::llabs(std::int64_t{runs[static_cast<std::size_t>(i)]});
+    return time;
+}
+
+// A gap of the encoding, with what the frame it ends tells about it.
+struct GapToFit {
+    std::int32_t Encoded;       // the run the gap lies in
+    std::int32_t Learned;       // the learned run at its place
+    std::int64_t LongestBefore; // the longest space of the frame before the gap
+    std::int64_t FrameTime;     // the frame's time up to the end of the gap
+    // The time of the frame's runs before the gap, as sent and as learned.
+    std::int64_t EncodedBefore;
+    std::int64_t LearnedBefore;
+};
+
+// How far the learned time of a frame may lie from the encoded one for a
+// longer gap after it to be a later frame: a frame whose every run is within
+// a wide tolerance but whose time is not (a frame of another remote in the
+// format's shape) is not taken as sent later.
+constexpr double FrameTimeTolerance = 0.1;
+
+// Fits one gap, `duration` in the encoding: the learned space at its place is
+// shorter, yet still ends a frame, or, after a frame of the encoded time, at
+// most LaterFrameShare of the frame's time longer.
+bool FitGap(std::int32_t& duration, const GapToFit& gap, float spaceTol, float markTol) {
+    if (gap.Encoded >= 0 || gap.Learned >= 0 || WithinTolerance(gap.Learned, gap.Encoded, spaceTol, markTol))
         return false;
-    const std::int64_t gap = -std::int64_t{encoded};
-    const std::int64_t shorter = -std::int64_t{learned};
-    const std::int64_t band = platform::RoundHalfEvenToInt64(
-        spaceTol >= 1.0f ? static_cast<double>(spaceTol)
-                         : static_cast<double>(longestBefore) * static_cast<double>(spaceTol));
-    if (shorter >= gap || shorter <= longestBefore + band)
-        return false;
-    const std::int64_t fitted = std::int64_t{duration} + (gap - shorter);
-    if (fitted >= 0)
+    const std::int64_t encoded = -std::int64_t{gap.Encoded};
+    const std::int64_t learned = -std::int64_t{gap.Learned};
+    if (learned > encoded) {
+        const auto share = [](double fraction, std::int64_t time) {
+            return platform::RoundHalfEvenToInt64(fraction * static_cast<double>(time));
+        };
+        if (learned - encoded > share(LaterFrameShare, gap.FrameTime) ||
+            std::llabs(gap.LearnedBefore - gap.EncodedBefore) > share(FrameTimeTolerance, gap.EncodedBefore))
+            return false;
+    } else {
+        const std::int64_t band = platform::RoundHalfEvenToInt64(
+            spaceTol >= 1.0f ? static_cast<double>(spaceTol)
+                             : static_cast<double>(gap.LongestBefore) * static_cast<double>(spaceTol));
+        if (learned <= gap.LongestBefore + band)
+            return false;
+    }
+    const std::int64_t fitted = std::int64_t{duration} + (encoded - learned);
+    if (fitted >= 0 || fitted < std::numeric_limits<std::int32_t>::min())
         return false;
     duration = static_cast<std::int32_t>(fitted);
     return true;
@@ -107,39 +165,36 @@ int CompareLengths(const DurationList& encodedRuns, const DurationList& wave, co
     return ProtocolEngine::DecodeMatched;
 }
 
+int CompareEncoding(const EncodedFrames& encoded, const SignalToDecode& signal, bool hasRepeat, int& start,
+                    int& matchIndex) {
+    DurationList runs;
+    MergeRuns(encoded.Durations, encoded.Count, runs);
+    const int from = start;
+    int result = CompareEncodedRuns(runs, signal, hasRepeat, start, matchIndex);
+    if (result >= 0)
+        return result;
+    if (signal.Carrier && FitGapsToSignal(encoded, runs, signal.Wave, signal.SpaceTol, signal.MarkTol)) {
+        runs.clear();
+        MergeRuns(encoded.Durations, encoded.Count, runs);
+        start = from;
+        result = CompareEncodedRuns(runs, signal, hasRepeat, start, matchIndex);
+        if (result >= 0)
+            return result;
+    }
+    return CaptureCutShort(runs, signal, from) ? ProtocolEngine::DecodeMatched : result;
+}
+
 int CompareRepetitions(ProtocolEngine& engine, const SignalToDecode& signal, int repeatCount, bool hasRepeat,
                        int& start) {
     engine.FrameRepeat = static_cast<std::uint8_t>(repeatCount);
     engine.Encode();
-    DurationList runs;
-    MergeRuns(engine.Durations, engine.DurationCount, runs);
-    const int from = start;
-    int result = CompareEncodedRuns(engine, runs, signal, hasRepeat, start);
-    if (result >= 0 || !signal.Carrier)
-        return result;
-    if (FitGapsToSignal(engine, runs, signal.Wave, signal.SpaceTol, signal.MarkTol)) {
-        runs.clear();
-        MergeRuns(engine.Durations, engine.DurationCount, runs);
-        start = from;
-        result = CompareEncodedRuns(engine, runs, signal, hasRepeat, start);
-        if (result >= 0)
-            return result;
-    }
-    const int learned = static_cast<int>(signal.Wave.size());
-    if (LastIndexAdjusted(runs) <= learned)
-        return result;
-    const DurationList upToFrame = RunsUpToFrameEndingAt(engine, learned);
-    if (upToFrame.empty())
-        return result;
-    int cutStart = from;
-    const int cut = CompareEncodedRuns(engine, upToFrame, signal, hasRepeat, cutStart);
-    return cut == ProtocolEngine::DecodeMatched ? cut : result;
+    return CompareEncoding({engine.Durations, engine.DurationCount, engine.FrameGaps}, signal, hasRepeat,
+                           start, engine.MatchIndex);
 }
 
 int CheckLaterRepetitions(ProtocolEngine& engine, const SignalToDecode& signal, int tried, int start) {
-    constexpr int mostRepetitions = std::numeric_limits<std::uint8_t>::max();
     int result = ProtocolEngine::DecodeSignalRunsOn;
-    for (int count = tried + 1; count <= mostRepetitions && result == ProtocolEngine::DecodeSignalRunsOn;
+    for (int count = tried + 1; count <= MostRepetitions && result == ProtocolEngine::DecodeSignalRunsOn;
          ++count)
         result = CompareRepetitions(engine, signal, count, true, start);
     engine.FrameRepeat = static_cast<std::uint8_t>(tried);
@@ -147,22 +202,52 @@ int CheckLaterRepetitions(ProtocolEngine& engine, const SignalToDecode& signal, 
     return result;
 }
 
-bool FitGapsToSignal(ProtocolEngine& engine, const DurationList& runs, const DurationList& wave,
+int CheckRepeatedPasses(ProtocolEngine& engine, const SignalToDecode& signal) {
+    engine.FrameRepeat = 1;
+    engine.Encode();
+    const int length = engine.DurationCount;
+    if (length <= 0)
+        return ProtocolEngine::DecodeSignalTooShort;
+    const DurationList pass(engine.Durations.begin(), engine.Durations.begin() + length);
+    std::vector<int> passGaps;
+    std::ranges::copy_if(engine.FrameGaps, std::back_inserter(passGaps),
+                         [&](int gap) { return gap < length; });
+    DurationList sent = pass;
+    std::vector<int> gaps = passGaps;
+    int start = 0;
+    int result = ProtocolEngine::DecodeSignalRunsOn;
+    for (int passes = 2; passes <= MostRepetitions && result == ProtocolEngine::DecodeSignalRunsOn;
+         ++passes) {
+        const int offset = static_cast<int>(sent.size());
+        sent.insert(sent.end(), pass.begin(), pass.end());
+        for (const int gap : passGaps)
+            gaps.push_back(offset + gap);
+        result = CompareEncoding({sent, static_cast<int>(sent.size()), gaps}, signal, true, start,
+                                 engine.MatchIndex);
+    }
+    return result;
+}
+
+bool FitGapsToSignal(const EncodedFrames& encoded, const DurationList& runs, const DurationList& wave,
                      float spaceTol, float markTol) {
-    if (engine.DurationCount <= 0)
+    if (encoded.Count <= 0)
         return false;
+    const DurationList& durations = encoded.Durations;
     const int last = std::min(LastIndex(runs), LastIndex(wave));
     bool fitted = false;
-    // Walks the output once, following the run each gap lies in.
+    // Walks the durations once, following the run each gap lies in and the
+    // time of the frame it ends.
     int position = 0;
     int run = 0;
-    bool mark = engine.Durations[0] > 0;
+    bool mark = durations[0] > 0;
     int frameFirstRun = 0;
-    for (const int gap : engine.FrameGaps) {
-        if (gap >= engine.DurationCount)
+    std::int64_t frameTime = std::llabs(std::int64_t{durations[0]});
+    for (const int gap : encoded.Gaps) {
+        if (gap >= encoded.Count)
             break;
         for (; position < gap; ++position) {
-            const std::int32_t next = engine.Durations[static_cast<std::size_t>(position) + 1];
+            const std::int32_t next = durations[static_cast<std::size_t>(position) + 1];
+            frameTime += std::llabs(std::int64_t{next});
             if (!(mark ? next > 0 : next < 0)) {
                 ++run;
                 mark = !mark;
@@ -171,10 +256,22 @@ bool FitGapsToSignal(ProtocolEngine& engine, const DurationList& runs, const Dur
         if (run > last)
             break;
         const auto at = static_cast<std::size_t>(run);
-        if (FitGap(engine.Durations[static_cast<std::size_t>(gap)], runs[at], wave[at],
-                   LongestSpace(runs, frameFirstRun, run), spaceTol, markTol))
+        const GapToFit toFit{runs[at],
+                             wave[at],
+                             LongestSpace(runs, frameFirstRun, run),
+                             frameTime,
+                             TimeOfRuns(runs, frameFirstRun, run),
+                             TimeOfRuns(wave, frameFirstRun, run)};
+        if (FitGap(encoded.Durations[static_cast<std::size_t>(gap)], toFit, spaceTol, markTol))
             fitted = true;
         frameFirstRun = run + 1;
+        frameTime = 0;
     }
     return fitted;
+}
+
+bool FitGapsToSignal(ProtocolEngine& engine, const DurationList& runs, const DurationList& wave,
+                     float spaceTol, float markTol) {
+    return FitGapsToSignal({engine.Durations, engine.DurationCount, engine.FrameGaps}, runs, wave, spaceTol,
+                           markTol);
 }

@@ -29,6 +29,17 @@ bool IsSearchedField(const ProtocolEngine::FrameToSend& frame, const ProtocolEng
            content.IsParameter() != 0;
 }
 
+// What a signal that runs on after `tried` repetitions of the group holds:
+// further repetitions (CheckLaterRepetitions), or, for a format with frames
+// before its group, its first pass sent again (CheckRepeatedPasses).
+int CheckLaterFrames(ProtocolEngine& engine, const SignalToDecode& signal, const DecodePass& pass, int tried,
+                     int start) {
+    const int result = CheckLaterRepetitions(engine, signal, tried, start);
+    if (result >= 0 || !pass.BeginsBeforeRepeatGroup())
+        return result;
+    return CheckRepeatedPasses(engine, signal);
+}
+
 // A learned signal that begins with a mark, tried again with the format's
 // leading space put in front. What follows the first repetition must repeat
 // it as on the first try.
@@ -43,17 +54,21 @@ int RetryWithLeadSpace(ProtocolEngine& engine, const SignalToDecode& signal, std
         return result;
     const SignalToDecode withLeadSpace{shifted,        signal.Pairs,   signal.SpaceTol,
                                        signal.MarkTol, signal.WaveTol, signal.Carrier};
-    return CheckLaterRepetitions(engine, withLeadSpace, 1, 0);
+    return CheckLaterFrames(engine, withLeadSpace, retry, 1, 0);
 }
 
 // A first try that matched every frame before the repeat group and failed in
 // the group may have met a signal holding those frames alone (a short key
 // press, a capture that stopped): they are decoded again without the group,
-// and count only when the signal ends where they do.
-int DecodeWithoutRepeatGroup(DecodePass& pass, std::vector<FormatParam>& params, int failure) {
+// and count only when the signal ends where they do, or goes on with the
+// group as the format sends it up to where the learner stopped.
+int DecodeWithoutRepeatGroup(ProtocolEngine& engine, const SignalToDecode& signal, DecodePass& pass,
+                             std::vector<FormatParam>& params, int failure) {
     params.clear();
-    return pass.RunWithoutRepeatGroup() == ProtocolEngine::DecodeMatched ? ProtocolEngine::DecodeMatched
-                                                                         : failure;
+    int result = pass.RunWithoutRepeatGroup();
+    if (result == ProtocolEngine::DecodeSignalRunsOn)
+        result = CheckLaterRepetitions(engine, signal, 0, 0);
+    return result >= 0 ? result : failure;
 }
 
 } // namespace
@@ -87,6 +102,10 @@ int DecodePass::RunWithoutRepeatGroup() {
     if (!Begin(1, true))
         return ProtocolEngine::DecodeBadFormat;
     return DecodeFrames();
+}
+
+bool DecodePass::BeginsBeforeRepeatGroup() const {
+    return HasRepeat && !plans_.empty() && !IsRepeatFrame(*plans_.front().Frame.Frame);
 }
 
 bool DecodePass::StoppedAtRepeatGroup() const {
@@ -727,13 +746,16 @@ bool ProtocolEngine::Decode(const DurationList& Wave, const DurationList& Merged
     int start = 0;
     int result = DecodeSignalTooShort;
     bool stoppedAtRepeatGroup = false;
+    bool firstPassRunsOn = false;
     int tried = 0;
     for (int i = 1; i <= MaxFrameTries; ++i) {
         tried = i;
         result = i == 1 || pass.HasTail ? pass.Run(i)
                                         : CompareRepetitions(*this, signal, i, pass.HasRepeat, start);
-        if (i == 1)
+        if (i == 1) {
             stoppedAtRepeatGroup = result < 0 && pass.StoppedAtRepeatGroup();
+            firstPassRunsOn = result == DecodeSignalRunsOn;
+        }
         if (!pass.HasRepeat || result == DecodeMatched)
             break;
         if (result > 0)
@@ -746,10 +768,14 @@ bool ProtocolEngine::Decode(const DurationList& Wave, const DurationList& Merged
             result = DecodeMatched;
     }
     if (result == DecodeSignalRunsOn && !pass.HasTail)
-        result = CheckLaterRepetitions(*this, signal, tried, start);
+        result = CheckLaterFrames(*this, signal, pass, tried, start);
+    else if (result < 0 && firstPassRunsOn && !pass.HasTail && pass.BeginsBeforeRepeatGroup())
+        // A later try met frames that do not repeat the group: they may be
+        // the first pass sent again.
+        result = CheckRepeatedPasses(*this, signal);
     if (result < 0 && HasCarrier && HasLeadSpace)
         result = RetryWithLeadSpace(*this, signal, LeadSpace, Params);
     if (result < 0 && stoppedAtRepeatGroup)
-        result = DecodeWithoutRepeatGroup(pass, Params, result);
+        result = DecodeWithoutRepeatGroup(*this, signal, pass, Params, result);
     return result >= 0;
 }

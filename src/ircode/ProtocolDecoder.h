@@ -84,6 +84,9 @@ public:
     // frames do not tell (no parameter of its own), so that they alone give
     // the whole code.
     bool StoppedAtRepeatGroup() const;
+    // Whether the format has frames before its repeat group, as the last run
+    // planned them.
+    bool BeginsBeforeRepeatGroup() const;
 
 private:
     // A bit of a binary field taken as 0 on a partial match, to which the

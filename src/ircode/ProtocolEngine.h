@@ -167,8 +167,10 @@ public:
     // describe the current format. A signal that holds only the frames before
     // the repeat group decodes with FrameRepeat 0, when the group carries no
     // parameter of its own. A signal that runs on past the tries decodes only
-    // when every later frame repeats the group (a capture may stop after any
-    // whole frame); gaps between frames may be shorter than the frame period.
+    // when every later frame repeats the group, or, for a format with frames
+    // before its group, the whole first pass (A B A B); a capture may stop
+    // anywhere in a later frame. Gaps between frames may be shorter than the
+    // frame period, or a little longer.
     // On return FrameRepeat holds the repetition count of the last try, and the
     // output, the labels and the format's records the last attempt. Errors of
     // formulas and digit counts pass through (EncodeError, FormulaError).

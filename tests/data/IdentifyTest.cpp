@@ -530,6 +530,13 @@ DurationList LibrarySignal(const std::string& pid, const std::vector<std::int64_
     return EncodeLearned(*ProtocolTable[static_cast<std::size_t>(index)].Tree, values, repeat);
 }
 
+// A default-library format sending the values at its carrier.
+struct LibrarySender {
+    const char* pid;
+    std::vector<std::int64_t> values;
+    std::int32_t carrier;
+};
+
 bool Names(const std::vector<Identification>& results, const std::string& pid) {
     return std::ranges::any_of(results, [&](const Identification& r) { return r.ProtocolId == pid; });
 }
@@ -544,8 +551,52 @@ std::vector<std::pair<std::string, DurationList>> Distorted(const DurationList& 
             {"first mark cut by a quarter", cutFirstMark}};
 }
 
+// An encoder of a default-library format with the values, on a copy of the
+// format: decoding writes the values it tries into the table's formats.
+class LibraryEncoder {
+public:
+    LibraryEncoder(const std::string& pid, const std::vector<std::int64_t>& values)
+        : view_(*ProtocolTable.at(static_cast<std::size_t>(FindFormatByPid(pid))).Tree) {
+        engine_.SetFormat(&view_);
+        engine_.SetParameterValues(values, false);
+    }
+    LibraryEncoder(const LibraryEncoder&) = delete;
+    LibraryEncoder& operator=(const LibraryEncoder&) = delete;
+    ProtocolEngine& Engine() { return engine_; }
+
+private:
+    FormatTree view_;
+    ProtocolEngine engine_;
+};
+
+// Whether a result names the format that sent a signal: the same format, or,
+// for an RC5 signal, one of the three the learned timing tells apart.
+bool NamesSender(const Identified& found, const std::string& pid) {
+    return found.Pid == pid || (IsPid43Family(pid) && IsPid43Family(found.Pid));
+}
+
+// Identifies each distortion of a capture: the sender is named, with its
+// values, and never with others. A frame that other formats read too (a
+// single NEC frame is NEC and NEC2 alike) may name them before it.
+void ExpectSenderNamed(const DurationList& learned, std::int32_t carrier, const std::string& pid,
+                       const std::vector<std::int64_t>& values, const std::string& context) {
+    ASSERT_FALSE(learned.empty()) << context;
+    for (const auto& [what, wave] : Distorted(learned)) {
+        std::vector<Identification> results;
+        DecodeDurations(wave, carrier, results);
+        const std::vector<Identified> found = Identify(results);
+        EXPECT_TRUE(std::ranges::any_of(found, [&](const Identified& i) { return NamesSender(i, pid); }))
+            << context << ", " << what << ": " << Describe(found);
+        EXPECT_TRUE(std::ranges::none_of(
+            found, [&](const Identified& i) { return NamesSender(i, pid) && i.Values != values; }))
+            << context << ", " << what << ": " << Describe(found);
+    }
+}
+
 // A remote that sends a prefix frame, the same for every key, before each
-// key's own frame: the keys must not all become the prefix's code.
+// key's own frame: the keys must not all become the prefix's code. While the
+// key is held it sends the key frame again (A B B B), or, as many AV
+// receivers and projectors do, the pair again (A B A B).
 TEST(DecodeDurations, PrefixFrameBeforeKeyFramesGivesEveryKeyItsOwnCode) {
     ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
     ASSERT_TRUE(table.Loaded());
@@ -556,10 +607,18 @@ TEST(DecodeDurations, PrefixFrameBeforeKeyFramesGivesEveryKeyItsOwnCode) {
         for (const std::int64_t function : keyFunctions) {
             std::vector<std::int64_t> values = prefix;
             values.insert(values.end(), {0x83, 0x55, function});
-            for (const int sent : {1, 3}) {
-                for (const auto& [what, wave] : Distorted(LibrarySignal(pid, values, sent))) {
-                    const std::string context = std::string(pid) + " key " + std::to_string(function) +
-                                                " sent " + std::to_string(sent) + ", " + what;
+            LibraryEncoder library(pid, values);
+            const std::pair<std::string, DurationList> captures[] = {
+                {"sent once", LibrarySignal(pid, values, 1)},
+                {"sent three times", LibrarySignal(pid, values, 3)},
+                {"2 pairs", testsupport::PassesLearned(library.Engine(), 2)},
+                {"3 pairs", testsupport::PassesLearned(library.Engine(), 3)},
+                {"4 pairs", testsupport::PassesLearned(library.Engine(), 4)},
+            };
+            for (const auto& [sent, learned] : captures) {
+                for (const auto& [what, wave] : Distorted(learned)) {
+                    const std::string context =
+                        std::string(pid) + " key " + std::to_string(function) + " " + sent + ", " + what;
                     std::vector<Identification> results;
                     DecodeDurations(wave, carrier, results);
                     const std::vector<Identified> found = Identify(results);
@@ -577,23 +636,27 @@ TEST(DecodeDurations, PrefixFrameBeforeKeyFramesGivesEveryKeyItsOwnCode) {
 }
 
 // Sharp and Denon remotes may send normal, inverted, normal frames for one
-// press; a learner may stop after any whole frame.
-TEST(DecodeDurations, ThreeFrameSharpCapturesDecode) {
+// press, or five of them; a learner may stop after any whole frame.
+TEST(DecodeDurations, SharpCapturesOfThreeOrFiveFramesDecode) {
     ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
     ASSERT_TRUE(table.Loaded());
     for (const char* pid : {"PID0062", "PID0063"}) {
         ProtocolEngine encoder;
         encoder.SetFormat(ProtocolTable[static_cast<std::size_t>(FindFormatByPid(pid))].Tree.get());
         encoder.SetParameterValues(std::vector<std::int64_t>{17, 0xB2}, false);
-        encoder.FrameRepeat = 2;
+        encoder.FrameRepeat = 3;
         ASSERT_TRUE(encoder.Encode());
-        for (const auto& [what, wave] : Distorted(testsupport::LeadingFramesLearned(encoder, 3))) {
-            std::vector<Identification> results;
-            DecodeDurations(wave, 38000, results);
-            const std::vector<Identified> found = Identify(results);
-            ASSERT_EQ(found.size(), 1u) << pid << ", " << what << ": " << Describe(found);
-            EXPECT_EQ(found[0].Pid, pid) << what;
-            EXPECT_THAT(found[0].Values, ElementsAre(17, 0xB2)) << pid << ", " << what;
+        for (const int frames : {3, 5}) {
+            for (const auto& [what, wave] : Distorted(testsupport::LeadingFramesLearned(encoder, frames))) {
+                const std::string context =
+                    std::string(pid) + ", " + std::to_string(frames) + " frames, " + what;
+                std::vector<Identification> results;
+                DecodeDurations(wave, 38000, results);
+                const std::vector<Identified> found = Identify(results);
+                ASSERT_EQ(found.size(), 1u) << context << ": " << Describe(found);
+                EXPECT_EQ(found[0].Pid, pid) << context;
+                EXPECT_THAT(found[0].Values, ElementsAre(17, 0xB2)) << context;
+            }
         }
     }
 }
@@ -654,11 +717,7 @@ TEST(DecodeDurations, ClosestCarrierNamesPioneerOrNec2) {
 TEST(DecodeDurations, ShortGapsAndAShortFirstSpaceStillDecode) {
     ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
     ASSERT_TRUE(table.Loaded());
-    const struct {
-        const char* pid;
-        std::vector<std::int64_t> values;
-        std::int32_t carrier;
-    } necStyle[] = {
+    const LibrarySender necStyle[] = {
         {"PID0298", {0x04, 0xFB, 0x08}, 38400},
         {"PID0298", {0xFF, 0xFF, 0x7F}, 38400},
         {"PID0295", {0x04, 0xFB, 0x08, 0xF7}, 38000},
@@ -691,6 +750,97 @@ TEST(DecodeDurations, ShortGapsAndAShortFirstSpaceStillDecode) {
     ASSERT_EQ(results.size(), 1u) << Describe(Identify(results));
     EXPECT_TRUE(IsPid43Family(results[0].ProtocolId));
     EXPECT_THAT(Identify(results)[0].Values, ElementsAre(2, 5, 53));
+}
+
+// Remotes whose frames follow each other later than the format's period
+// (Samsung's 108 ms frames 115 to 125 ms apart): every later frame repeats
+// the first, which decides the code.
+TEST(DecodeDurations, FramesSentLaterThanThePeriodStillDecode) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    const LibrarySender senders[] = {
+        {"PID0301", {0x07, 0x07, 0x1, 0x99}, 37900},
+        {"PID0301", {0xE0, 0xE0, 0xF, 0x40}, 37900},
+        {"PID0298", {0x04, 0xFB, 0x08}, 38400},
+        {"PID0070", {0x15, 0x01}, 40000},
+    };
+    for (const auto& sender : senders) {
+        LibraryEncoder library(sender.pid, sender.values);
+        ProtocolEngine& encoder = library.Engine();
+        for (const int periodMs : {115, 125}) {
+            for (const int frames : {2, 3}) {
+                encoder.FrameRepeat = static_cast<std::uint8_t>(frames);
+                ASSERT_TRUE(encoder.Encode());
+                ExpectSenderNamed(testsupport::LearnedWithPeriod(encoder, periodMs / 108.0), sender.carrier,
+                                  sender.pid, sender.values,
+                                  std::string(sender.pid) + ", " + std::to_string(frames) + " frames " +
+                                      std::to_string(periodMs) + "/108 periods apart");
+            }
+        }
+    }
+}
+
+// A learner stops at any moment: after the whole frames of a key press it may
+// hold a few runs of the next frame, or end in a short space without the gap.
+// The whole frames are the code; a cut frame only has to agree with what the
+// format sends next as far as it goes.
+TEST(DecodeDurations, CaptureCutShortDecodesAsItsWholeFrames) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    const struct {
+        const char* pid;
+        std::vector<std::int64_t> values;
+        std::int32_t carrier;
+        int framesOfAPress; // a key press sends at least these
+    } senders[] = {
+        {"PID0298", {0x04, 0xFB, 0x08}, 38400, 1},
+        {"PID0301", {0x07, 0x07, 0x1, 0x99}, 37900, 1},
+        {"PID0295", {0x04, 0x12, 0x08, 0xF7}, 38000, 1},
+        {"PID0070", {0x15, 0x01}, 40000, 1},
+        {"PID0043", {2, 5, 53}, 36000, 1},
+        {"PID0062", {17, 0xB2}, 38000, 2},
+        {"PID0307", {0x83, 0x55, 0x90, 0x83, 0x55, 0x1E}, 38400, 2},
+    };
+    for (const auto& sender : senders) {
+        LibraryEncoder library(sender.pid, sender.values);
+        ProtocolEngine& encoder = library.Engine();
+        for (const int frames : {sender.framesOfAPress, sender.framesOfAPress + 1}) {
+            const std::string context =
+                std::string(sender.pid) + ", " + std::to_string(frames) + " whole frames";
+            for (const int tailRuns : {3, 10, 30})
+                ExpectSenderNamed(testsupport::CutCaptureLearned(encoder, frames, tailRuns), sender.carrier,
+                                  sender.pid, sender.values,
+                                  context + ", cut " + std::to_string(tailRuns) + " runs into the next");
+            DurationList shortSpace = testsupport::CutCaptureLearned(encoder, frames, 0);
+            ASSERT_FALSE(shortSpace.empty()) << context;
+            shortSpace.back() = -20000;
+            ExpectSenderNamed(shortSpace, sender.carrier, sender.pid, sender.values,
+                              context + ", ending in a 2 ms space");
+        }
+    }
+}
+
+// A cut frame that contradicts the first where it goes is another frame: a
+// prefix frame followed by a key's frame cut after its function byte began is
+// not the prefix sent again, while the prefix and the whole key frame, then a
+// cut one, are the two-frame code.
+TEST(DecodeDurations, CutFrameThatDiffersFromTheFirstIsNotARepeat) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    const std::vector<std::int64_t> values = {0x83, 0x55, 0x90, 0x83, 0x55, 0x1E};
+    LibraryEncoder library("PID0307", values);
+    ProtocolEngine& encoder = library.Engine();
+    // The function bytes 90 and 1E differ in their second bit: run 38 of the key frame.
+    for (const int tailRuns : {40, 50, 60}) {
+        for (const auto& [what, wave] : Distorted(testsupport::CutCaptureLearned(encoder, 1, tailRuns))) {
+            std::vector<Identification> results;
+            DecodeDurations(wave, 38400, results);
+            EXPECT_FALSE(Names(results, "PID0298") || Names(results, "PID0300") || Names(results, "PID0307"))
+                << "cut after " << tailRuns << " runs, " << what << ": " << Describe(Identify(results));
+        }
+    }
+    ExpectSenderNamed(testsupport::CutCaptureLearned(encoder, 2, 40), 38400, "PID0307", values,
+                      "the key frame whole, then cut");
 }
 
 // Learned signals come from outside: any length, any values. Random lists and

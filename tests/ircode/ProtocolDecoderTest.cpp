@@ -155,8 +155,12 @@ TEST(Decode, FirstFrameAloneDecodesWithoutRepetitions) {
         {"the first frame alone", first, 0, 0},
         {"with one repeat frame", EncodeLearned(view, {0xC3}, 1), 1, 1},
         {"with three repeat frames", withRepeats, 3, 3},
+        // A learner that stopped in a repeat frame recorded the code.
         {"with three repeat frames, the last cut to its leader mark",
-         DurationList(withRepeats.begin(), withRepeats.end() - 2), std::nullopt, 2},
+         DurationList(withRepeats.begin(), withRepeats.end() - 2), 3, 2},
+        {"with two repeat frames, then a leader that is not a repeat frame's",
+         Concat({DurationList(withRepeats.begin(), withRepeats.end() - 4), {90000, -45000}}), std::nullopt,
+         std::nullopt},
         // What follows the first frame is not its repeat frame.
         {"the first frame twice", firstTwice, std::nullopt, std::nullopt},
         {"the first frame without its stop mark", DurationList(first.begin(), first.end() - 2), std::nullopt,
@@ -341,7 +345,8 @@ TEST(Decode, FirstFrameAloneIsNotACodeWhoseRepeatGroupHasValuesOfItsOwn) {
 
 // A learner that stops after a whole frame of the last repetition (a remote
 // that sends normal, inverted, normal frames for one press) still records
-// the code; one that stops inside a frame does not.
+// the code, and so does one that stops inside a later frame; a later frame
+// that differs where it was recorded is another code.
 TEST(Decode, CaptureThatStopsAfterAWholeFrameOfTheRepeatGroup) {
     const auto& library = DefaultLibrarySource();
     for (const char* pid : {"PID0062", "PID0063"}) {
@@ -362,7 +367,16 @@ TEST(Decode, CaptureThatStopsAfterAWholeFrameOfTheRepeatGroup) {
             EXPECT_THAT(outcome.Values(), ElementsAre(9, 0x4D)) << pid;
         }
         const DurationList cut(threeFrames.begin(), threeFrames.end() - 4);
-        EXPECT_FALSE(DecodeLearned(view, cut, true, 0.15f).Decoded) << pid << " cut inside its third frame";
+        const DecodeOutcome outcome = DecodeLearned(view, cut, true, 0.15f);
+        EXPECT_TRUE(outcome.Decoded) << pid << " cut inside its third frame";
+        EXPECT_THAT(outcome.Values(), ElementsAre(9, 0x4D)) << pid;
+        // The first bit of the third frame sent the other way (a space of 7
+        // units instead of 3, or of 3 instead of 7).
+        DurationList differs = cut;
+        std::int32_t& firstBit = differs[testsupport::LeadingFramesLearned(encoder, 2).size() + 2];
+        ASSERT_TRUE(firstBit == -7920 || firstBit == -18480) << pid;
+        firstBit = firstBit == -7920 ? -18480 : -7920;
+        EXPECT_FALSE(DecodeLearned(view, differs, true, 0.15f).Decoded) << pid << " with another third frame";
     }
 }
 
@@ -402,6 +416,39 @@ TEST(Decode, GapsShorterThanTheFramePeriodFitWhileTheyStillEndAFrame) {
                 if (g.decoded) {
                     EXPECT_EQ(outcome.Values().front(), 0xC3) << format.what;
                 }
+            }
+        }
+    }
+}
+
+// A remote may also send its frames later than the format's period: a longer
+// gap fits when the frame starts at most 30 % of a period later and the frame
+// before it took the time the format gives it, within a tenth. Frames of 26
+// ms, gaps of 34 ms and a period of 60 ms here.
+TEST(Decode, GapsLongerThanTheFramePeriodFitForFramesSentLater) {
+    FormatTree view = KeyFrames(1, 1);
+    const DurationList learned = EncodeLearned(view, {0xC3}, 3);
+    const struct {
+        const char* what;
+        double runScale; // of the runs other than the gaps
+        std::int32_t gap;
+        float tol;
+        bool decoded;
+    } cases[] = {
+        {"frames 15 ms later", 1.0, 490000, 0.15f, true},
+        {"frames 21 ms later", 1.0, 550000, 0.15f, false},
+        {"runs a fifth shorter, frames on time", 0.8, 340000, 0.3f, true},
+        {"runs a fifth shorter, frames 15 ms later", 0.8, 490000, 0.3f, false},
+    };
+    for (const auto& c : cases) {
+        DurationList wave = learned;
+        for (std::int32_t& d : wave)
+            d = d < -100000 ? -c.gap : static_cast<std::int32_t>(d * c.runScale);
+        for (const int tries : {1, 2}) {
+            const DecodeOutcome outcome = DecodeLearned(view, wave, true, c.tol, tries);
+            EXPECT_EQ(outcome.Decoded, c.decoded) << c.what << ", " << tries << " tries";
+            if (c.decoded) {
+                EXPECT_THAT(outcome.Values(), ElementsAre(0xC3)) << c.what;
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/Numeric.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <random>
 
@@ -38,6 +39,46 @@ DurationList LeadingFramesLearned(const ProtocolEngine& engine, int frames) {
             return AsLearned(engine.Durations, label.End + 1);
     }
     return {};
+}
+
+DurationList LearnedWithPeriod(const ProtocolEngine& engine, double periodFactor) {
+    DurationList durations(engine.Durations.begin(), engine.Durations.begin() + engine.DurationCount);
+    std::int64_t frameTime = 0;
+    int next = 0;
+    for (const int gap : engine.FrameGaps) {
+        if (gap >= engine.DurationCount)
+            break;
+        for (; next <= gap; ++next)
+            frameTime += std::abs(std::int64_t{durations[static_cast<std::size_t>(next)]});
+        const double later = (periodFactor - 1.0) * static_cast<double>(frameTime);
+        durations[static_cast<std::size_t>(gap)] -= static_cast<std::int32_t>(platform::RoundHalfEven(later));
+        frameTime = 0;
+    }
+    return AsLearned(durations, static_cast<int>(durations.size()));
+}
+
+DurationList PassesLearned(ProtocolEngine& engine, int passes) {
+    engine.FrameRepeat = 1;
+    if (!engine.Encode())
+        return {};
+    DurationList durations;
+    for (int pass = 0; pass < passes; ++pass)
+        durations.insert(durations.end(), engine.Durations.begin(),
+                         engine.Durations.begin() + engine.DurationCount);
+    return AsLearned(durations, static_cast<int>(durations.size()));
+}
+
+DurationList CutCaptureLearned(ProtocolEngine& engine, int wholeFrames, int tailRuns) {
+    // Enough repetitions of the group for one frame after the whole ones.
+    engine.FrameRepeat = static_cast<std::uint8_t>(std::clamp(wholeFrames + 1, 1, 255));
+    if (!engine.Encode())
+        return {};
+    const std::size_t whole = LeadingFramesLearned(engine, wholeFrames).size();
+    DurationList learned = AsLearned(engine.Durations, engine.DurationCount);
+    if (whole == 0)
+        return {};
+    learned.resize(std::min(learned.size(), whole + 1 + static_cast<std::size_t>(tailRuns)));
+    return learned;
 }
 
 DurationList WithReceiverSkew(const DurationList& learned) {

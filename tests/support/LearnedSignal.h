@@ -22,6 +22,24 @@ DurationList FirstFramesLearned(ProtocolEngine& engine);
 // that sends an odd number of frames. Empty when the encoding has fewer.
 DurationList LeadingFramesLearned(const ProtocolEngine& engine, int frames);
 
+// What a learning receiver records of the engine's last encoding when the
+// remote sends each frame later than the format's period: every gap that pads
+// a frame to its period lengthened so that frames follow each other every
+// `periodFactor` periods.
+DurationList LearnedWithPeriod(const ProtocolEngine& engine, double periodFactor);
+
+// What a learning receiver records when the remote sends the frames of one
+// repetition of the group over and over (A B A B for a prefix frame A and a
+// key frame B), `passes` times. Encodes with the engine's current values.
+DurationList PassesLearned(ProtocolEngine& engine, int passes);
+
+// What a learning receiver records when it stops part-way: the first
+// `wholeFrames` frames whole, then the gap after them and the first
+// `tailRuns` runs of what the format sends next (less when it sends less).
+// Encodes with the engine's current values; empty when the format sends
+// fewer frames.
+DurationList CutCaptureLearned(ProtocolEngine& engine, int wholeFrames, int tailRuns);
+
 // An infrared receiver's skew: every mark lengthened and every space shortened
 // by 60 us, or by 20 % of the shortest mark when that mark is under 300 us.
 DurationList WithReceiverSkew(const DurationList& learned);
