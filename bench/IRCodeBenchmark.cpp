@@ -1,5 +1,7 @@
 // Identification of learned signals against the default protocol library, and
-// encoding, in signals per second.
+// encoding, in signals per second: a mix of clean and distorted signals of
+// every format, the same mix with the shapes of real captures added, and
+// single frames.
 #include "data/Identify.h"
 #include "data/ProtocolLibrary.h"
 #include "ircode/Durations.h"
@@ -91,6 +93,80 @@ const std::vector<LearnedSignal>& MixedSignals() {
     return learned;
 }
 
+// The number of frames a key press sends: those of one repetition of the group.
+int FramesOfAPress(ProtocolEngine& encoder) {
+    encoder.FrameRepeat = 1;
+    encoder.Encode();
+    int frames = 0;
+    for (int i = 0; i < encoder.LabelCount; ++i)
+        frames += encoder.Labels[static_cast<std::size_t>(i)].Level == 0 ? 1 : 0;
+    return frames;
+}
+
+// What learners record of real remotes beyond the mix above, per format, each
+// with values of its own: frames 16 % later than the period (125 ms for 108 ms
+// frames), the frames of a key press sent twice (A B A B for a prefix and a key
+// frame), a key press followed by 3, 10 or 30 runs of the next frame, a key
+// press ending in a 2 ms space, and five frames.
+std::vector<LearnedSignal> RealCaptureShapes() {
+    std::vector<LearnedSignal> out;
+    std::mt19937 generator(2026);
+    ProtocolEngine encoder;
+    const int tails[] = {3, 10, 30};
+    for (const LibraryFormat& entry : ProtocolTable) {
+        FormatTree& view = *entry.Tree;
+        encoder.SetFormat(&view);
+        const auto carrier = static_cast<std::int32_t>(view.RootRecord()->CarrierHz());
+        const std::string pid = view.RootRecord()->ProtocolId();
+        const auto add = [&](const std::vector<std::int64_t>& values, const DurationList& wave) {
+            if (!wave.empty())
+                out.push_back({wave, carrier, pid, values});
+        };
+        for (int shape = 0; shape < 5; ++shape) {
+            const std::vector<std::int64_t> values = SomeValues(view, generator);
+            encoder.SetParameterValues(values, false);
+            const int pressFrames = FramesOfAPress(encoder);
+            switch (shape) {
+            case 0:
+                encoder.FrameRepeat = 2;
+                encoder.Encode();
+                add(values, testsupport::LearnedWithPeriod(encoder, 125.0 / 108.0));
+                break;
+            case 1:
+                add(values, testsupport::PassesLearned(encoder, 2));
+                break;
+            case 2:
+                add(values, testsupport::CutCaptureLearned(encoder, pressFrames, tails[out.size() % 3]));
+                break;
+            case 3: {
+                DurationList wave = testsupport::CutCaptureLearned(encoder, pressFrames, 0);
+                if (!wave.empty())
+                    wave.back() = -20000;
+                add(values, wave);
+                break;
+            }
+            default:
+                encoder.FrameRepeat = 5;
+                encoder.Encode();
+                add(values, testsupport::LeadingFramesLearned(encoder, 5));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// The mixed signals and the real capture shapes together.
+const std::vector<LearnedSignal>& LearnedCaptures() {
+    static const std::vector<LearnedSignal> learned = [] {
+        std::vector<LearnedSignal> out = MixedSignals();
+        const std::vector<LearnedSignal> shapes = RealCaptureShapes();
+        out.insert(out.end(), shapes.begin(), shapes.end());
+        return out;
+    }();
+    return learned;
+}
+
 // Per format a single frame, clean, with receiver skew and with jitter.
 const std::vector<LearnedSignal>& SingleFrames() {
     static const std::vector<LearnedSignal> learned = [] {
@@ -166,6 +242,11 @@ void DecodeMixedSignals(benchmark::State& state) {
     Identify(state, MixedSignals);
 }
 BENCHMARK(DecodeMixedSignals);
+
+void DecodeLearnedCaptures(benchmark::State& state) {
+    Identify(state, LearnedCaptures);
+}
+BENCHMARK(DecodeLearnedCaptures);
 
 void DecodeSingleFrames(benchmark::State& state) {
     Identify(state, SingleFrames);
