@@ -6,6 +6,7 @@
 #include "widgets/PictureFile.h"
 
 #include <QCheckBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -102,6 +103,14 @@ void LearningSearch::refreshResults() {
 void LearningSearch::showEvent(QShowEvent* event) {
     SearchBase::showEvent(event);
     logic_.FormShow();
+}
+
+void LearningSearch::hideEvent(QHideEvent* event) {
+    // Hidden by the program (the browser closed, another tab), not minimised:
+    // the device goes back to the window that had it.
+    if (!event->spontaneous())
+        logic_.WindowHidden();
+    SearchBase::hideEvent(event);
 }
 
 SearchBase* MakeLearningSearch(AppContext context, LearningSearch::Ports ports, QWidget* parent) {

@@ -17,24 +17,44 @@ constexpr int kLastProductWithoutExit = 3;
 LearningSearchLogic::LearningSearchLogic(AppContext context, Ports ports, LearningSearchView& view,
                                          QObject* parent)
     : QObject(parent), context_(context), ports_(ports), view_(view) {
-    savedOnChange_ = ports_.device.setChangeHandler([this](bool isConnected) {
-        // The device object is still inside its re-detection: answer after it returned.
-        QMetaObject::invokeMethod(
-            this, [this, isConnected] { SetDeviceState(isConnected); }, Qt::QueuedConnection);
-    });
+    takeDevice();
 }
 
 LearningSearchLogic::~LearningSearchLogic() {
-    ports_.device.setLearnedHandler({});
-    ports_.device.setLearnMode(false);
-    ports_.device.setChangeHandler(std::move(savedOnChange_));
-    if (ports_.device.matchedIndex() > kLastProductWithoutExit)
-        ports_.device.sendExit();
+    WindowHidden();
+}
+
+void LearningSearchLogic::takeDevice() {
+    if (std::exchange(holdsDevice_, true))
+        return;
+    savedOnChange_ = ports_.device.setChangeHandler([this](bool isConnected) {
+        // The device object is still inside its re-detection: answer after it
+        // returned, unless the search gave the device back meanwhile.
+        QMetaObject::invokeMethod(
+            this,
+            [this, isConnected] {
+                if (holdsDevice_)
+                    SetDeviceState(isConnected);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void LearningSearchLogic::FormShow() {
+    takeDevice();
     SetDeviceState(connected());
     view_.refreshResults();
+}
+
+void LearningSearchLogic::WindowHidden() {
+    if (!std::exchange(holdsDevice_, false))
+        return;
+    ports_.device.setLearnedHandler({});
+    ports_.device.setLearnMode(false);
+    ports_.device.setChangeHandler(std::move(savedOnChange_));
+    savedOnChange_ = {};
+    if (ports_.device.matchedIndex() > kLastProductWithoutExit)
+        ports_.device.sendExit();
 }
 
 void LearningSearchLogic::SetDeviceState(bool isConnected) {

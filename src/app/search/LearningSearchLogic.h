@@ -12,8 +12,9 @@
 // the same key of the appliance's own handset in front of the learning device;
 // the learned signal is identified, its code goes onto the picked key, the key
 // is marked and the candidate list keeps the codes with that code on the key.
-// While the search exists it takes the device changes: learning is on while a
-// device is connected, and the handler it replaced runs again once it is gone.
+// While the search is shown it takes the device changes: learning is on while a
+// device is connected, and the handler it replaced runs again once the search
+// is hidden or gone.
 namespace app {
 
 // The search picture's keys, the guide, the key filter's check box and the
@@ -49,11 +50,17 @@ public:
     };
     // Takes the device's change handler, keeping the one it replaces.
     LearningSearchLogic(AppContext context, Ports ports, LearningSearchView& view, QObject* parent = nullptr);
-    // Learning off and the learned handler removed, the replaced change handler
-    // back, and a device of product index above 3 told to leave learning.
+    // Gives the device back as WindowHidden does.
     ~LearningSearchLogic() override;
 
+    // The search shows (again): it takes the device's change handler when it
+    // gave it back, learning follows the device's state and the list is refreshed.
     void FormShow();
+    // The search's window was hidden or closed: learning off and the learned
+    // handler removed, a device of product index above 3 told to leave
+    // learning, and the replaced change handler back. Nothing when the search
+    // holds no device.
+    void WindowHidden();
     // Learning on (with the learned handler) or off, then the guide. A device
     // change runs it once the device's own handling returned.
     void SetDeviceState(bool connected);
@@ -77,6 +84,7 @@ public:
 
 private:
     bool connected() const { return ports_.device.isOpen(); }
+    void takeDevice();
     void showKeyFilter(bool checked);
     void unmarkActiveKey();
 
@@ -84,6 +92,9 @@ private:
     Ports ports_;
     LearningSearchView& view_;
     DevicePort::ChangeHandler savedOnChange_;
+    // The search holds the device's change handler (savedOnChange_ is the one
+    // it replaced).
+    bool holdsDevice_ = false;
     // Clear from creation until the first key press or learned code, and while
     // the logic sets the check box itself.
     bool eventsOn_ = false;

@@ -107,22 +107,29 @@ DurationList InTenths(const std::vector<std::int32_t>& microseconds) {
     return tenths;
 }
 
-TEST(LearningSearch, LearnedCodeOnTheEmulatedLearnerMarksPowerAndTheDeviceChangesStayWithTheSearch) {
+// The program's device object over an emulated learning device of product 5,
+// open, with the main window's change handler installed.
+class EmulatedLearnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecreateSharedDeviceManager(
+            1, {.link = {.listenReadMs = 20, .listenPauseMs = 2, .idleAfterMs = 150}, .afterFrameMs = 5});
+        ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return device.isOpen(); }));
+        device.setChangeHandler([this](bool connected) { mainWindowChanges.push_back(connected); });
+    }
+    void TearDown() override { ReleaseSharedDeviceManager(); }
+
+    platform::ScopedHidBus bus;
+    std::shared_ptr<platform::EmulatedLearner> learner = std::make_shared<platform::EmulatedLearner>();
+    platform::EmulatedHidDevice& emulated = bus->addDevice("USB Kal5", 0x04D9, 0xE002, learner);
+    app::SharedDevice device;
+    // What the main window's handler heard.
+    std::vector<bool> mainWindowChanges;
+};
+
+TEST_F(EmulatedLearnerTest, LearnedCodeMarksPowerAndTheDeviceChangesStayWithTheSearch) {
     const testsupport::ScopedFixtureLibrary library;
     ASSERT_TRUE(library.Loaded());
-    platform::ScopedHidBus bus;
-    auto learner = std::make_shared<platform::EmulatedLearner>();
-    platform::EmulatedHidDevice& emulated = bus->addDevice("USB Kal5", 0x04D9, 0xE002, learner);
-    const struct Release {
-        ~Release() { ReleaseSharedDeviceManager(); }
-    } release;
-    RecreateSharedDeviceManager(
-        1, {.link = {.listenReadMs = 20, .listenPauseMs = 2, .idleAfterMs = 150}, .afterFrameMs = 5});
-    app::SharedDevice device;
-    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return device.isOpen(); }));
-    // The main window's handler, which the search takes the changes from.
-    std::vector<bool> mainWindowChanges;
-    device.setChangeHandler([&](bool connected) { mainWindowChanges.push_back(connected); });
 
     auto search = std::make_unique<LearningHarness>(device);
     search->logic->FormShow();
@@ -161,6 +168,42 @@ TEST(LearningSearch, LearnedCodeOnTheEmulatedLearnerMarksPowerAndTheDeviceChange
     bus->unplug(emulated);
     ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return !mainWindowChanges.empty(); }));
     EXPECT_EQ(mainWindowChanges, std::vector<bool>{false}) << "the main window's handler is back";
+}
+
+// The browser closed while the search stays embedded: hidden, the search
+// lets go of the learner at once, and the main window hears the device again
+// until the search shows once more.
+TEST_F(EmulatedLearnerTest, HiddenSearchGivesTheLearnerBackUntilItShowsAgain) {
+
+    auto search = std::make_unique<LearningHarness>(device);
+    search->logic->FormShow();
+    ASSERT_TRUE(device.learnMode());
+
+    search->logic->WindowHidden();
+    EXPECT_FALSE(device.learnMode());
+    EXPECT_EQ(learner->exitReports(), 1) << "product 5 is told to leave learning";
+    bus->unplug(emulated);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return !mainWindowChanges.empty(); }));
+    bus->plug(emulated);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return mainWindowChanges.size() == 2; }));
+    EXPECT_EQ(mainWindowChanges, (std::vector<bool>{false, true})) << "the main window hears every change";
+    EXPECT_FALSE(device.learnMode()) << "nothing of the hidden search answers the arrival";
+
+    search->logic->WindowHidden();
+    EXPECT_EQ(learner->exitReports(), 1) << "hidden twice: the learner is let go once";
+
+    search->logic->FormShow();
+    EXPECT_TRUE(device.learnMode()) << "shown again, it starts as when it was opened";
+    bus->unplug(emulated);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return search->guideConnected == false; }));
+    EXPECT_EQ(mainWindowChanges.size(), 2u) << "the search has the device changes again";
+
+    bus->plug(emulated);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return device.learnMode(); }));
+    search.reset();
+    EXPECT_EQ(learner->exitReports(), 2);
+    bus->unplug(emulated);
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return mainWindowChanges.size() == 3; }));
 }
 
 TEST(LearningSearch, SignalsThatChangeNothing) {

@@ -381,6 +381,42 @@ private slots:
         QCOMPARE(tabs->tabs().size(), 3);
     }
 
+    // The code search closed with its learning tab open: the search stays
+    // embedded, but the device is the main window's again until the browser
+    // shows once more.
+    void closedBrowserGivesTheLearnerBack() {
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        apptest::FakeDevice& device = browser.fakes.device;
+        device.open = true;
+        device.matched = 5;
+        std::vector<bool> mainWindowChanges;
+        device.setChangeHandler([&](bool connected) { mainWindowChanges.push_back(connected); });
+        window.searchPanel().OpenCodeSearch();
+        Find<QTabBar>(window, "tcCodeSearchTabs")->setCurrentIndex(int(app::SearchKind::Learning));
+        QVERIFY(qobject_cast<app::LearningSearch*>(window.embeddedSearch()) != nullptr);
+
+        for (int showing = 1; showing <= 2; ++showing) {
+            bool learningWhileShown = false;
+            QTimer::singleShot(0, this, [&] {
+                learningWhileShown = device.learning;
+                device.plug(true);
+                QApplication::activeModalWidget()->close();
+            });
+            QVERIFY(!window.showModal());
+            QVERIFY(learningWhileShown);
+            QVERIFY(window.embeddedSearch() != nullptr);
+            QVERIFY(!device.learning);
+            QCOMPARE(device.exits, showing);
+            device.plug(false);
+            device.plug(true);
+            QCOMPARE(mainWindowChanges, (std::vector<bool>{false, true}));
+            mainWindowChanges.clear();
+        }
+        QCoreApplication::processEvents(); // the search's answer to its last plug finds it hidden
+        QVERIFY(!device.learning);
+    }
+
 private:
     testsupport::ScopedFixtureLibrary library_;
 };
