@@ -1,6 +1,7 @@
 #include "app/codes/CodeEditorWindow.h"
 
 #include "app/shared/Settings.h"
+#include "data/CodeLibrary.h"
 #include "data/LanguageTexts.h"
 #include "platform/TextCodec.h"
 
@@ -20,7 +21,9 @@
 namespace app {
 namespace {
 
-constexpr int kDeviceLength = 4;
+// As long as the code list's device types ("PROJECTR"), so that an entry of
+// such a type keeps it whole.
+constexpr int kDeviceLength = int(kDeviceTypeNameCapacity);
 constexpr int kNameLength = 20;
 
 // A label named for the control it labels, so that the form translation finds it.

@@ -5,14 +5,17 @@
 #include "app/codes/CodeEditorWindow.h"
 
 #include "app/support/FakePorts.h"
+#include "data/CodeLibrary.h"
 #include "data/ProtocolLibrary.h"
 #include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
 #include "support/ScopedProtocolTable.h"
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
+#include "userdata/UserDatabase.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -116,6 +119,39 @@ private slots:
         prompts_.answers = {platform::MessageAnswer::No};
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
+    }
+
+    // The device types of the code list hold up to eight characters; an entry
+    // of such a type keeps it whole through the editor, also when the user
+    // types one.
+    void deviceTypesOfTheCodeListKeepAllEightCharacters() {
+        CodeCatalogue library;
+        library.DeviceTypes = {"TV", "PROJECTR", "CLIMATE"};
+        app::AppContext context;
+        context.remoteDb = &library;
+        app::CodeEditRequest request = Remote();
+        request.device = QStringLiteral("PROJECTR");
+        request.entryIndex = -1;
+        app::CodeEditorWindow window(context, {prompts_, texts_, dialogs_, device_, decoder_}, request, true);
+        window.show();
+        auto* type = window.findChild<QComboBox*>(QStringLiteral("cmbEditDev"));
+        QVERIFY(type);
+        QCOMPARE(type->currentText(), QStringLiteral("PROJECTR"));
+        window.findChild<QLineEdit*>(QStringLiteral("edtEdtModel"))->setText(QStringLiteral("RC-2"));
+        const auto savedDevice = [&]() -> std::string {
+            window.findChild<QAction*>(QStringLiteral("actMySave"))->trigger();
+            MyDatabaseItems items;
+            if (LoadMyDatabase(MyDatabasePath(), items) != 0 || items.size() != 1)
+                return "(not one entry)";
+            return items[0].Device;
+        };
+        QCOMPARE(savedDevice(), std::string("PROJECTR"));
+
+        type->lineEdit()->clear();
+        QTest::keyClicks(type, QStringLiteral("AIRCONDITIONER"));
+        QCOMPARE(type->currentText(), QStringLiteral("AIRCONDI"));
+        QCOMPARE(savedDevice(), std::string("AIRCONDI"));
+        QVERIFY(QFile::remove(MyDatabasePath()));
     }
 
     void picture() {
