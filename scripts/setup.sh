@@ -10,6 +10,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
     clang libclang-rt-dev lld
     xvfb fonts-dejavu-core
+    # xdg-open: the program opens its help pages and web links with it
+    xdg-utils
     fonts-wqy-microhei
     poppler-utils
 )

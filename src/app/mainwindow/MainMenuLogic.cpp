@@ -8,6 +8,8 @@
 #include "platform/AppPaths.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
+
 namespace app {
 
 MainMenuLogic::MainMenuLogic(AppContext context, Ports ports, MainMenuView& view, DeferredCalls& calls,
@@ -53,7 +55,11 @@ QString MainMenuLogic::helpFile() const {
 }
 
 void MainMenuLogic::Help2Click() {
-    ports_.shell.openFile(helpFile());
+    // Without a program for web pages (no xdg-open) the desktop opens nothing:
+    // the user is told where the page is.
+    const QString page = helpFile();
+    if (!ports_.shell.openFile(page))
+        ShowErrorBox(ports_.prompts, FillTextArgs(ports_.texts.text(1085), {QDir::toNativeSeparators(page)}));
 }
 
 void MainMenuLogic::Configuration2Click() {

@@ -157,6 +157,17 @@ TEST_F(MainMenuLogicTest, HelpOpensAPageOfTheDefaultDataSetInEachLanguageAndMode
             EXPECT_TRUE(QFileInfo(shell.calls[0].target).isFile())
                 << language << " " << usb << " " << shell.calls[0].target.toStdString();
         }
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(MainMenuLogicTest, HelpThatCannotBeOpenedNamesItsFile) {
+    texts.texts[50] = QStringLiteral("Help.html");
+    texts.texts[1085] = QStringLiteral("No help: %s");
+    shell.result = false; // no program opens it
+    logic.Help2Click();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("No help: ") + shell.calls[0].target);
+    EXPECT_TRUE(shell.calls[0].target.endsWith(QStringLiteral("/help/Help.html")));
 }
 
 TEST_F(MainMenuLogicTest, TheEditionSwitchClosesOnlyWhenTheRestartProgramStarted) {
