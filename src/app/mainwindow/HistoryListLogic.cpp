@@ -110,8 +110,7 @@ void HistoryListLogic::actHisExportExecute() {
     const int entry = selectedEntry();
     if (entry < 0)
         return;
-    FileDialogRequest choose;
-    choose.kind = FileDialogRequest::Kind::Save;
+    FileDialogRequest choose = MakeFileDialogRequest(FileDialogRequest::Kind::Save, FileFolder::Exchange);
     choose.filters = kExchangeFilters;
     choose.defaultSuffix = kExchangeSuffix;
     choose.confirmOverwrite = true;
@@ -125,8 +124,7 @@ void HistoryListLogic::actHisExportExecute() {
 }
 
 void HistoryListLogic::actHisImportExecute() {
-    FileDialogRequest choose;
-    choose.kind = FileDialogRequest::Kind::Open;
+    FileDialogRequest choose = MakeFileDialogRequest(FileDialogRequest::Kind::Open, FileFolder::Exchange);
     choose.filters = kExchangeFilters;
     choose.defaultSuffix = kExchangeSuffix;
     if (!ports_.dialogs.run(choose))

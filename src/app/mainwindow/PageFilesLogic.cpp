@@ -136,8 +136,7 @@ void PageFilesLogic::actvOpenRawFileExecute() {
     if (pageStatus() == kStatusOwnCodes &&
         !AskYesNo(ports_.prompts, ports_.texts.text(17), ports_.texts.text(44)))
         return;
-    FileDialogRequest choose;
-    choose.kind = FileDialogRequest::Kind::Open;
+    FileDialogRequest choose = MakeFileDialogRequest(FileDialogRequest::Kind::Open, FileFolder::KeyText);
     choose.filters = KeyFileOpenFilters();
     choose.defaultSuffix = QStringLiteral("txt");
     if (ports_.dialogs.run(choose))

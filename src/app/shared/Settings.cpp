@@ -2,6 +2,8 @@
 
 #include "data/AppGlobals.h"
 
+#include <QUrl>
+
 #include <cstdint>
 
 namespace app {
@@ -33,6 +35,10 @@ FlagKey KeyOf(ConfigFlag which) {
         return {u"AutoIdentify", false};
     }
     return {u"", false};
+}
+
+QStringView FolderKey(FileFolder kind) {
+    return kind == FileFolder::Exchange ? u"QUZFileFolder" : u"IRFileFolder";
 }
 
 } // namespace
@@ -116,6 +122,16 @@ bool ConfigSettings::setLastModel(int id, bool usbModel) {
                    .setInteger(kConfig, usbModel ? u"ModelUSB" : u"Model", id)
                    .setBool(kConfig, u"ISUSB", usbModel))
         .ok();
+}
+
+QString ConfigSettings::lastFolder(FileFolder kind) const {
+    const QUrl stored(file_.readString(kConfig, FolderKey(kind)), QUrl::StrictMode);
+    return stored.isLocalFile() ? stored.toLocalFile() : QString();
+}
+
+bool ConfigSettings::setLastFolder(FileFolder kind, const QString& folder) {
+    return file_.writeString(kConfig, FolderKey(kind),
+                             QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
 }
 
 int ConfigSettings::advance() const {

@@ -31,6 +31,12 @@ enum class ConfigFlag {
     AutoIdentify, // after a read, the remote model is identified from the data
 };
 
+// The kinds of file whose folder the file dialogs remember.
+enum class FileFolder {
+    KeyText,  // key-map and Pronto text files ("IRFileFolder")
+    Exchange, // ".QUZ" exchange files ("QUZFileFolder")
+};
+
 // config.ini in the user's folder: section [Config], and [updateinfo] with the
 // version date of each installed data file.
 class ConfigSettings {
@@ -78,6 +84,12 @@ public:
     int lastModel(bool usbMode) const;
     // Stores the model id for its mode and "ISUSB".
     bool setLastModel(int id, bool usbModel);
+
+    // The folder a file of the kind was last chosen in; empty when missing. It
+    // is stored as a file URL, so that any folder name survives the file's
+    // code page.
+    QString lastFolder(FileFolder kind) const;
+    bool setLastFolder(FileFolder kind, const QString& folder);
 
     int advance() const;     // "Advance": 1 shows the code editor's advanced button; 0 when missing
     QString appDate() const; // "AppDate", "12/06/2012" when missing

@@ -252,6 +252,7 @@ void MainWindowFilesTest::savedPageOpensWithTheSameCodes() {
     QVERIFY2(w.fakes.prompts.shown.empty(), qPrintable(w.lastMessage()));
     QCOMPARE(w.asked.at(0).kind, FileDialogRequest::Kind::Save);
     QVERIFY(w.asked[0].confirmOverwrite);
+    QCOMPARE(w.asked[0].folder, QDir::homePath()); // at first the user's home, never the working folder
     QCOMPARE(w.codes.PageBrand[0], std::string("Brightline"));
     QVERIFY(ReadAll(path).startsWith("FileFormat=QUZTOOL"));
 
@@ -435,6 +436,7 @@ void MainWindowFilesTest::historyListShowsTheFileAndItsActionsChangeIt() {
     w.answerDialogs(exported);
     w.action("actHisExport")->trigger();
     QVERIFY(w.asked.at(0).fileName.endsWith(QStringLiteral("Guest room.QUZ")));
+    QVERIFY(w.asked[0].files == app::FileFolder::Exchange);
     QVERIFY(QFileInfo::exists(exported));
     w.action("actHisImport")->trigger();
     QCOMPARE(list->count(), 4);
