@@ -15,6 +15,22 @@ void EmulatedHidDevice::setProgram(std::shared_ptr<DeviceProgram> program) {
     program_ = std::move(program);
 }
 
+void EmulatedHidDevice::setFrameTiming(std::chrono::microseconds frame) {
+    std::lock_guard lock(mutex_);
+    frame_ = std::chrono::duration_cast<Clock::duration>(frame);
+    firstFrame_ = Clock::now();
+    lastWriteFrame_ = -1;
+    lastAnswerFrame_ = -1;
+}
+
+EmulatedHidDevice::Clock::time_point EmulatedHidDevice::nextFrameEnd(long long& last) {
+    const Clock::time_point now = Clock::now();
+    if (frame_.count() <= 0)
+        return now;
+    last = std::max(static_cast<long long>((now - firstFrame_) / frame_), last + 1);
+    return firstFrame_ + (last + 1) * frame_;
+}
+
 void EmulatedHidDevice::setFaults(const HidFaults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
@@ -77,7 +93,7 @@ void EmulatedHidDevice::answer(HidReport report) {
             --faults_.corruptAnswers;
             report.back() ^= 0xFF;
         }
-        Clock::time_point arrives = Clock::now() + faults_.answerDelay;
+        Clock::time_point arrives = nextFrameEnd(lastAnswerFrame_) + faults_.answerDelay;
         if (faults_.repeatAnswers > 0) {
             --faults_.repeatAnswers;
             queueAnswer(report, arrives);
@@ -131,12 +147,15 @@ int EmulatedHidDevice::hostWrite(unsigned connection, const std::uint8_t* data, 
                                  int timeoutMs) {
     HidReport report(data, data + length);
     std::chrono::milliseconds delay{};
+    Clock::time_point sent{};
     {
         std::lock_guard lock(mutex_);
         if (!connected(connection))
             return 0;
         delay = faults_.writeDelay;
+        sent = nextFrameEnd(lastWriteFrame_);
     }
+    std::this_thread::sleep_until(sent);
     if (delay.count() > 0) {
         const std::chrono::milliseconds limit{std::max(timeoutMs, 0)};
         std::this_thread::sleep_for(std::min(delay, limit));

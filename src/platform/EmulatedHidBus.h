@@ -17,7 +17,8 @@
 // it is up to its device-side program. Answers queue like the operating system's
 // input buffer: an answer that arrives after a read gave up is taken by the next
 // read. Every report either way is logged, and fault settings make writes or
-// answers go missing, arrive late or corrupted, or unplug the device.
+// answers go missing, arrive late or corrupted, or unplug the device. Reports
+// move at once, or one per USB frame each way as a real device's do.
 namespace platform {
 
 using HidReport = std::vector<std::uint8_t>;
@@ -95,6 +96,12 @@ public:
     // The system refuses to open the device, as it does for a user without
     // permission; it is still enumerated.
     void setAccessDenied(bool denied);
+    // Reports move as on a real bus, one per frame of `frame` each way (a USB
+    // HID device at full speed: 1 ms): a write returns when the frame that
+    // carried it is over, and an answer can be read at the end of the first
+    // frame after the device gave it that no other answer took. Frames count
+    // from this call; 0 (the default) moves reports at once.
+    void setFrameTiming(std::chrono::microseconds frame);
 
     // Queues a report for the host (from the program, or from a test on any thread).
     void answer(HidReport report);
@@ -122,6 +129,9 @@ private:
     RandomFault drawFault();
     void changeOneByte(HidReport& report);
     void queueAnswer(HidReport report, Clock::time_point arrives);
+    // The end of the frame that carries the next report in a direction whose
+    // last frame was `last` (updated); now when reports move at once.
+    Clock::time_point nextFrameEnd(long long& last);
     int hostWrite(unsigned connection, const std::uint8_t* data, std::size_t length, int timeoutMs);
     int hostRead(unsigned connection, std::uint8_t* buffer, std::size_t capacity, int timeoutMs);
     void hostCancel(unsigned connection);
@@ -140,6 +150,10 @@ private:
     bool plugged_ = false;
     bool accessDenied_ = false;
     unsigned connection_ = 0; // counts plug-ins; handles of an earlier one are dead
+    Clock::duration frame_{0};
+    Clock::time_point firstFrame_{};
+    long long lastWriteFrame_ = -1;
+    long long lastAnswerFrame_ = -1;
     std::function<void()> unplugSelf_;
 };
 

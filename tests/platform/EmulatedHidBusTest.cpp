@@ -158,3 +158,31 @@ TEST(EmulatedHidBus, FaultsTakeEffectAsSet) {
         }
     }
 }
+
+// At the pace of a real bus a report takes a frame each way: a stream of writes
+// a frame each, a request and its answer two, and an answer is not there before
+// the frame that carries it is over.
+TEST(EmulatedHidBus, FramesCarryOneReportEachWay) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kFrame = 2ms;
+    EmulatedHidBus bus;
+    EmulatedHidDevice& device = bus.addDevice("USB Kal0", 0x04D9, 0xE002, std::make_shared<EchoProgram>());
+    auto handle = OpenFirst(bus);
+    ASSERT_TRUE(handle);
+    device.setFrameTiming(kFrame);
+
+    auto started = Clock::now();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(Write(*handle, Report(static_cast<std::uint8_t>(i))), 9);
+    EXPECT_GE(Clock::now() - started, 9 * kFrame) << "the first frame may have begun before the write";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Read(*handle, 100), Report(static_cast<std::uint8_t>(i + 1))) << "every answer, in order";
+
+    started = Clock::now();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(Write(*handle, Report(0x30)), 9);
+        EXPECT_TRUE(Read(*handle, 0).empty()) << "the answer's frame has not passed yet";
+        EXPECT_EQ(Read(*handle, 100), Report(0x31));
+    }
+    EXPECT_GE(Clock::now() - started, 19 * kFrame);
+}
