@@ -1,6 +1,7 @@
 #include "device/MemoryTransfer.h"
 
 #include "data/DeviceChecksums.h"
+#include "device/Family1Answers.h"
 #include "device/TransferReports.h"
 #include "platform/BinaryIO.h"
 
@@ -265,39 +266,34 @@ bool IsFamily1Answer(int count, std::span<const std::uint8_t> answer) {
 
 } // namespace
 
-// Family-1 answers carry neither an address nor a sum: a late, repeated or
-// garbled answer, or the answer to a request that reached the remote garbled,
-// looks like any other. So an answer is taken only when the next answers to the
-// same request are alike: three answers in a row, or two when they are what
-// `expected` (when given) says the memory holds there. Whatever is queued is
-// dropped before each request, and answers still owed to requests that timed
-// out are waited for before the caller goes on to another address.
-bool MemoryTransfer::ReadFamily1Block(std::uint16_t address, std::span<std::uint8_t, 8> bytes,
-                                      std::span<const std::uint8_t> expected) {
-    constexpr int kAlike = 3;
-    constexpr int kAlikeAsExpected = 2;
+// Asks for the 8 bytes at `address` until `agreement` settles them (see
+// device/Family1Answers.h), a bounded number of times, and remembers them as
+// bytes a stale answer may carry. Whatever is queued is dropped before each
+// request, and answers still owed to requests that timed out are waited for
+// before the caller goes on to another address. A request that cannot be
+// written ends a read at once; a read-back asks again.
+bool MemoryTransfer::ReadFamily1Block(std::uint16_t address, AnswerAgreement agreement,
+                                      std::span<std::uint8_t, 8> bytes) {
     std::array<std::uint8_t, kAnswerBuffer> answer{};
-    std::array<std::uint8_t, 8> last{};
-    int alike = 0;
     int owed = 0;
     for (int attempt = 0; attempt < timings_.family1BlockAttempts; ++attempt) {
         if (!port_.present() || Stopping())
             return false;
         DropLateAnswers();
-        if (!WriteSpan(Family1ReadReport(address)))
-            return false;
+        if (!WriteSpan(Family1ReadReport(address))) {
+            if (!agreement.verifies())
+                return false;
+            continue;
+        }
         if (!IsFamily1Answer(ReadAnswer(answer, timings_.family1ReadMs), answer)) {
             ++owed;
             continue;
         }
-        std::array<std::uint8_t, 8> got{};
-        std::copy_n(answer.begin() + 1, 8, got.begin());
-        alike = alike > 0 && got == last ? alike + 1 : 1;
-        last = got;
-        const bool asExpected =
-            !expected.empty() && std::equal(expected.begin(), expected.end(), got.begin());
-        if (alike >= (asExpected ? kAlikeAsExpected : kAlike)) {
+        Family1Block got{};
+        std::copy_n(answer.begin() + 1, got.size(), got.begin());
+        if (agreement.add(got)) {
             std::copy(got.begin(), got.end(), bytes.begin());
+            stale_.settled(got, owed > 0);
             TakeOwedAnswers(owed);
             return true;
         }
@@ -316,16 +312,18 @@ void MemoryTransfer::TakeOwedAnswers(int owed) {
 
 bool MemoryTransfer::ReadHeaderB(Family1Head& head) {
     const Family1Layout layout = Family1LayoutOf(port_.productNumber());
+    stale_.clear();
     for (std::size_t block = 0; block < 2; ++block)
         if (!ReadFamily1Block(Address(layout.headAddress + 8 * block),
+                              AnswerAgreement::reading(stale_, false),
                               std::span<std::uint8_t, 8>(head.data() + 8 * block, 8)))
             return false;
     return true;
 }
 
 // Reads data-block bytes from..to (inclusive) into `bytes`; nothing to read when
-// `to` is below `from`.
-bool MemoryTransfer::ReadRangeB(int from, int to, std::vector<std::uint8_t>& bytes) {
+// `to` is below `from`. `sumChecked`: the caller checks the bytes against a sum.
+bool MemoryTransfer::ReadRangeB(int from, int to, bool sumChecked, std::vector<std::uint8_t>& bytes) {
     const int length = std::max(to - from + 1, 0);
     const Family1Layout layout = Family1LayoutOf(port_.productNumber());
     const int blocks = CeilDiv(length, 8);
@@ -334,6 +332,7 @@ bool MemoryTransfer::ReadRangeB(int from, int to, std::vector<std::uint8_t>& byt
     for (int block = 0; block < blocks; ++block) {
         const auto at = static_cast<std::size_t>(8 * block);
         if (!ReadFamily1Block(Address(layout.dataAddress + from + at),
+                              AnswerAgreement::reading(stale_, sumChecked),
                               std::span<std::uint8_t, 8>(bytes.data() + at, 8)))
             return false;
         ShowPosition(block + 1);
@@ -353,7 +352,7 @@ bool MemoryTransfer::ReadAllB(const Family1Head& head, bool ignoreKey) {
         to - from + 1 < static_cast<int>(kSlotBlockLength))
         return false;
     std::vector<std::uint8_t> range;
-    if (!ReadRangeB(from, to, range))
+    if (!ReadRangeB(from, to, false, range))
         return false;
     const std::span<const std::uint8_t, kSlotBlockLength> slotBlock(range.data(), kSlotBlockLength);
     if (!Check47(slotBlock))
@@ -363,7 +362,7 @@ bool MemoryTransfer::ReadAllB(const Family1Head& head, bool ignoreKey) {
     int secondArea = 0;
     if (!ignoreKey && slotBlock[44] > 0) {
         std::vector<std::uint8_t> keyArea;
-        if (!ReadRangeB(0, from - 1, keyArea) || Checksum8(keyArea) != slotBlock[46])
+        if (!ReadRangeB(0, from - 1, true, keyArea) || Checksum8(keyArea) != slotBlock[46])
             return false;
         secondArea = static_cast<int>(bytes.size());
         bytes.insert(bytes.end(), keyArea.begin(), keyArea.end());
@@ -374,6 +373,7 @@ bool MemoryTransfer::ReadAllB(const Family1Head& head, bool ignoreKey) {
 
 int MemoryTransfer::WriteAllB(std::span<std::uint8_t> image, const Family1Head& deviceHead) {
     constexpr std::size_t kHead = 16;
+    headTaken_ = false;
     if (!port_.present() || image.size() < 8 + kHead)
         return Fail(TransferFailure::Kind::NotWritten);
     port_.cancelPending();
@@ -389,6 +389,7 @@ int MemoryTransfer::WriteAllB(std::span<std::uint8_t> image, const Family1Head& 
     std::array<std::uint8_t, kAnswerBuffer> answer{};
     if (!IsFamily1Answer(ReadAnswer(answer, timings_.answerMs), answer) || answer[1] != 0xAA)
         return Fail(TransferFailure::Kind::NotWritten);
+    headTaken_ = true;
     stop_.pause(timings_.headToDataMs);
 
     const int blocks = CeilDiv(static_cast<int>(image.size() - kHead), 8);
@@ -419,6 +420,7 @@ bool MemoryTransfer::VerifyB(std::span<const std::uint8_t> image) {
     const Family1Layout layout = Family1LayoutOf(port_.productNumber());
     const std::span<const std::uint8_t> dataBlock = image.subspan(kPrefix);
     const std::span<const std::uint8_t> head = image.last(kHead);
+    stale_.clear();
     StartStep(CeilDiv(static_cast<int>(dataBlock.size()), 8) + 2);
     int position = 0;
     return VerifyRegion(layout.dataAddress, dataBlock, position) &&
@@ -433,7 +435,7 @@ bool MemoryTransfer::VerifyRegion(std::uint16_t address, std::span<const std::ui
         const std::span<const std::uint8_t> wanted =
             expected.subspan(at, std::min<std::size_t>(8, expected.size() - at));
         std::array<std::uint8_t, 8> held{};
-        if (!ReadFamily1Block(Address(address + at), held, wanted)) {
+        if (!ReadFamily1Block(Address(address + at), AnswerAgreement::verifying(wanted, stale_), held)) {
             Fail(TransferFailure::Kind::NotVerified);
             return false;
         }
@@ -448,22 +450,53 @@ bool MemoryTransfer::VerifyRegion(std::uint16_t address, std::span<const std::ui
     return true;
 }
 
+// A remote that took the head of a write but does not hold the image afterwards
+// most likely lost or got twice one of the many data reports, which shifts the
+// rest: the whole write goes in once more before the transfer fails. The second
+// pass reads the head again first (its first request also completes a write the
+// remote still waits to finish), once, and keeps the identity read before the
+// first pass, which a broken write may have damaged. A remote that went away or
+// does not answer is not written again.
 int MemoryTransfer::WriteRemoteB(std::span<const std::uint8_t> image) {
     Family1Head head{};
-    int attempts = 0;
-    while (attempts < timings_.family1HeadAttempts) {
+    if (!ReadRemoteHeadB(head, timings_.family1HeadAttempts, true))
+        return 0;
+    const int count = WriteImageB(image, head);
+    if (count > 0 || !headTaken_ || !port_.present() || Stopping())
+        return count;
+    const TransferFailure first = failure_;
+    Family1Head again{};
+    if (!ReadRemoteHeadB(again, 1, false)) {
+        failure_ = first;
+        return 0;
+    }
+    return WriteImageB(image, head);
+}
+
+int MemoryTransfer::WriteImageB(std::span<const std::uint8_t> image, const Family1Head& deviceHead) {
+    std::vector<std::uint8_t> copy(image.begin(), image.end());
+    return WriteAllB(copy, deviceHead);
+}
+
+// The head before a write: read after a pause, again while the remote does not
+// answer, `attempts` times at most. A remote that is away is waited for, or,
+// unless `waitForDevice`, ends the attempts.
+bool MemoryTransfer::ReadRemoteHeadB(Family1Head& head, int attempts, bool waitForDevice) {
+    int made = 0;
+    while (made < attempts) {
         stop_.pause(timings_.headAttemptMs);
+        if (!waitForDevice && !port_.present())
+            break;
         if (!WaitForDevice())
-            return 0;
-        if (ReadHeaderB(head)) {
-            std::vector<std::uint8_t> copy(image.begin(), image.end());
-            return WriteAllB(copy, head);
-        }
+            return false;
+        if (ReadHeaderB(head))
+            return true;
         // Attempts count only while the remote is there to answer.
         if (port_.present())
-            ++attempts;
+            ++made;
     }
-    return Fail(TransferFailure::Kind::NotWritten);
+    Fail(TransferFailure::Kind::NotWritten);
+    return false;
 }
 
 // ---- The whole transfer ------------------------------------------------------

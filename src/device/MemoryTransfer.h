@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/Family1Answers.h"
 #include "device/ReportPort.h"
 
 #include <array>
@@ -163,8 +164,8 @@ public:
     // device is there or the image has 4 bytes or fewer.
     int WriteAllA(std::span<const std::uint8_t> image);
     // Reads the 16-byte family-1 head; false when a request cannot be written, the
-    // device is gone, a stop is requested or a block of it is not confirmed (see
-    // ReadFamily1Block).
+    // device is gone, a stop is requested or a block of it is not settled (see
+    // device/Family1Answers.h).
     bool ReadHeaderB(Family1Head& head);
     // Reads a family-1 remote back into readBack() by the head read before; false
     // when the head points beyond the memory, the slot block or the key code area
@@ -176,7 +177,9 @@ public:
     // the reason in lastFailure().
     int WriteAllB(std::span<std::uint8_t> image, const Family1Head& deviceHead);
     // One family-1 remote written whole: its head read (after a pause, again
-    // while it does not answer, a bounded number of times), then WriteAllB.
+    // while it does not answer, a bounded number of times), then WriteAllB; when
+    // the remote took the head but does not hold the image afterwards, the same
+    // once more before the write fails.
     int WriteRemoteB(std::span<const std::uint8_t> image);
     // Reports "not identified", waits, and reports the waiting status again.
     void NotIdentified();
@@ -198,10 +201,11 @@ private:
 
     bool ReadWords(const std::vector<std::uint16_t>& addresses, std::vector<std::uint8_t>& target,
                    Budget& budget);
-    bool ReadFamily1Block(std::uint16_t address, std::span<std::uint8_t, 8> bytes,
-                          std::span<const std::uint8_t> expected = {});
+    bool ReadFamily1Block(std::uint16_t address, AnswerAgreement agreement, std::span<std::uint8_t, 8> bytes);
     void TakeOwedAnswers(int owed);
-    bool ReadRangeB(int from, int to, std::vector<std::uint8_t>& bytes);
+    bool ReadRangeB(int from, int to, bool sumChecked, std::vector<std::uint8_t>& bytes);
+    bool ReadRemoteHeadB(Family1Head& head, int attempts, bool waitForDevice);
+    int WriteImageB(std::span<const std::uint8_t> image, const Family1Head& deviceHead);
     bool VerifyB(std::span<const std::uint8_t> image);
     bool VerifyRegion(std::uint16_t address, std::span<const std::uint8_t> expected, int& position);
     bool WriteSpan(std::span<const std::uint8_t> report);
@@ -225,4 +229,8 @@ private:
     TransferTimings timings_;
     ReadBack readBack_;
     TransferFailure failure_;
+    // What a stale answer may carry in the current read or read-back.
+    StaleSources stale_;
+    // The last WriteAllB got the remote's answer to the head: its memory may have changed.
+    bool headTaken_ = false;
 };

@@ -116,26 +116,47 @@ Bytes KeptHead(const Bytes& image, const Bytes& deviceHead) {
     return head;
 }
 
+// Writes `image` with a slot thread into the family-1 remote behind `program`
+// (the remote itself, or a program that passes the reports on to it) and checks
+// that the slot reported done and the remote holds the image.
+void ExpectSlotWritesRemote(int product, const std::shared_ptr<EmulatedFamily1Remote>& remote,
+                            std::shared_ptr<platform::DeviceProgram> program) {
+    SlotsOnBus t(1);
+    t.add(product == 3 ? "USB Kal3" : "USB Kal5", std::move(program));
+    const Bytes factoryHead = remote->head();
+    const Bytes image = transfertest::Family1Image(true);
+    auto thread = t.thread(true, image);
+    thread->start();
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return thread->finished(); }, 10s));
+    EXPECT_EQ(t.window.messages, (std::vector<SlotMessage>{Status(15), Done()}));
+    const Bytes head = KeptHead(image, factoryHead);
+    EXPECT_EQ(remote->head(), head);
+    Bytes stored(image.begin() + 8, image.end() - 16);
+    stored.insert(stored.end(), head.begin(), head.end());
+    EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
+    ASSERT_FALSE(t.progress.empty());
+    EXPECT_EQ(t.progress.back().first, t.progress.back().second) << "progress ends full";
+}
+
 TEST(SlotTransferThread, Family1WritesOneRemoteAndEnds) {
     for (int product : {3, 5}) {
         SCOPED_TRACE(product);
-        SlotsOnBus t(1);
         auto remote = std::make_shared<EmulatedFamily1Remote>(product, 0x0A0B, 0x5A17);
-        t.add(product == 3 ? "USB Kal3" : "USB Kal5", remote);
-        const Bytes factoryHead = remote->head();
-        const Bytes image = transfertest::Family1Image(true);
-        auto thread = t.thread(true, image);
-        thread->start();
-        ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return thread->finished(); }, 10s));
-        EXPECT_EQ(t.window.messages, (std::vector<SlotMessage>{Status(15), Done()}));
-        const Bytes head = KeptHead(image, factoryHead);
-        EXPECT_EQ(remote->head(), head);
-        Bytes stored(image.begin() + 8, image.end() - 16);
-        stored.insert(stored.end(), head.begin(), head.end());
-        EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
+        ExpectSlotWritesRemote(product, remote, remote);
         EXPECT_EQ(remote->completedWrites(), 1);
-        ASSERT_FALSE(t.progress.empty());
-        EXPECT_EQ(t.progress.back().first, t.progress.back().second) << "progress ends full";
+    }
+}
+
+// A data report lost or delivered twice on the way leaves the remote without the
+// image; the slot writes it once more and reports done.
+TEST(SlotTransferThread, Family1RemoteMissingADataReportIsWrittenAgain) {
+    using Fault = transfertest::FaultOnTheWay::Fault;
+    for (const Fault fault : {Fault::Lost, Fault::Doubled}) {
+        SCOPED_TRACE(fault == Fault::Lost ? "lost" : "doubled");
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5, 0x0A0B, 0x5A17);
+        // The third data report after the start, the head and the prefix.
+        ExpectSlotWritesRemote(
+            5, remote, std::make_shared<transfertest::FaultOnTheWay>(remote, fault, 3 + 1 + 3, false));
     }
 }
 

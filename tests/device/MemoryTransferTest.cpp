@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -612,22 +613,224 @@ TEST(MemoryTransferTest, Family1DataThatLooksLikeACommandIsWrittenWhole) {
     }
 }
 
-// The protocol gives a write no other proof: a byte that reached the remote
-// changed is found by reading back, and named by its address.
+// The protocol gives a write no other proof: a byte that reaches the remote
+// changed, in the first write and when it is written again, is found by reading
+// back and named by its address.
 TEST(MemoryTransferTest, Family1WriteReadsBackAndNamesTheFirstDifferingAddress) {
     for (const int product : {3, 5}) {
         SCOPED_TRACE(product);
         auto remote = std::make_shared<EmulatedFamily1Remote>(product);
         // Start, two head reports, the prefix, then data reports 0, 1, 2: the third.
-        RemoteOnBus bus(product, std::make_shared<ChangedOnTheWay>(remote, 6));
+        RemoteOnBus bus(product,
+                        std::make_shared<FaultOnTheWay>(remote, FaultOnTheWay::Fault::Changed, 6, true));
         EngineOn t(bus);
         t.engine.Run(TransferJob::Write(true, Family1Image(true, 64)));
         ASSERT_EQ(t.reporter.finished().size(), 1u);
         EXPECT_EQ(t.reporter.finished()[0].count, 0);
         EXPECT_EQ(t.reporter.failures(), (std::vector<TransferFailure>{{TransferFailure::Kind::Differs,
                                                                         remote->dataAddress() + 2 * 8 + 7}}));
-        EXPECT_EQ(remote->completedWrites(), 1) << "the remote took the write; only a byte differs";
+        EXPECT_EQ(remote->completedWrites(), 2) << "the remote took both writes; only a byte differs";
     }
+}
+
+// Bytes of the image as the remote holds them after a write: the data block,
+// its head carrying the remote's identity.
+Bytes StoredFamily1(const Bytes& image, const Bytes& deviceHead) {
+    Bytes stored(image.begin() + 8, image.end());
+    PatchFamily1Head(std::span<std::uint8_t, 16>(stored.data() + stored.size() - 16, 16),
+                     std::span<const std::uint8_t, 16>(deviceHead.data(), 16));
+    return stored;
+}
+
+std::size_t StartReports(const platform::EmulatedHidDevice& device) {
+    const std::vector<platform::HidReport> written = device.written();
+    return static_cast<std::size_t>(
+        std::count_if(written.begin(), written.end(), [](const platform::HidReport& r) {
+            return r.size() > 2 && r[1] == 0xAA && r[2] == 0x09;
+        }));
+}
+
+// One data report lost or delivered twice shifts the rest of the image in the
+// remote; the write goes in once more, shown on the progress bar, and succeeds.
+TEST(MemoryTransferTest, Family1WriteWithOneLostOrDoubledDataReportSucceedsWhenWrittenAgain) {
+    for (const FaultOnTheWay::Fault fault : {FaultOnTheWay::Fault::Lost, FaultOnTheWay::Fault::Doubled}) {
+        SCOPED_TRACE(fault == FaultOnTheWay::Fault::Lost ? "lost" : "doubled");
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+        const Bytes factoryHead = remote->head();
+        // The fifth of the data reports.
+        RemoteOnBus bus(5, std::make_shared<FaultOnTheWay>(remote, fault, 3 + 1 + 5, false));
+        EngineOn t(bus);
+        const Bytes image = Family1Image(true, 64);
+        t.engine.Run(TransferJob::Write(true, image));
+        ASSERT_EQ(t.reporter.finished().size(), 1u);
+        EXPECT_EQ(t.reporter.finished()[0].count, static_cast<int>(image.size() - 16));
+        EXPECT_TRUE(t.reporter.failures().empty());
+        const Bytes stored = StoredFamily1(image, factoryHead);
+        EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
+        EXPECT_EQ(remote->head(), Bytes(stored.end() - 16, stored.end()));
+        EXPECT_EQ(StartReports(*bus.device), 2u);
+        // The data and its read-back (the data block and the head), twice; a lost
+        // report leaves no read-back in the first pass.
+        const int blocks = CeilDiv(static_cast<int>(image.size() - 16), 8);
+        const int readBack = CeilDiv(static_cast<int>(image.size() - 8), 8) + 2;
+        const std::vector<int> passes = fault == FaultOnTheWay::Fault::Lost
+                                            ? std::vector<int>{blocks, blocks, readBack}
+                                            : std::vector<int>{blocks, readBack, blocks, readBack};
+        EXPECT_EQ(t.reporter.steps(), passes);
+        EXPECT_EQ(t.reporter.positions().back(), readBack);
+    }
+}
+
+// A write is not tried again when the remote went away, nor when the remote
+// never took its head; a stop during the second pass ends the transfer quietly.
+TEST(MemoryTransferTest, Family1WriteIsNotWrittenAgainWithoutTheRemote) {
+    {
+        SCOPED_TRACE("unplugged during the data");
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+        RemoteOnBus bus(5, remote);
+        EngineOn t(bus);
+        // The head read (two requests a block), start, head and prefix, then data reports.
+        bus.device->setFaults({.unplugAfterWrites = 12});
+        EXPECT_EQ(t.engine.WriteRemoteB(Family1Image(true, 120)), 0);
+        EXPECT_EQ(StartReports(*bus.device), 1u);
+    }
+    {
+        SCOPED_TRACE("no answer to the head");
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+        RemoteOnBus bus(5, std::make_shared<FaultOnTheWay>(remote, FaultOnTheWay::Fault::Lost, 2, true));
+        EngineOn t(bus);
+        EXPECT_EQ(t.engine.WriteRemoteB(Family1Image(true, 64)), 0);
+        EXPECT_EQ(t.engine.lastFailure().kind, TransferFailure::Kind::NotWritten);
+        EXPECT_EQ(StartReports(*bus.device), 1u);
+    }
+    {
+        SCOPED_TRACE("stopped in the second pass");
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+        RemoteOnBus bus(5, std::make_shared<FaultOnTheWay>(remote, FaultOnTheWay::Fault::Changed, 6, true));
+        EngineOn t(bus);
+        t.reporter.onWriteBegun = [&, writes = 0]() mutable {
+            if (++writes == 2)
+                t.stop.requestStop();
+        };
+        t.engine.Run(TransferJob::Write(true, Family1Image(true, 64)));
+        EXPECT_TRUE(t.reporter.finished().empty());
+        EXPECT_EQ(remote->completedWrites(), 1);
+    }
+}
+
+// Forwards to another port; the first answer read after a family-1 request for
+// a new address is the answer read before it once more (a doubled answer that
+// came late), and the true answer stays queued.
+class StaleAnswerPort final : public ReportPort {
+public:
+    explicit StaleAnswerPort(ReportPort& inner) : inner_(inner) {}
+    int staleAnswers = 0;
+
+    bool present() const override { return inner_.present(); }
+    int write(std::span<const std::uint8_t> report) override {
+        if (report.size() >= 6 && report[1] == 0xAA && report[2] == 0xF3 && report[3] == 0xFF) {
+            const int address = report[4] | report[5] << 8;
+            armed_ = armed_ || (address != address_ && !last_.empty());
+            address_ = address;
+        }
+        return inner_.write(report);
+    }
+    int read(std::span<std::uint8_t> buffer, int timeMs) override {
+        if (armed_ && timeMs > 0) {
+            armed_ = false;
+            ++staleAnswers;
+            std::copy(last_.begin(), last_.end(), buffer.begin());
+            return static_cast<int>(last_.size());
+        }
+        const int n = inner_.read(buffer, timeMs);
+        if (n > 0)
+            last_.assign(buffer.begin(), buffer.begin() + n);
+        return n;
+    }
+    void cancelPending() override { inner_.cancelPending(); }
+    int productNumber() const override { return inner_.productNumber(); }
+
+private:
+    ReportPort& inner_;
+    int address_ = -1;
+    bool armed_ = false;
+    Bytes last_;
+};
+
+// A stale answer with the bytes of the block before passes for a block only
+// where the two hold the same bytes: there two answers must agree, and a byte
+// that reached the remote changed is still found. Elsewhere the stale answer
+// differs from what was written and the block is asked for again.
+TEST(MemoryTransferTest, Family1ReadBackTakesNoStaleAnswerForARepeatedBlock) {
+    for (const bool repeated : {true, false}) {
+        SCOPED_TRACE(repeated ? "second block repeats the first, one of its bytes changed"
+                              : "distinct blocks");
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+        const Bytes factoryHead = remote->head();
+        Bytes image = Family1Image(true, 64);
+        if (repeated)
+            std::copy_n(image.begin() + 8, 8, image.begin() + 16);
+        // Start, two head reports, the prefix, then data report 0 and 1: the second, in every write.
+        std::shared_ptr<platform::DeviceProgram> program = remote;
+        if (repeated)
+            program = std::make_shared<FaultOnTheWay>(remote, FaultOnTheWay::Fault::Changed, 5, true);
+        RemoteOnBus bus(5, program);
+        StaleAnswerPort port(bus.port);
+        RecordingReporter reporter;
+        StopFlag stop;
+        MemoryTransfer engine(port, reporter, stop, FastTimings());
+        engine.Run(TransferJob::Write(true, image));
+        ASSERT_EQ(reporter.finished().size(), 1u);
+        EXPECT_GT(port.staleAnswers, 0);
+        if (repeated) {
+            EXPECT_EQ(reporter.finished()[0].count, 0);
+            EXPECT_EQ(reporter.failures(), (std::vector<TransferFailure>{{TransferFailure::Kind::Differs,
+                                                                          remote->dataAddress() + 8 + 7}}));
+        } else {
+            EXPECT_EQ(reporter.finished()[0].count, static_cast<int>(image.size() - 16));
+            const Bytes stored = StoredFamily1(image, factoryHead);
+            EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
+        }
+    }
+}
+
+// Requests for the 8 bytes at each address, in the order asked.
+std::map<int, int> RequestsByAddress(const platform::EmulatedHidDevice& device) {
+    std::map<int, int> requests;
+    for (const platform::HidReport& report : device.written())
+        if (report.size() >= 6 && report[1] == 0xAA && report[2] == 0xF3 && report[3] == 0xFF)
+            ++requests[report[4] | report[5] << 8];
+    return requests;
+}
+
+// Without faults a read-back asks once for a block whose bytes nothing else could
+// bring, and twice for a run of one byte value; a read asks two and three times.
+TEST(MemoryTransferTest, Family1TransfersAskAgainOnlyWhereAnAnswerCouldPassWrongly) {
+    auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+    RemoteOnBus bus(5, remote);
+    // A key code area of 64 distinct bytes, then the slot block, whose bytes 8 to 15 are 0xFF.
+    const Bytes image = Family1Image(true, 64);
+    const int data = remote->dataAddress();
+    EngineOn write(bus);
+    MemoryTransfer::Family1Head head{};
+    ASSERT_TRUE(write.engine.ReadHeaderB(head));
+    bus.device->clearLog();
+    Bytes copy = image;
+    ASSERT_EQ(write.engine.WriteAllB(copy, head), static_cast<int>(image.size() - 16));
+    std::map<int, int> requests = RequestsByAddress(*bus.device);
+    for (int block = 0; block < 9; ++block)
+        EXPECT_EQ(requests[data + 8 * block], 1) << "block " << block;
+    EXPECT_EQ(requests[data + 72], 2);
+
+    bus.device->clearLog();
+    EngineOn read(bus);
+    read.engine.Run(TransferJob::Read(true, false));
+    ASSERT_EQ(read.reporter.finished().size(), 1u);
+    ASSERT_GT(read.reporter.finished()[0].count, 0);
+    requests = RequestsByAddress(*bus.device);
+    for (int block = 0; block < 9; ++block)
+        EXPECT_EQ(requests[data + 8 * block], 2) << "block " << block;
+    EXPECT_EQ(requests[data + 72], 3);
 }
 
 // A remote that never answers its head is asked a few times, then the write fails.

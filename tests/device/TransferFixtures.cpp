@@ -113,8 +113,12 @@ void RecordingReporter::progress(int position) {
 }
 
 void RecordingReporter::writeBegun() {
-    std::lock_guard lock(mutex_);
-    ++writesBegun_;
+    {
+        std::lock_guard lock(mutex_);
+        ++writesBegun_;
+    }
+    if (onWriteBegun)
+        onWriteBegun();
 }
 
 void RecordingReporter::failed(const TransferFailure& failure) {
@@ -167,15 +171,31 @@ std::vector<Done> RecordingReporter::finished() const {
     return done_;
 }
 
-void ChangedOnTheWay::onReport(platform::EmulatedHidDevice& device, const platform::HidReport& report) {
-    if (sinceStart_ >= 0)
-        ++sinceStart_;
-    else if (report.size() > 2 && report[1] == 0xAA && report[2] == 0x09)
+void FaultOnTheWay::onReport(platform::EmulatedHidDevice& device, const platform::HidReport& report) {
+    if (report.size() > 2 && report[1] == 0xAA && report[2] == 0x09) {
+        ++writes_;
         sinceStart_ = 0;
-    platform::HidReport passed = report;
-    if (sinceStart_ == changedAt_)
-        passed.back() ^= 0x5A;
-    remote_->onReport(device, passed);
+    } else if (sinceStart_ >= 0) {
+        ++sinceStart_;
+    }
+    if (sinceStart_ != at_ || (writes_ > 1 && !everyWrite_)) {
+        remote_->onReport(device, report);
+        return;
+    }
+    switch (fault_) {
+    case Fault::Changed: {
+        platform::HidReport changed = report;
+        changed.back() ^= 0x5A;
+        remote_->onReport(device, changed);
+        break;
+    }
+    case Fault::Lost:
+        break;
+    case Fault::Doubled:
+        remote_->onReport(device, report);
+        remote_->onReport(device, report);
+        break;
+    }
 }
 
 namespace {

@@ -70,9 +70,10 @@ public:
     std::vector<int> steps() const;
     std::vector<int> positions() const;
     std::vector<Done> finished() const;
-    // Called after each status or bad answer is recorded.
+    // Called after each status, bad answer or begun write is recorded.
     std::function<void(TransferStatus)> onStatus;
     std::function<void()> onBadAnswer;
+    std::function<void()> onWriteBegun;
 
 private:
     mutable std::mutex mutex_;
@@ -86,18 +87,23 @@ private:
     std::vector<Done> done_;
 };
 
-// Passes every report on to a remote; the report `changedAt` places after the
-// first start report of a write (0 = the start report itself) reaches it with
-// its last byte changed.
-class ChangedOnTheWay final : public platform::DeviceProgram {
+// Passes every report on to a remote but one: the report `at` places after the
+// start report of a write (0 = the start report itself) reaches it with its last
+// byte changed, not at all, or twice; in the first write only, or in every write
+// (as a memory cell that does not take its value would).
+class FaultOnTheWay final : public platform::DeviceProgram {
 public:
-    ChangedOnTheWay(std::shared_ptr<platform::DeviceProgram> remote, int changedAt)
-        : remote_(std::move(remote)), changedAt_(changedAt) {}
+    enum class Fault { Changed, Lost, Doubled };
+    FaultOnTheWay(std::shared_ptr<platform::DeviceProgram> remote, Fault fault, int at, bool everyWrite)
+        : remote_(std::move(remote)), fault_(fault), at_(at), everyWrite_(everyWrite) {}
     void onReport(platform::EmulatedHidDevice& device, const platform::HidReport& report) override;
 
 private:
     std::shared_ptr<platform::DeviceProgram> remote_;
-    const int changedAt_;
+    const Fault fault_;
+    const int at_;
+    const bool everyWrite_;
+    int writes_ = 0;
     int sinceStart_ = -1;
 };
 

@@ -110,13 +110,14 @@ TEST_F(TransferDialogEmulatedTest, Family1WriteOnAFreshDeviceObjectRecordsHistor
     EXPECT_FALSE(device.setLearnedHandler({}));
 }
 
-// The remote took the write but holds one byte changed: the dialog stops on the
-// failure, naming where, stays open until the user closes it, and records nothing.
+// The remote took the write twice but holds one byte changed: the dialog stops on
+// the failure, naming where, stays open until the user closes it, and records nothing.
 TEST_F(TransferDialogEmulatedTest, Family1WriteThatDoesNotReadBackStopsOnTheFailure) {
     auto remote = std::make_shared<EmulatedFamily1Remote>(5);
-    // The third data report (data-block bytes 16 to 23) reaches the remote changed.
+    // The third data report (data-block bytes 16 to 23) reaches the remote changed, in both passes.
     bus->addDevice(QStringLiteral("USB Kal5"), 0x04D9, 0xE002,
-                   std::make_shared<transfertest::ChangedOnTheWay>(remote, 6));
+                   std::make_shared<transfertest::FaultOnTheWay>(
+                       remote, transfertest::FaultOnTheWay::Fault::Changed, 6, true));
     codes.IsUsb = true;
     codes.ImageData = transfertest::Family1Image(true);
     logic.emplace(context,
@@ -129,7 +130,7 @@ TEST_F(TransferDialogEmulatedTest, Family1WriteThatDoesNotReadBackStopsOnTheFail
     EXPECT_EQ(view.statusTexts.back(), transfermsg::FailureText({TransferFailure::Kind::Differs, 0x317}));
     EXPECT_FALSE(view.closed.has_value());
     EXPECT_FALSE(logic->threadRunning());
-    EXPECT_EQ(remote->completedWrites(), 1);
+    EXPECT_EQ(remote->completedWrites(), 2);
     EXPECT_TRUE(history.recorded.empty());
     logic->Button1Click();
     logic->FormCloseQuery();
