@@ -43,7 +43,8 @@ LoadedLibrary& Library() {
     return library;
 }
 
-// The browser over the large library, shown, with automatic search on.
+// The browser over the large library, shown, with automatic search on. Each
+// benchmark makes its own, so that no window outlives the application.
 struct Browser {
     Browser() : app(folder.path()) {
         LoadedLibrary& library = Library();
@@ -77,11 +78,6 @@ struct Browser {
     std::unique_ptr<app::CodeBrowserWindow> window;
 };
 
-Browser& TheBrowser() {
-    static Browser browser;
-    return browser;
-}
-
 // One key into the edit and the repaint it caused; its wall time in seconds.
 template <typename Key> double Press(QLineEdit* edit, Key key) {
     QElapsedTimer timer;
@@ -102,17 +98,17 @@ void TypeChars(QLineEdit* edit, const std::string& chars) {
     QApplication::processEvents();
 }
 
-void Report(benchmark::State& state, double worst, const std::string& typed, app::BrowserPage page) {
+void Report(benchmark::State& state, Browser& browser, double worst, const std::string& typed,
+            app::BrowserPage page) {
     state.counters["worst_ms"] = worst * 1000.0;
-    state.SetLabel("M=" + typed + ", " +
-                   std::to_string(TheBrowser().window->logic().brands(page).rowCount()) +
+    state.SetLabel("M=" + typed + ", " + std::to_string(browser.window->logic().brands(page).rowCount()) +
                    " brands at the end");
 }
 
 // Types the first letters and digits of `name` key by key, starting again from
 // an empty filter each time the text is complete.
 void TypeModel(benchmark::State& state, app::BrowserPage page, const std::string& name) {
-    Browser& browser = TheBrowser();
+    Browser browser;
     browser.window->logic().PageControl1Change(int(page));
     QLineEdit* edit = browser.modelFilter(page);
     std::string typed;
@@ -131,7 +127,7 @@ void TypeModel(benchmark::State& state, app::BrowserPage page, const std::string
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);
     }
-    Report(state, worst, typed, page);
+    Report(state, browser, worst, typed, page);
 }
 
 void TypeFactoryModel(benchmark::State& state) {
@@ -143,7 +139,7 @@ void TypeMyDatabaseModel(benchmark::State& state) {
 }
 
 void DeleteFactoryModel(benchmark::State& state) {
-    Browser& browser = TheBrowser();
+    Browser browser;
     browser.window->logic().PageControl1Change(int(app::BrowserPage::Factory));
     QLineEdit* edit = browser.modelFilter(app::BrowserPage::Factory);
     const std::string typed = Library().factory.SearchNames[54321].substr(0, kTypedLength);
@@ -157,7 +153,7 @@ void DeleteFactoryModel(benchmark::State& state) {
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);
     }
-    Report(state, worst, typed, app::BrowserPage::Factory);
+    Report(state, browser, worst, typed, app::BrowserPage::Factory);
 }
 
 } // namespace
