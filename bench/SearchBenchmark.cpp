@@ -7,6 +7,10 @@
 //    candidate is compared on every key (the most work a run can take);
 //  - the same done as a plain reading of the filter: every key block parsed
 //    from the image for the run and each candidate's block searched linearly.
+// The filter runs on the program's index of the key blocks, which is built once
+// for a key database, at its first search: the first search of a run pays for
+// it (FirstFilter...), later ones find it ready (Filter...); BuildKeyGroupIndex
+// times the build alone.
 #include "LargeLibrary.h"
 #include "LargeLibraryFormats.h"
 #include "app/search/ResultFilter.h"
@@ -112,6 +116,32 @@ void FilterWhereEveryCodeMatches(benchmark::State& state) {
     Filter(state, true);
 }
 
+// The first search over a key database: its index built, then the filter run.
+void FirstFilter(benchmark::State& state, bool everyCodeHasTheKeys) {
+    const auto fixture = MakeFixture(everyCodeHasTheKeys);
+    for (auto _ : state) {
+        IndexRecords records(fixture->image);
+        FilterResults(fixture->candidates, CandidateSource::Factory, fixture->keys, records);
+    }
+    state.SetLabel(std::to_string(Matching(fixture->candidates)) + " of 10000 match");
+}
+
+void FirstFilterOnTheKeysOfOneCode(benchmark::State& state) {
+    FirstFilter(state, false);
+}
+
+void FirstFilterWhereEveryCodeMatches(benchmark::State& state) {
+    FirstFilter(state, true);
+}
+
+void BuildKeyGroupIndex(benchmark::State& state) {
+    const auto fixture = MakeFixture(true);
+    for (auto _ : state) {
+        const KeyGroupIndex index(fixture->image);
+        benchmark::DoNotOptimize(index.BlockCount());
+    }
+}
+
 // The groups read from the image for the run, and each candidate's group
 // found by a linear search for its code number.
 void PlainFilterWhereEveryCodeMatches(benchmark::State& state) {
@@ -133,6 +163,9 @@ void PlainFilterWhereEveryCodeMatches(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BuildKeyGroupIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstFilterOnTheKeysOfOneCode)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstFilterWhereEveryCodeMatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterOnTheKeysOfOneCode)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterWhereEveryCodeMatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainFilterWhereEveryCodeMatches)->Unit(benchmark::kMillisecond);
