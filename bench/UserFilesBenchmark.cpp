@@ -7,14 +7,15 @@
 //   recording one more code set;
 // - exporting an entry of ten pages of 255 keys as an exchange file.
 // Entries of the user database hold 40 keys (a page of a typical model); a
-// history entry holds four pages of 35 coded keys.
+// history entry holds four pages of 35 coded keys. The codes are those of the
+// default protocol library, every format in turn, as the program loads it.
 #include "data/CodeSet.h"
 #include "data/KeyNames.h"
 #include "platform/FileBytes.h"
 #include "support/CodeSets.h"
-#include "support/FormatBuilder.h"
 #include "support/ScopedAppPath.h"
 #include "support/ScopedProtocolTable.h"
+#include "support/TestPaths.h"
 #include "userdata/ExchangeFile.h"
 #include "userdata/History.h"
 #include "userdata/HistoryFile.h"
@@ -25,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,25 +48,42 @@ std::string Numbered(std::string_view prefix, int n) {
     return text;
 }
 
-std::vector<FormatTree> OneFormat() {
-    testsupport::FormatBuilder builder;
-    builder.Pid("PID0001").Name("Four").Symbols({"1,-1", "1,-3"}).Frame(1);
-    for (std::uint32_t id = 1; id <= 4; ++id)
-        builder.Field(id, 8).Param();
-    std::vector<FormatTree> formats;
-    formats.push_back(builder.Build());
-    return formats;
+// A code of the protocol table: format `n` (modulo the table's size) with
+// values made of `a` and `b` for each of its parameters.
+struct TableCode {
+    std::int32_t FormatIndex = -1;
+    std::string Pid;
+    std::string Name;
+    std::array<std::int64_t, 8> Params{};
+};
+
+TableCode CodeOfFormat(std::size_t n, int a, int b) {
+    TableCode code;
+    code.FormatIndex = static_cast<std::int32_t>(n % ProtocolTable.size());
+    const FormatTree& format = *ProtocolTable[static_cast<std::size_t>(code.FormatIndex)].Tree;
+    code.Pid = format.RootRecord()->ProtocolId();
+    code.Name = format.RootRecord()->Name();
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(format.ParamCount()), 8);
+    for (std::size_t i = 0; i < count; ++i)
+        code.Params[i] = (a + static_cast<int>(i) * b) & 0xFF;
+    return code;
 }
 
-// A program folder of its own with a "data" folder and a protocol table of one
-// four-parameter format "PID0001".
+// A program folder of its own with a "data" folder and the default protocol
+// library of the build.
 class UserFolder {
 public:
-    UserFolder() : protocols_(OneFormat()) {
+    UserFolder() : protocols_(testsupport::BuiltAppDir() + QStringLiteral("data/sys02.lib")) {
         QDir(dir_.path()).mkdir(QStringLiteral("data"));
         appPath_.emplace(dir_.path());
     }
     QString path(const QString& name) const { return dir_.path() + QStringLiteral("/data/") + name; }
+    // False when the protocol library did not load; the benchmark is then skipped.
+    bool ready(benchmark::State& state) const {
+        if (!protocols_.Loaded() || ProtocolTable.empty())
+            state.SkipWithError("the default protocol library did not load");
+        return protocols_.Loaded() && !ProtocolTable.empty();
+    }
 
 private:
     QTemporaryDir dir_;
@@ -84,10 +104,11 @@ MyDatabaseEntry DatabaseEntry(int n) {
         key.KeyCode = static_cast<std::uint8_t>(k + 10);
         key.Name = Numbered("K", k);
         if (k % 2 == 0) {
-            key.FormatIndex = 0;
-            key.Pid = "PID0001";
-            key.ProtocolName = "Four";
-            key.Params = {k, n & 0xFF, 1, 2};
+            TableCode code = CodeOfFormat(static_cast<std::size_t>(n), k, n);
+            key.FormatIndex = code.FormatIndex;
+            key.Pid = std::move(code.Pid);
+            key.ProtocolName = std::move(code.Name);
+            key.Params = code.Params;
         }
         entry.Keys.push_back(std::move(key));
     }
@@ -108,8 +129,10 @@ HistoryEntry HistoryOf(int n, int pages, int keys) {
         HistoryPage page;
         page.Model = Numbered("Model", n % 50);
         page.CodeName = Numbered("C", p);
-        for (int k = 0; k < keys; ++k)
-            page.Keys.push_back({k + 1, Numbered("Key", k), "PID0001", {k, p, n & 0xFF, 0}, 0});
+        for (int k = 0; k < keys; ++k) {
+            TableCode code = CodeOfFormat(static_cast<std::size_t>(n + p), k, n);
+            page.Keys.push_back({k + 1, Numbered("Key", k), std::move(code.Pid), code.Params, 0});
+        }
         entry.Pages.push_back(std::move(page));
     }
     entry.Description = BuildHistoryDescription(entry);
@@ -129,10 +152,13 @@ CodeSet PagesToRecord() {
     for (int p = 0; p < kHistoryPages; ++p) {
         ClearPage(info, p, true);
         info.PageModel[static_cast<std::size_t>(p)] = "Recorded";
+        int k = 0;
         for (ColumnCode& key : info.Keys[static_cast<std::size_t>(p)]) {
-            key.FormatIndex = 0;
-            key.Pid = "PID0001";
-            key.Params = {1, 2, 3, 4};
+            TableCode code = CodeOfFormat(static_cast<std::size_t>(p), k++, p);
+            key.FormatIndex = code.FormatIndex;
+            key.Pid = std::move(code.Pid);
+            key.ProtocolName = std::move(code.Name);
+            key.Params = code.Params;
         }
     }
     return info;
@@ -141,6 +167,8 @@ CodeSet PagesToRecord() {
 // What the program does at start and the browser after a change: the index.
 void OpenDatabase(benchmark::State& state) {
     UserFolder folder;
+    if (!folder.ready(state))
+        return;
     platform::WriteFileBytes(MyDatabasePath(), BuildMyDatabaseImage(Database(10000), 45000));
     for (auto _ : state) {
         MyDatabaseCatalogue index;
@@ -152,6 +180,8 @@ void OpenDatabase(benchmark::State& state) {
 // The whole list with every key, as an operation on the entries loads it.
 void LoadWholeDatabase(benchmark::State& state) {
     UserFolder folder;
+    if (!folder.ready(state))
+        return;
     platform::WriteFileBytes(MyDatabasePath(), BuildMyDatabaseImage(Database(10000), 45000));
     for (auto _ : state) {
         MyDatabaseItems items;
@@ -162,6 +192,8 @@ void LoadWholeDatabase(benchmark::State& state) {
 
 void AddToDatabase(benchmark::State& state) {
     UserFolder folder;
+    if (!folder.ready(state))
+        return;
     MyDatabaseItems items = Database(1000);
     SaveMyDatabase(items);
     const MyDatabaseEntry added = DatabaseEntry(5000);
@@ -175,6 +207,8 @@ void AddToDatabase(benchmark::State& state) {
 
 void DeleteFromDatabase(benchmark::State& state) {
     UserFolder folder;
+    if (!folder.ready(state))
+        return;
     MyDatabaseItems items = Database(1000);
     SaveMyDatabase(items);
     for (auto _ : state) {
@@ -187,6 +221,8 @@ void DeleteFromDatabase(benchmark::State& state) {
 
 void ListHistory(benchmark::State& state) {
     UserFolder folder;
+    if (!folder.ready(state))
+        return;
     WriteHistory(kHistoryEntries);
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadHistoryList({}, false).size());
@@ -194,6 +230,8 @@ void ListHistory(benchmark::State& state) {
 
 void SearchHistory(benchmark::State& state) {
     UserFolder folder;
+    if (!folder.ready(state))
+        return;
     WriteHistory(kHistoryEntries);
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadHistoryList(QStringLiteral("model7|"), false).size());
@@ -201,6 +239,8 @@ void SearchHistory(benchmark::State& state) {
 
 void RecordInHistory(benchmark::State& state) {
     UserFolder folder;
+    if (!folder.ready(state))
+        return;
     WriteHistory(kHistoryEntries);
     const CodeSet info = PagesToRecord();
     for (auto _ : state)
@@ -209,6 +249,8 @@ void RecordInHistory(benchmark::State& state) {
 
 void ExportTenFullPages(benchmark::State& state) {
     UserFolder folder;
+    if (!folder.ready(state))
+        return;
     platform::Bytes file = NewHistoryFile();
     AppendHistoryBytes(file, HistoryOf(0, 10, 255));
     platform::WriteFileBytes(HistoryFileName(false), file);
