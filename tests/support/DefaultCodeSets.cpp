@@ -14,10 +14,6 @@ QString DataFile(const char* name) {
     return BuiltAppDir() + "data/" + name;
 }
 
-QString FixtureFile(const char* name) {
-    return FixtureCodeLibraryDir() + name;
-}
-
 // Per device type the code index (in CodeNumberList) with the most keys.
 std::vector<int> RichestCodePerType() {
     std::vector<int> best(RemoteDb.DeviceTypes.size(), -1);
@@ -38,9 +34,9 @@ std::vector<int> RichestCodePerType() {
 
 } // namespace
 
-ScopedFixtureLibrary::ScopedFixtureLibrary()
-    : table_(DataFile("sys02.lib")), listResult_(LoadRemoteDb(FixtureFile("remote.db"), RemoteDb)),
-      keysResult_(LoadKeysDb(CodeNumberList, FixtureFile("keysData.rif"), KeyDbImage)),
+ScopedFixtureLibrary::ScopedFixtureLibrary(const QString& codeLibraryDir)
+    : table_(DataFile("sys02.lib")), listResult_(LoadRemoteDb(codeLibraryDir + "remote.db", RemoteDb)),
+      keysResult_(LoadKeysDb(CodeNumberList, codeLibraryDir + "keysData.rif", KeyDbImage)),
       models_(LoadModelsFromFile(DataFile("model.mod"))) {}
 
 ScopedFixtureLibrary::~ScopedFixtureLibrary() {
