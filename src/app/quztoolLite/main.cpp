@@ -2,9 +2,11 @@
 // per user: a later start hands the ".quz" file of its command line (or
 // nothing, to bring the window up) to the running one and ends.
 
+#include "app/mainwindow/MainWindow.h"
 #include "app/session/CommandLine.h"
 #include "app/session/ProgramSession.h"
 #include "app/session/SplashWindow.h"
+#include "app/session/WindowShownReport.h"
 #include "app/shared/MessageBoxService.h"
 #include "platform/InstanceGuard.h"
 #include "platform/MessageService.h"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     guard.setHandler([&session](const std::string& text) {
         session->ReceiveHandOver(QFile::decodeName(QByteArray::fromStdString(text)));
     });
+    app::ReportWhenFirstShown(session->mainWindow());
     session->ShowFirst();
     qCInfo(lcStartup) << "first window after" << clock.elapsed() << "ms";
 

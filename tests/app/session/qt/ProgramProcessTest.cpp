@@ -2,6 +2,8 @@
 // runtime folder of the test and its messages written to standard error: a
 // second start hands its ".quz" file to the first and ends, a damaged data file
 // the program needs ends it with its message, a missing user library does not.
+// Asked to, it reports its main window's first frame (for timing the start).
+#include "app/session/WindowShownReport.h"
 #include "app/support/ProgramFolder.h"
 
 #include <QDir>
@@ -30,6 +32,7 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
         env.insert(QStringLiteral("QUZ_MESSAGES_TO_STDERR"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quztool.*=true"));
+        env.insert(QStringLiteral("QUZ_REPORT_SHOWN"), QStringLiteral("1"));
         process_.setProcessEnvironment(env);
         process_.setReadChannel(QProcess::StandardError);
         process_.start(program, arguments);
@@ -109,6 +112,7 @@ void ProgramProcessTest::secondStartHandsOverItsFileAndEnds() {
     Program running(folder.program(), runtime.path(), {first});
     QVERIFY2(running.waitFor(QLatin1String(kFirstWindow)), qPrintable(running.errors()));
     QVERIFY(running.errors().contains(Loaded(first)));
+    QVERIFY2(running.waitFor(QLatin1String(app::kWindowShownLine)), qPrintable(running.errors()));
 
     // Each later start: its argument, and what the running program then writes.
     const struct {
@@ -129,6 +133,7 @@ void ProgramProcessTest::secondStartHandsOverItsFileAndEnds() {
     // Only the two good files were loaded, and the second start opened no window.
     QCOMPARE(running.errors().count(QStringLiteral("exchange file loaded:")), 2);
     QCOMPARE(running.errors().count(QLatin1String(kFirstWindow)), 1);
+    QCOMPARE(running.errors().count(QLatin1String(app::kWindowShownLine)), 1);
 }
 
 void ProgramProcessTest::damagedDataFileEndsTheProgramWithItsMessage_data() {
