@@ -6,8 +6,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -25,6 +30,62 @@ QString SaveTarget(const QString& path) {
     return info.isSymLink() ? info.symLinkTarget() : path;
 }
 
+// The new file of a save is "<target>.new-" and a random number in base 36.
+constexpr char kNewFileMark[] = ".new-";
+constexpr int kMaxNewFileSuffix = 7; // an unsigned 32-bit number in base 36
+
+QByteArray NewFileName(const QByteArray& target) {
+    return target + kNewFileMark + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// Whether a folder entry is named as a new file of a save of `targetName`.
+bool IsNewFileName(const QByteArray& entry, const QByteArray& targetName) {
+    const QByteArray prefix = targetName + kNewFileMark;
+    if (!entry.startsWith(prefix))
+        return false;
+    const QByteArray suffix = entry.mid(prefix.size());
+    return !suffix.isEmpty() && suffix.size() <= kMaxNewFileSuffix &&
+           std::all_of(suffix.begin(), suffix.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// A save that is running holds a lock on its new file and writes it all the
+// time; one cut off by a crash left it unlocked and untouched.
+constexpr std::time_t kLeftoverAge = 10 * 60;
+
+// Removes the new file `name` in the folder `folder` when it is a save's
+// leftover: a plain file of this user, with no other link, untouched for a
+// while and not locked. The name is never followed: a link, a folder or a file
+// that changed under the check stays.
+void RemoveLeftover(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        opened.st_nlink == 1 && opened.st_mtime + kLeftoverAge < std::time(nullptr) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        ::unlinkat(folder, name, 0);
+    ::close(fd);
+}
+
+// Removes what earlier saves of `target` that were cut off left beside it,
+// and nothing else. Failures are passed over: they do not concern this save.
+void RemoveLeftoversOf(const QByteArray& target) {
+    const QFileInfo info(QFile::decodeName(target));
+    const QByteArray targetName = Native(info.fileName());
+    DIR* folder = ::opendir(Native(info.absolutePath()).constData());
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsNewFileName(entry->d_name, targetName))
+            RemoveLeftover(::dirfd(folder), entry->d_name);
+    }
+    ::closedir(folder);
+}
+
 // A new file beside the one being saved, written and flushed before it takes
 // that file's place.
 class NewFile final : public FileSink {
@@ -36,7 +97,7 @@ public:
             ::unlink(name_.constData());
     }
 
-    // Creates "<target>.new-XXXXXX" next to the target. A new file is created
+    // Creates "<target>.new-XXXXXXX" next to the target. A new file is created
     // with the permissions the umask leaves of 0666 (or 0600 for OwnerOnly),
     // then takes those of the file it replaces, or 0600 for OwnerOnly.
     bool create(const QByteArray& target, FileAccess access) {
@@ -46,7 +107,7 @@ public:
             return fail(errno);
         const mode_t createMode = access == FileAccess::OwnerOnly ? 0600 : 0666;
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            name_ = target + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            name_ = NewFileName(target);
             fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
             if (fd_ < 0 && errno != EEXIST) {
                 const int error = errno;
@@ -58,6 +119,9 @@ public:
             name_.clear();
             return fail(EEXIST);
         }
+        // Tells a save of the same file in another process that this one is
+        // running (a file system without locks has the file's age to go by).
+        [[maybe_unused]] const int locked = ::flock(fd_, LOCK_EX | LOCK_NB);
         if (access == FileAccess::OwnerOnly)
             return ::fchmod(fd_, 0600) == 0 || fail(errno);
         if (replaces) {
@@ -167,6 +231,7 @@ std::optional<Bytes> ReadFileBytes(const QString& path, std::uint64_t maxSize) {
 FileWriteResult WriteFileStreamed(const QString& path, const std::function<void(FileSink&)>& produce,
                                   FileAccess access) {
     const QByteArray target = Native(SaveTarget(path));
+    RemoveLeftoversOf(target);
     NewFile file;
     if (file.create(target, access)) {
         produce(file);

@@ -59,7 +59,9 @@ public:
 // disk and only then renamed over the old one. A failure at any step leaves
 // the old file byte for byte as it was (or no file, when there was none),
 // removes the new one and tells why. A symbolic link is followed: the file it
-// names is replaced.
+// names is replaced. New files that earlier saves of the same file left when
+// they were cut off (a crash, a power cut) are removed first: those of this
+// user that no save is writing and that were not touched for ten minutes.
 FileWriteResult WriteFileBytes(const QString& path, std::span<const std::uint8_t> data,
                                FileAccess access = FileAccess::AsBefore);
 
