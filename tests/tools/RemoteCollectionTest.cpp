@@ -56,13 +56,27 @@ std::vector<tools::KeyNameLayout> Layouts() {
 }
 
 // Writes both sources with the edit and reads them back.
-std::optional<tools::CodeLibrary> Read(tools::CollectionCounts* counts = nullptr,
-                                       const toolstest::SourceEdit& edit = {}) {
+std::optional<tools::CodeLibrary> ReadSources(const std::string& mapping, const std::string& codes,
+                                              tools::CollectionCounts* counts = nullptr,
+                                              const toolstest::SourceEdit& edit = {}) {
     QTemporaryDir dir;
-    const auto paths = toolstest::WriteSources(dir, {{"mapping", kMapping}, {"codes", kCodes}}, edit);
+    const auto paths = toolstest::WriteSources(dir, {{"mapping", mapping}, {"codes", codes}}, edit);
     return tools::ReadRemoteCollection(
         paths[0], paths[1], toolstest::NumberingOf({{"POWER", 0}, {"SLEEP", 2}, {"OK", 24}, {"RED", 39}}),
         Layouts(), counts);
+}
+
+std::optional<tools::CodeLibrary> Read(tools::CollectionCounts* counts = nullptr,
+                                       const toolstest::SourceEdit& edit = {}) {
+    return ReadSources(kMapping, kCodes, counts, edit);
+}
+
+// Every model of a code list as its brand and name, in the list's order.
+std::vector<std::pair<std::string, std::string>> Listed(const CodeCatalogue& list) {
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const CatalogueModel& model : list.Models)
+        listed.emplace_back(list.Brands[static_cast<std::size_t>(model.Owner)].Name, model.Name);
+    return listed;
 }
 
 std::vector<LibraryKey> KeysOf(const tools::CodeLibrary& library, int number) {
@@ -150,6 +164,14 @@ TEST(RemoteCollection, RefusesSourcesThatBreakARule) {
          {"mapping", "type DVD",
           "type A\ntype B\ntype C\ntype D\ntype E\ntype F\ntype G\ntype H\ntype I\ntype DVD"}},
         {"a device type after the keys", {"mapping", "key ENTER", "key ENTER\ntype LATE Tapes"}},
+        {"categories not under a type", {"mapping", "key ENTER", "key ENTER\n    Tapes"}},
+        {"a remote of a category as brand without its maker",
+         {"codes", "TVs\tAcme\tAcme_T1", "TVs\tVCR\tAcme_T1"}},
+        {"a remote of a folder without its maker", {"mapping", "key ENTER", "key ENTER\nfolder Acme"}},
+        {"a spelling that no remote uses", {"mapping", "key ENTER", "key ENTER\nbrand Zeta Zetta"}},
+        {"a folder that no remote uses", {"mapping", "key ENTER", "key ENTER\nfolder Nav_Unit"}},
+        {"a spelling listed twice", {"mapping", "key ENTER", "key ENTER\nbrand Zeta ACME\nbrand Omega Acme"}},
+        {"a maker without spellings", {"mapping", "key ENTER", "key ENTER\nbrand Zeta"}},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(Read(nullptr, c.edit)) << c.what;
@@ -189,4 +211,80 @@ TEST(RemoteCollection, TheDefaultLibraryIsWhatItsSourcesGive) {
         "%d remotes without keys\n",
         counts.lines, counts.remotes, counts.linesWithoutBrand, counts.keysWithoutStandardKey,
         counts.keysWithoutKeyName, counts.secondCodes, counts.remotesWithoutKeys);
+}
+
+// Where the collection's brand is no maker, the maker comes from the remote's
+// name or from the mapping; a remote filed in a folder of its own is called by
+// its file name; models that would meet once cut to 48 bytes stay apart, and a
+// remote filed twice for one device type is listed once.
+TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
+    const std::string mapping = "type TV   TVs Car_Multimedia DVD_Players\n"
+                                "type DVD  Blu-Ray CD_Players\n"
+                                "key POWER POWER\n"
+                                "folder Nav_Unit\n"
+                                "brand Unknown  BrandUnknown Brand_Unknown Unknown-brand\n"
+                                "brand Sony     Sony_Experimental_unlock\n"
+                                "brand TCL      Roku/TCL_Roku_TV\n"
+                                "brand Chrysler Town_Country_UConnect\n";
+    const std::string longName = "Acme_Home_Cinema_Receiver_With_A_Very_Long_Name_Variant_";
+    const struct {
+        const char* category;
+        const char* brand;
+        const char* remote;
+    } remotes[] = {
+        {"Car_Multimedia", "DVD_Players", "Lexus/Lexus_GX470_DVD_2008"},
+        {"Car_Multimedia", "DVD_Players", "Town_Country_UConnect/VES_CH1"},
+        {"Car_Multimedia", "CD_Players", "Kenwood/Kenwood_RC-406"},
+        {"Car_Multimedia", "Nav_Unit", "Toyota/TOYOTA_AVALON_XLS_2003-2004"},
+        {"TVs", "BrandUnknown", "Generic_TV"},
+        {"TVs", "Brand_Unknown", "HDMI_Switch"},
+        {"TVs", "Unknown-brand", "FlightBall"},
+        {"TVs", "unknown", "Dvd_tv_player"},
+        {"Blu-Ray", "Sony_Experimental_unlock", "oneforall_captures/Blu_1633_sirc20"},
+        {"CD_Players", "Sony", "Sony_RM-R52_RCD-W500C/Sony_RM-R52_RCD-W500C_Deck-A"},
+        {"CD_Players", "Sony", "Sony_RM-R52_RCD-W500C/Sony_RM-R52_RCD-W500C_Deck-B"},
+        {"TVs", "Roku", "TCL_Roku_TV"},
+        {"TVs", "Roku", "Roku_Standalone"},
+        {"TVs", "Acme", "Acme_T1"},
+        {"Blu-Ray", "Acme", "Acme_T1"},
+        {"TVs", "Acme", "Acme/Universal_Remote"},
+    };
+    std::string codes;
+    int value = 0;
+    const auto add = [&](const std::string& category, const std::string& brand, const std::string& remote) {
+        codes += category + "\t" + brand + "\t" + remote + "\tPower\tPOWER\tPID0070\t" +
+                 std::to_string(++value) + "\t1\n";
+    };
+    for (const auto& r : remotes)
+        add(r.category, r.brand, r.remote);
+    add("TVs", "Acme", longName + "One");
+    add("TVs", "Acme", longName + "Two");
+    // One remote filed under two categories of one device type.
+    codes += "TVs\tAcme\tAcme_S2\tPower\tPOWER\tPID0070\t99\t1\n"
+             "Car_Multimedia\tAcme\tAcme_S2\tPower\tPOWER\tPID0070\t99\t1\n";
+
+    const auto library = ReadSources(mapping, codes);
+    ASSERT_TRUE(library);
+    const std::string longCut = "Acme Home Cinema Receiver With A Very Long Nam";
+    EXPECT_EQ(Listed(library->codeList), (std::vector<std::pair<std::string, std::string>>{
+                                             {"Acme", longCut + "~1"},
+                                             {"Acme", longCut + "~2"},
+                                             {"Acme", "Acme S2"},
+                                             {"Acme", "Acme T1"},
+                                             {"Acme", "Acme T1"}, // a TV and a disc player
+                                             {"Acme", "Acme/Universal Remote"},
+                                             {"Chrysler", "VES CH1"},
+                                             {"Kenwood", "Kenwood RC-406"},
+                                             {"Lexus", "Lexus GX470 DVD 2008"},
+                                             {"Roku", "Roku Standalone"},
+                                             {"Sony", "oneforall captures/Blu 1633 sirc20"},
+                                             {"Sony", "Sony RM-R52 RCD-W500C Deck-A"},
+                                             {"Sony", "Sony RM-R52 RCD-W500C Deck-B"},
+                                             {"TCL", "TCL Roku TV"},
+                                             {"Toyota", "TOYOTA AVALON XLS 2003-2004"},
+                                             {"Unknown", "Dvd tv player"},
+                                             {"Unknown", "FlightBall"},
+                                             {"Unknown", "Generic TV"},
+                                             {"Unknown", "HDMI Switch"},
+                                         }));
 }

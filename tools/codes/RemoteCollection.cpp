@@ -1,10 +1,8 @@
 #include "RemoteCollection.h"
 
+#include "CollectionNames.h"
 #include "SourceLines.h"
-#include "ircode/TextFields.h"
 #include "platform/TextCodec.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <iostream>
@@ -35,6 +33,7 @@ struct Mapping {
     // Per device type, per standard key: its key, or none when the type has no
     // key of that name. Every standard key of the mapping is in every map.
     std::vector<std::map<std::string, std::optional<KeyTarget>>> targets;
+    CollectionBrands brands;
 };
 
 // The normal-layer key numbers of a device type by the names its layout gives them.
@@ -86,11 +85,14 @@ Mapping ReadMapping(const std::string& path, const KeyNumberList& numbering,
         std::vector<std::string> keyNames;
     };
     std::vector<StandardKey> keys;
+    bool underType = false; // the line above is a type line or continues one
     for (const SourceLine& line : *lines) {
         try {
             const auto words = SplitWords(line.Text);
             const bool indented = line.Text.find_first_not_of(" \t") > 0;
-            if (indented && !mapping.types.empty() && keys.empty()) {
+            const bool continuesType = indented && underType;
+            underType = continuesType || (!indented && words[0] == "type");
+            if (continuesType) {
                 // More categories of the type above.
                 for (const std::string& category : words)
                     if (!mapping.typeOfCategory.emplace(category, static_cast<int>(mapping.types.size()) - 1)
@@ -112,6 +114,15 @@ Mapping ReadMapping(const std::string& path, const KeyNumberList& numbering,
                         throw SourceError{"no key of the numbering or of a layout is named \"" + words[i] +
                                           "\""};
                 keys.push_back({words[1], {words.begin() + 2, words.end()}});
+            } else if (!indented && words[0] == "folder" && words.size() >= 2) {
+                if (std::string error = mapping.brands.addFolders({words.begin() + 1, words.end()});
+                    !error.empty())
+                    throw SourceError{error};
+            } else if (!indented && words[0] == "brand" && words.size() >= 3) {
+                if (std::string error =
+                        mapping.brands.addSpellings(words[1], {words.begin() + 2, words.end()});
+                    !error.empty())
+                    throw SourceError{error};
             } else {
                 throw SourceError{"unknown or misplaced line"};
             }
@@ -141,8 +152,7 @@ Mapping ReadMapping(const std::string& path, const KeyNumberList& numbering,
 // of the standard key that wins it.
 struct Remote {
     int type = 0;
-    std::string brand; // as the collection spells it
-    std::string name;
+    RemoteNaming naming;                           // its maker and model
     std::string where;                             // its first line
     std::map<int, std::pair<int, SourceKey>> keys; // key number -> rank and key
 };
@@ -167,7 +177,7 @@ SourceKey ReadKey(const std::vector<std::string>& fields, int number, const std:
     return key;
 }
 
-std::vector<Remote> ReadRemotes(const std::string& path, const Mapping& mapping, CollectionCounts& counts) {
+std::vector<Remote> ReadRemotes(const std::string& path, Mapping& mapping, CollectionCounts& counts) {
     const auto lines = ReadSourceLines(path);
     if (!lines)
         throw SourceError{path + ": cannot be read"};
@@ -192,8 +202,14 @@ std::vector<Remote> ReadRemotes(const std::string& path, const Mapping& mapping,
             }
             const auto [at, added] = remoteIndex.emplace(
                 std::tuple{fields[kCategory], fields[kBrand], fields[kRemote]}, remotes.size());
-            if (added)
-                remotes.push_back({type->second, fields[kBrand], fields[kRemote], where, {}});
+            if (added) {
+                const auto naming = mapping.brands.nameRemote(
+                    fields[kBrand], fields[kRemote], mapping.typeOfCategory.contains(fields[kBrand]));
+                if (!naming)
+                    throw SourceError{"a remote of the folder \"" + fields[kBrand] +
+                                      "\" is named \"<maker>/<model>\""};
+                remotes.push_back({type->second, *naming, where, {}});
+            }
             Remote& remote = remotes[at->second];
 
             const std::string& standard = fields[kStandardKey];
@@ -226,16 +242,6 @@ std::vector<Remote> ReadRemotes(const std::string& path, const Mapping& mapping,
     return remotes;
 }
 
-// A name as the library shows it: blanks for the collection's underscores, in
-// code page 936, cut on a character boundary to the field.
-std::string ShownName(const std::string& name, std::size_t capacity) {
-    std::string shown = name;
-    std::replace(shown.begin(), shown.end(), '_', ' ');
-    shown = platform::CutCp936(
-        platform::ToCp936(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()))), capacity);
-    return std::string(TrimBlanks(shown));
-}
-
 // The remotes of one brand, found by its name in any letter case.
 struct BrandGroup {
     std::string name; // the spelling most of its remotes use
@@ -246,7 +252,7 @@ std::vector<BrandGroup> GroupByBrand(const std::vector<Remote>& remotes) {
     std::map<std::string, std::map<std::string, int>> spellings; // upper-case name -> spelling -> remotes
     std::map<std::string, std::vector<const Remote*>> members;
     for (const Remote& remote : remotes) {
-        const std::string shown = ShownName(remote.brand, kBrandNameCapacity);
+        const std::string shown = CutName(remote.naming.maker, kBrandNameCapacity);
         ++spellings[platform::UpperCp936(shown)][shown];
         members[platform::UpperCp936(shown)].push_back(&remote);
     }
@@ -270,26 +276,36 @@ KeySignature SignatureOf(const Remote& remote) {
     return signature;
 }
 
+struct Model {
+    std::string name;
+    const Remote* remote;
+};
+
+// The models of a brand by name, with names that stay apart once cut.
+std::vector<Model> ModelsOf(const BrandGroup& brand) {
+    std::vector<std::string> shown;
+    for (const Remote* remote : brand.remotes)
+        shown.push_back(remote->naming.model);
+    const std::vector<std::string> names = DistinctModelNames(shown, kCodeListModelNameCapacity);
+    std::vector<Model> models;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        models.push_back({names[i], brand.remotes[i]});
+    std::stable_sort(models.begin(), models.end(), [](const Model& a, const Model& b) {
+        return std::tuple(platform::UpperCp936(a.name), a.name, a.remote->type) <
+               std::tuple(platform::UpperCp936(b.name), b.name, b.remote->type);
+    });
+    return models;
+}
+
 CodeLibrary BuildLibrary(const Mapping& mapping, const std::vector<Remote>& remotes) {
     CodeLibrary library;
     CodeCatalogue& list = library.codeList;
     list.DeviceTypes = mapping.types;
     std::map<KeySignature, std::size_t> codeOfKeys;
     for (BrandGroup& brand : GroupByBrand(remotes)) {
-        struct Model {
-            std::string name;
-            const Remote* remote;
-        };
-        std::vector<Model> models;
-        for (const Remote* remote : brand.remotes)
-            models.push_back({ShownName(remote->name, kCodeListModelNameCapacity), remote});
-        std::stable_sort(models.begin(), models.end(), [](const Model& a, const Model& b) {
-            return std::tuple(platform::UpperCp936(a.name), a.name, a.remote->type) <
-                   std::tuple(platform::UpperCp936(b.name), b.name, b.remote->type);
-        });
         const auto owner = static_cast<std::int32_t>(list.Brands.size());
         list.Brands.push_back({brand.name, static_cast<std::int32_t>(list.Models.size())});
-        for (const Model& model : models) {
+        for (const Model& model : ModelsOf(brand)) {
             const auto [code, added] = codeOfKeys.emplace(SignatureOf(*model.remote), library.codes.size());
             if (added) {
                 if (library.codes.size() == static_cast<std::size_t>(kMaxCodeNumber))
@@ -302,8 +318,11 @@ CodeLibrary BuildLibrary(const Mapping& mapping, const std::vector<Remote>& remo
                 for (const auto& [number, ranked] : model.remote->keys)
                     made.keys.push_back(ranked.second);
             }
-            list.Models.push_back({owner, model.name, static_cast<std::uint16_t>(model.remote->type),
-                                   static_cast<std::uint16_t>(library.codes[code->second].number)});
+            const CatalogueModel listed{owner, model.name, static_cast<std::uint16_t>(model.remote->type),
+                                        static_cast<std::uint16_t>(library.codes[code->second].number)};
+            // A remote filed under two categories of one device type is listed once.
+            if (list.Models.empty() || !(list.Models.back() == listed))
+                list.Models.push_back(listed);
         }
     }
     return library;
@@ -316,9 +335,12 @@ std::optional<CodeLibrary> ReadRemoteCollection(const std::string& mappingPath, 
                                                 const std::vector<KeyNameLayout>& layouts,
                                                 CollectionCounts* counts) {
     try {
-        const Mapping mapping = ReadMapping(mappingPath, numbering, layouts);
+        Mapping mapping = ReadMapping(mappingPath, numbering, layouts);
         CollectionCounts read;
         std::vector<Remote> remotes = ReadRemotes(codesPath, mapping, read);
+        if (const auto unused = mapping.brands.unused(); !unused.empty())
+            throw SourceError{mappingPath + ": no remote of the collection is of brand \"" + unused.front() +
+                              "\""};
         const auto keyless =
             std::remove_if(remotes.begin(), remotes.end(), [](const Remote& r) { return r.keys.empty(); });
         read.remotesWithoutKeys = static_cast<int>(remotes.end() - keyless);

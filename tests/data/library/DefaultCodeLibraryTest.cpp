@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -34,6 +37,18 @@ protected:
         listResult_ = LoadRemoteDb(DataFile("remote.db"), list_);
         keysResult_ = LoadKeysDb(codes_, DataFile("keysData.rif"), image_);
         LoadKeyGroups(image_, blocks_);
+    }
+
+    // The model of that name under the brand of that name; nothing when there is none.
+    static const CatalogueModel* FindModel(const std::string& brand, const std::string& model) {
+        const auto found = std::find_if(list_.Brands.begin(), list_.Brands.end(),
+                                        [&](const CatalogueBrand& b) { return b.Name == brand; });
+        if (found == list_.Brands.end())
+            return nullptr;
+        const auto first = list_.Models.begin() + found->FirstModel;
+        const auto end = first + ModelRunLength(list_, static_cast<int>(found - list_.Brands.begin()));
+        const auto named = std::find_if(first, end, [&](const CatalogueModel& m) { return m.Name == model; });
+        return named == end ? nullptr : &*named;
     }
 
     static inline CodeCatalogue list_;
@@ -134,6 +149,50 @@ TEST_F(DefaultCodeLibrary, EveryKeyResolvesInTheDefaultProtocolLibrary) {
     }
 }
 
+// The brands are makers: remotes the collection files under a category, under
+// a spelling of "unknown" or of another maker are listed under their maker,
+// and two remotes whose names differ only near the end stay apart.
+TEST_F(DefaultCodeLibrary, RemotesAreListedUnderTheirMakers) {
+    ASSERT_EQ(listResult_, kRemoteDbLoaded);
+    const std::set<std::string> notMakers = {"DVD PLAYERS",
+                                             "CD PLAYERS",
+                                             "NAV UNIT",
+                                             "DIFFUSER",
+                                             "STEREO AMPLIFIERS",
+                                             "BRANDUNKNOWN",
+                                             "BRAND UNKNOWN",
+                                             "UNKNOWN BRAND",
+                                             "UNKNOWN-BRAND",
+                                             "GENERIC UNKNOWN BRAND",
+                                             "SONY EXPERIMENTAL UNLOCK"};
+    for (const CatalogueBrand& brand : list_.Brands)
+        EXPECT_FALSE(notMakers.contains(platform::UpperCp936(brand.Name))) << brand.Name;
+
+    const std::pair<const char*, const char*> listed[] = {
+        {"Lexus", "Lexus GX470 DVD 2008"},        // a car's DVD player
+        {"Kenwood", "Kenwood RC-406"},            // a car's CD player
+        {"Chrysler", "VES CH1"},                  // filed under its car's name
+        {"Unknown", "Szxlcom cams"},              // "BrandUnknown"
+        {"Unknown", "Quacker LED Speaker"},       // "Generic Unknown Brand"
+        {"Sony", "Take2"},                        // "Sony Experimental unlock"
+        {"TCL", "TCL Roku Remote"},               // filed under the sets' system
+        {"Sony", "Sony RM-R52 RCD-W500C Deck-A"}, // filed in a folder of its own
+        {"Sony", "Sony RM-R52 RCD-W500C Deck-B"},
+    };
+    for (const auto& [brand, model] : listed)
+        EXPECT_NE(FindModel(brand, model), nullptr) << brand << " " << model;
+    EXPECT_EQ(FindModel("Roku", "TCL Roku Remote"), nullptr);
+    const CatalogueModel* deckA = FindModel("Sony", "Sony RM-R52 RCD-W500C Deck-A");
+    const CatalogueModel* deckB = FindModel("Sony", "Sony RM-R52 RCD-W500C Deck-B");
+    ASSERT_TRUE(deckA && deckB);
+    EXPECT_NE(deckA->CodeNumber, deckB->CodeNumber);
+
+    // No row of the list twice.
+    std::set<std::tuple<std::int32_t, std::string, std::uint16_t>> rows;
+    for (const CatalogueModel& model : list_.Models)
+        EXPECT_TRUE(rows.emplace(model.Owner, model.Name, model.DeviceType).second) << model.Name;
+}
+
 // Keys of real remotes as the collection gives them, found by brand and model.
 TEST_F(DefaultCodeLibrary, RealRemotesKeepTheirCodes) {
     const struct {
@@ -150,14 +209,8 @@ TEST_F(DefaultCodeLibrary, RealRemotesKeepTheirCodes) {
         {"LG", "LG AKB73495301", kOpenKey, "PID0299", {45, 45, 54}}, // a disc player's EJECT
     };
     for (const auto& c : cases) {
-        const auto brand = std::find_if(list_.Brands.begin(), list_.Brands.end(),
-                                        [&](const CatalogueBrand& b) { return b.Name == c.brand; });
-        ASSERT_NE(brand, list_.Brands.end()) << c.brand;
-        const auto first = list_.Models.begin() + brand->FirstModel;
-        const auto end = first + ModelRunLength(list_, static_cast<int>(brand - list_.Brands.begin()));
-        const auto model =
-            std::find_if(first, end, [&](const CatalogueModel& m) { return m.Name == c.model; });
-        ASSERT_NE(model, end) << c.model;
+        const CatalogueModel* model = FindModel(c.brand, c.model);
+        ASSERT_NE(model, nullptr) << c.brand << " " << c.model;
         std::vector<LibraryKey> items;
         FindKeyItems(image_, model->CodeNumber, items);
         const auto key = std::find_if(items.begin(), items.end(),

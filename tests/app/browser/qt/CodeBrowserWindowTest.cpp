@@ -2,7 +2,8 @@
 // the factory model filter with automatic search, Reset, the option check boxes
 // writing config.ini (and creation writing nothing), Escape closing the modal
 // form, and the names the form translation finds. With QUZ_SCREENSHOT_DIR set,
-// a picture of each page on the default code library is written there.
+// a picture of each page and of the brand list on the default code library is
+// written there.
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/online/LoginDialogLogic.h"
 #include "app/online/ShareDownloadLogic.h"
@@ -111,6 +112,14 @@ class CodeBrowserWindowTest : public QObject {
         app::AppContext context;
         Ports fakes;
         std::unique_ptr<app::CodeBrowserWindow> window;
+    };
+
+    // The browser over the program's default code library.
+    struct DefaultLibraryBrowser {
+        CodeCatalogue library;
+        bool loaded = LoadRemoteDb(testsupport::BuiltAppDir() + QStringLiteral("data/remote.db"), library) ==
+                      kRemoteDbLoaded;
+        Browser browser{{}, &library};
     };
 
 private slots:
@@ -279,10 +288,9 @@ private slots:
 
     // The pages on the program's default code library.
     void pictureOfEveryPage() {
-        CodeCatalogue defaultLibrary;
-        QCOMPARE(LoadRemoteDb(testsupport::BuiltAppDir() + QStringLiteral("data/remote.db"), defaultLibrary),
-                 kRemoteDbLoaded);
-        Browser browser({}, &defaultLibrary);
+        DefaultLibraryBrowser shown;
+        QVERIFY(shown.loaded);
+        Browser& browser = shown.browser;
         app::CodeBrowserWindow& window = *browser.window;
         app::CodeBrowserLogic& logic = window.logic();
         window.sharedPage().ShowShareNewBadge(12);
@@ -308,6 +316,31 @@ private slots:
         QCOMPARE(logic.grid(app::BrowserPage::Shared).rowCount(), 3); // the first brand, SONY
         QVERIFY(!Find<QPushButton>(window, "Button1")->isEnabled());
         QVERIFY(testsupport::KeepPicture(window, QStringLiteral("code-browser-shared.png")));
+    }
+
+    // The factory page's brand list on the default library: makers only, the
+    // remotes of no known maker under one brand "Unknown", chosen here.
+    void pictureOfTheBrandList() {
+        DefaultLibraryBrowser shown;
+        QVERIFY(shown.loaded);
+        app::CodeBrowserWindow& window = *shown.browser.window;
+        window.resize(660, 520);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        app::CodeBrowserLogic& logic = window.logic();
+        logic.PageControl1Change(int(app::BrowserPage::Factory));
+
+        auto* list = Find<QListView>(window, "ListBox1");
+        const QModelIndexList unknown = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                             QStringLiteral("Unknown"), 1, Qt::MatchExactly);
+        QCOMPARE(unknown.size(), 1);
+        list->setCurrentIndex(unknown[0]);
+        list->scrollTo(unknown[0], QAbstractItemView::PositionAtCenter);
+        const app::BrandItem* chosen = logic.selectedBrandItem(app::BrowserPage::Factory);
+        QVERIFY(chosen != nullptr);
+        QCOMPARE(logic.grid(app::BrowserPage::Factory).rowCount(),
+                 ModelRunLength(shown.library, chosen->brand));
+        QVERIFY(testsupport::KeepPicture(window, QStringLiteral("code-browser-brands.png")));
     }
 
     // The search panel opened by its button: the key search embedded beside the
