@@ -13,6 +13,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
 
+# The first build compiles everything; say so before it starts, so that a long
+# wait is expected.
+if [[ ! -x "$build/bin/quztoolLite" ]]; then
+    echo "First start: building quztoolLite and its data set in $build."
+    echo "This first build takes a while (about 20 minutes, depending on the computer);"
+    echo "later starts build only what changed and are quick."
+fi
 "$root/scripts/build-release.sh"
 
 # Installs or updates the udev rule when the system's copy differs, and makes
