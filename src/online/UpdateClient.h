@@ -44,7 +44,7 @@ struct BackgroundCheckTimes {
     std::chrono::milliseconds startDelay{10000}; // after start()
     std::chrono::milliseconds busyRetry{2000};   // between two asks of the busy predicate
     std::chrono::milliseconds indexTimeout{8000};
-    qint64 maxIndexBytes = 1024 * 1024;
+    qint64 maxIndexBytes = kMaxUpdateIndexBytes;
 };
 
 // Fetches "up.txt" a while after start(), decides whether an update is

@@ -3,6 +3,9 @@
 #include "ircode/TextFields.h"
 #include "platform/TextCodec.h"
 
+#include <QSet>
+#include <QStringTokenizer>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -36,26 +39,41 @@ UpdateIndex UpdateIndex::Read(const QByteArray& body) {
     const QString text =
         platform::FromCp936(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
     index.blank_ = text.trimmed().isEmpty();
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    index.values_.reserve(text.count(u'\n') + 1);
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         const qsizetype equals = line.indexOf(u'=');
         if (equals < 0)
             continue;
-        index.lines_.push_back({line.left(equals).toString(), line.mid(equals + 1).toString()});
+        ++index.lineCount_;
+        QString name = line.left(equals).toString().toCaseFolded();
+        if (!index.values_.contains(name)) // the first line of a name counts
+            index.values_.insert(std::move(name), line.mid(equals + 1).toString());
     }
     return index;
 }
 
 QString UpdateIndex::value(QStringView name) const {
-    for (const Line& line : lines_)
-        if (line.name.compare(name, Qt::CaseInsensitive) == 0)
-            return line.value;
-    return {};
+    return values_.value(name.toString().toCaseFolded());
+}
+
+UpdateIndex::FileEntry UpdateIndex::fileEntry(int i) const {
+    // Both names are folded already.
+    const QString number = QString::number(i);
+    return {values_.value(QStringLiteral("filename") + number),
+            values_.value(QStringLiteral("filedate") + number)};
 }
 
 std::optional<int> UpdateIndex::fileCount() const {
-    return ParseInt32(value(u"filecount").toStdString());
+    const std::optional<int> count = ParseInt32(value(u"filecount").toStdString());
+    if (count && *count > lineCount_)
+        return std::nullopt;
+    return count;
+}
+
+QString UpdateIndex::offeredBuild() const {
+    return value(u"softid") + u' ' + value(u"setupdate").trimmed();
 }
 
 std::optional<QByteArray> UpdateIndex::installerSha256() const {
@@ -81,12 +99,14 @@ std::optional<QString> UpdatableDataFileName(QStringView name) {
 
 OfferedFiles ChangedDataFiles(const UpdateIndex& index, int fileCount, const RecordedUpdateDate& recorded) {
     OfferedFiles offered;
+    QSet<QString> named;
     // An entry past the last line has neither name nor date, which never differs
     // from the nothing recorded for no name.
     const int entries = std::min(fileCount, index.lineCount());
     for (int i = 0; i < entries; ++i) {
-        const QString sent = index.value(QStringLiteral("filename%1").arg(i));
-        const QString date = Cut(index.value(QStringLiteral("filedate%1").arg(i)), kMaxUpdateDateChars);
+        const UpdateIndex::FileEntry entry = index.fileEntry(i);
+        const QString& sent = entry.name;
+        const QString date = Cut(entry.date, kMaxUpdateDateChars);
         if (sent.isEmpty() && date.isEmpty())
             continue;
         const std::optional<QString> name = UpdatableDataFileName(sent);
@@ -94,6 +114,10 @@ OfferedFiles ChangedDataFiles(const UpdateIndex& index, int fileCount, const Rec
             offered.refused.push_back(sent);
             continue;
         }
+        // The first entry of a name counts: a file is fetched once.
+        if (named.contains(*name))
+            continue;
+        named.insert(*name);
         if (date != recorded(*name))
             offered.files.push_back({*name, date});
     }
@@ -107,7 +131,7 @@ UpdateCheck CheckNeedUpdate(const UpdateIndex& index, const RecordedUpdateDate& 
         return check;
     check.message = index.value(u"msg");
     if (build != QLatin1StringView(kThisProgramBuild)) {
-        check.needUpdate = true;
+        check.needUpdate = recorded(QString::fromUtf16(kKeptBuildRecord)) != index.offeredBuild();
         return check;
     }
     const std::optional<int> count = index.fileCount();
@@ -123,6 +147,7 @@ UpdatePlan PlanUpdate(const UpdateIndex& index, const RecordedUpdateDate& record
         plan.kind = UpdateKind::NewProgram;
         plan.files.push_back({QString::fromLatin1(kInstallerName), {}});
         plan.installerSha256 = index.installerSha256();
+        plan.offeredBuild = index.offeredBuild();
         return plan;
     }
     const std::optional<int> count = index.fileCount();

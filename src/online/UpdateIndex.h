@@ -5,13 +5,17 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <QHash>
+
 #include <functional>
 #include <optional>
 #include <vector>
 
 // The update service's index "up.txt": lines of a name and a value joined by
 // "=", read by name (letter case ignored, the first line of a name counts), and
-// what the background check and the update dialog decide from it.
+// what the background check and the update dialog decide from it. Besides the
+// names every index has, ours may carry the installer's "setupsha256" and
+// "setupdate" (the date text of the installer of its "softid").
 namespace online {
 
 // The program build the update service compares with its "softid".
@@ -20,14 +24,17 @@ inline constexpr char kThisProgramBuild[] = "26";
 // The installer a new program build is fetched as.
 inline constexpr char kInstallerName[] = "setup.exe";
 
+// The largest index that is read; a longer reply is a failed download.
+inline constexpr qint64 kMaxUpdateIndexBytes = 1024 * 1024;
+
 // The longest file name and date an index entry keeps.
 inline constexpr qsizetype kMaxUpdateNameBytes = 254;
 inline constexpr qsizetype kMaxUpdateDateChars = 64;
 
 class UpdateIndex {
 public:
-    // Reads the index from a reply body, code page 936; lines end with LF or
-    // CR LF, a line without "=" is skipped.
+    // Reads the index from a reply body, code page 936, in one pass; lines end
+    // with LF or CR LF, a line without "=" is skipped.
     static UpdateIndex Read(const QByteArray& body);
 
     // The text held nothing but blanks.
@@ -36,24 +43,38 @@ public:
     // The value of the first line of this name; empty when there is none.
     QString value(QStringView name) const;
 
-    // "filecount" as a decimal number; nothing when it is not one.
+    // "filename" and "filedate" of entry `i`, as sent.
+    struct FileEntry {
+        QString name;
+        QString date;
+    };
+    FileEntry fileEntry(int i) const;
+
+    // "filecount" as a decimal number; nothing when it is not one, or when it
+    // names more entries than the index has lines, which no good index does.
     std::optional<int> fileCount() const;
 
-    // Lines read, the most entries "filecount" can usefully name.
-    int lineCount() const { return static_cast<int>(lines_.size()); }
+    // Lines read with a name and a value, the most entries "filecount" can
+    // usefully name.
+    int lineCount() const { return lineCount_; }
 
     // "setupsha256": the installer's SHA-256 as 32 bytes; nothing when the
     // index does not carry one or it is not 64 hexadecimal digits.
     std::optional<QByteArray> installerSha256() const;
 
+    // The build this index offers, as the update dialog records it once the
+    // build's installer was kept: "softid" and "setupdate".
+    QString offeredBuild() const;
+
 private:
-    struct Line {
-        QString name;
-        QString value;
-    };
-    std::vector<Line> lines_;
+    QHash<QString, QString> values_; // by case-folded name
+    int lineCount_ = 0;
     bool blank_ = true;
 };
+
+// The name under which config.ini [updateinfo] records the kept build (no data
+// file has it).
+inline constexpr char16_t kKeptBuildRecord[] = u"setup.exe";
 
 // The name a file from the update service takes in the data folder, or nothing
 // when the name is refused: only a plain file name (no path, drive, control
@@ -71,8 +92,9 @@ struct UpdateFile {
 };
 
 // The data files whose index date differs from the recorded one, in index
-// order; refused names are left out and listed in `refused`. Only the entries
-// below "filecount" count, and no more than the index has lines.
+// order, each once (its first entry counts); refused names are left out and
+// listed in `refused`. Only the entries below "filecount" count, and no more
+// than the index has lines.
 struct OfferedFiles {
     std::vector<UpdateFile> files;
     QStringList refused;
@@ -80,7 +102,8 @@ struct OfferedFiles {
 OfferedFiles ChangedDataFiles(const UpdateIndex& index, int fileCount, const RecordedUpdateDate& recorded);
 
 // The background check's answer: whether an update is offered, and the
-// index's message for the user.
+// index's message for the user. Another program build is offered unless its
+// installer was kept already (the recorded build is the index's offered one).
 struct UpdateCheck {
     bool needUpdate = false;
     QString message;
@@ -99,6 +122,7 @@ struct UpdatePlan {
     std::vector<UpdateFile> files;
     QStringList refused;
     std::optional<QByteArray> installerSha256;
+    QString offeredBuild; // of a new program
 };
 UpdatePlan PlanUpdate(const UpdateIndex& index, const RecordedUpdateDate& recorded);
 

@@ -43,29 +43,46 @@ bool InstallerMatches(const QByteArray& bytes, const QByteArray& sha256) {
     return !sha256.isEmpty() && QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) == sha256;
 }
 
-bool DataFileLoads(const QString& name, const QString& path) {
+DataFileCheck CheckDataFile(const QString& name, const QString& path) {
     if (name == u"sys02.lib") {
         std::vector<LibraryFormat> formats;
-        return LoadSystemProtocolLibrary(path, formats) == 0;
+        switch (LoadSystemProtocolLibrary(path, formats)) {
+        case LibLoaded:
+            return DataFileCheck::Loads;
+        case LibMissing:
+            return DataFileCheck::Unreadable;
+        case LibBadMagic:
+            return DataFileCheck::WrongKind;
+        default:
+            return DataFileCheck::Damaged;
+        }
     }
     if (name == u"keysData.rif") {
         std::vector<std::int32_t> codes;
         platform::Bytes image;
-        return LoadKeysDb(codes, path, image) == 0;
+        return LoadKeysDb(codes, path, image) == kKeysDbLoaded ? DataFileCheck::Loads
+                                                               : DataFileCheck::Damaged;
     }
     if (name == u"remote.db") {
         CodeCatalogue catalogue;
-        return LoadRemoteDb(path, catalogue) == 0;
+        switch (LoadRemoteDb(path, catalogue)) {
+        case kRemoteDbLoaded:
+            return DataFileCheck::Loads;
+        case kRemoteDbUnreadable:
+            return DataFileCheck::Unreadable;
+        default:
+            return DataFileCheck::Damaged;
+        }
     }
-    return true;
+    return DataFileCheck::Loads;
 }
 
 InstallOutcome InstallDownloadedFiles(const std::vector<UpdateFile>& files, const InstallStep& beforeEach) {
     InstallOutcome outcome;
     for (const UpdateFile& file : files) {
         const QString downloaded = DownloadedFilePath(file.name);
-        if (!DataFileLoads(file.name, downloaded)) {
-            outcome.invalid.push_back(file.name);
+        if (const DataFileCheck check = CheckDataFile(file.name, downloaded); check != DataFileCheck::Loads) {
+            outcome.invalid.push_back({file, check});
             continue;
         }
         if (beforeEach && !beforeEach(file))

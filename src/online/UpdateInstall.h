@@ -33,16 +33,30 @@ platform::FileWriteResult KeepDownloadedFile(const QString& name, const QByteArr
 // Whether the installer's bytes have the SHA-256 the update index gave.
 bool InstallerMatches(const QByteArray& bytes, const QByteArray& sha256);
 
-// Whether a data file loads as the program loads it at start-up: the protocol
+// What loading a data file found.
+enum class DataFileCheck {
+    Loads,
+    Unreadable, // it cannot be read, or it is not packed as the program's data files are
+    WrongKind,  // it is not a file of its kind
+    Damaged,    // its content is damaged or incomplete
+};
+
+// Loads a data file as the program loads it at start-up: the protocol
 // library, the key database and the code list are loaded into tables of their
 // own, so the running program keeps the tables it has; other data files are
 // taken as they are.
-bool DataFileLoads(const QString& name, const QString& path);
+DataFileCheck CheckDataFile(const QString& name, const QString& path);
+
+// A downloaded data file that did not load, and why.
+struct InvalidFile {
+    UpdateFile file;
+    DataFileCheck check = DataFileCheck::Damaged;
+};
 
 // What an installation came to.
 struct InstallOutcome {
-    std::vector<UpdateFile> installed; // in place now; only their dates are recorded
-    QStringList invalid;               // did not load: not installed, offered again
+    std::vector<UpdateFile> installed; // in place now
+    std::vector<InvalidFile> invalid;  // did not load: not installed
     QStringList notWritten;            // the user's text of each file that could not be read or saved
 };
 

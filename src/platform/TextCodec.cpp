@@ -1,9 +1,11 @@
 #include "platform/TextCodec.h"
 
 #include <QList>
+#include <QSysInfo>
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -41,9 +43,16 @@ private:
     iconv_t cd_;
 };
 
+// Decodes to UTF-16 in the machine's byte order, as QString holds it.
 Converter& Decoder() {
-    thread_local Converter c("UTF-8", "CP936");
+    thread_local Converter c(QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE",
+                             "CP936");
     return c;
+}
+
+// Appends a character decoded into UTF-16 code units.
+void AppendUtf16(QString& text, const std::string& units) {
+    text.append(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size() / 2));
 }
 
 Converter& Encoder() {
@@ -54,25 +63,33 @@ Converter& Encoder() {
 } // namespace
 
 QString FromCp936(std::string_view bytes) {
-    std::string utf8;
-    utf8.reserve(bytes.size() * 2);
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    std::string units;
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            utf8.push_back(static_cast<char>(b));
-            ++i;
+        if (b < 0x80) { // a run of ASCII goes over as it is
+            const auto end = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            const auto run = static_cast<std::size_t>(end - bytes.begin()) - i;
+            text.append(QLatin1StringView(bytes.data() + i, static_cast<qsizetype>(run)));
+            i += run;
             continue;
         }
-        if (IsCp936LeadByte(b) && i + 1 < bytes.size() && Decoder().convert(bytes.substr(i, 2), utf8)) {
+        units.clear();
+        if (IsCp936LeadByte(b) && i + 1 < bytes.size() && Decoder().convert(bytes.substr(i, 2), units)) {
+            AppendUtf16(text, units);
             i += 2;
             continue;
         }
-        if (!Decoder().convert(bytes.substr(i, 1), utf8)) // 0x80 is the euro sign in code page 936
-            utf8.push_back('?');
+        if (Decoder().convert(bytes.substr(i, 1), units)) // 0x80 is the euro sign in code page 936
+            AppendUtf16(text, units);
+        else
+            text.append(u'?');
         ++i;
     }
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return text;
 }
 
 std::string ToCp936(const QString& text) {

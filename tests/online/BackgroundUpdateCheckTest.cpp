@@ -65,6 +65,10 @@ TEST_F(BackgroundUpdateCheckTest, ReportsFromTheIndexAndTheShareCount) {
         {"current", {{"sys02.lib", "2026-11-01"}}, true},
         {"newbuild", kAllInstalled, true},
         {"badcount", {}, false},
+        // A kept installer is not offered again; a build of another date is.
+        {"newbuild-checked", {{"setup.exe", "27 2026-12-05"}}, false},
+        {"newbuild-checked", {{"setup.exe", "27 2026-11-20"}}, true},
+        {"newbuild", {{"setup.exe", "27 2026-12-05"}}, true},
     };
     for (const auto& c : cases) {
         serveIndex(c.fixture);
@@ -95,6 +99,31 @@ TEST_F(BackgroundUpdateCheckTest, FailuresReportNoUpdate) {
     report = run();
     ASSERT_TRUE(report);
     EXPECT_FALSE(report->needUpdate);
+}
+
+// A hostile index as large as is read, of junk entries with a file count far
+// beyond them or as large as they are, or a little larger than is read: the
+// check reports no update in the usual time, without a long parse on the
+// window's thread.
+TEST_F(BackgroundUpdateCheckTest, AnIndexOfAMegabyteOfJunkIsReadOrRefusedAtOnce) {
+    QByteArray entries;
+    int lines = 3;
+    for (; entries.size() < kMaxUpdateIndexBytes - 80; ++lines)
+        entries +=
+            "filename" + QByteArray::number(lines) + "=<a href=x>" + QByteArray::number(lines) + "</a>\n";
+    const QByteArray head = "remoteCount=1\nsoftid=26\n";
+    const QByteArray farBeyond = head + "filecount=2000000000\n" + entries;
+    const QByteArray asLarge = head + "filecount=" + QByteArray::number(lines) + "\n" + entries;
+    const QByteArray tooLarge = asLarge + QByteArray(80, '=') + "\n";
+    ASSERT_LE(asLarge.size(), kMaxUpdateIndexBytes);
+    ASSERT_GT(tooLarge.size(), kMaxUpdateIndexBytes);
+    for (const QByteArray& index : {farBeyond, asLarge, tooLarge}) {
+        service.handle(kUpdateServicePath + "up.txt",
+                       [index](const auto&) { return ServiceAnswer::Data(index); });
+        const auto report = run();
+        ASSERT_TRUE(report) << index.size();
+        EXPECT_FALSE(report->needUpdate) << index.size();
+    }
 }
 
 TEST_F(BackgroundUpdateCheckTest, WaitsWhileTheMainWindowIsBusy) {

@@ -24,6 +24,8 @@ const QByteArray kCurrentIndex = "remoteCount=1234\r\n"
 
 const QMap<QString, QString> kAllInstalled{{"sys02.lib", "2026-11-01"}, {"remote.db", "2026-11-02"}};
 
+const QByteArray kNewBuild = "softid=27\nsetupdate=2026-12-05\nfilecount=0\n";
+
 TEST(UpdateIndex, ReadsValuesByNameFirstLineCounting) {
     const UpdateIndex index = UpdateIndex::Read("noise line\nSoftID=27\nsoftid=26\nmsg=a=b\r\nempty=\n");
     EXPECT_FALSE(index.blank());
@@ -35,7 +37,9 @@ TEST(UpdateIndex, ReadsValuesByNameFirstLineCounting) {
 }
 
 TEST(UpdateIndex, FileCountAndInstallerHash) {
-    EXPECT_EQ(UpdateIndex::Read("filecount=3").fileCount(), 3);
+    EXPECT_EQ(UpdateIndex::Read("filecount=3\nfilename0=a\nfiledate0=b\n").fileCount(), 3);
+    EXPECT_EQ(UpdateIndex::Read("filecount=4\nfilename0=a\nfiledate0=b\nno line\n").fileCount(), std::nullopt)
+        << "more entries than lines";
     EXPECT_EQ(UpdateIndex::Read("filecount=abc").fileCount(), std::nullopt);
     EXPECT_EQ(UpdateIndex::Read("filecount=").fileCount(), std::nullopt);
     EXPECT_EQ(UpdateIndex::Read("filecount=99999999999").fileCount(), std::nullopt);
@@ -104,7 +108,17 @@ TEST(CheckNeedUpdate, DecidesFromBuildAndDates) {
          "softid=26\nfilecount=1\nfilename0=../remote.db\nfiledate0=1\n",
          {},
          false},
-        {"huge file count", "softid=26\nfilecount=2000000000\nfilename0=remote.db\nfiledate0=1\n", {}, true},
+        // More entries than lines: a bad index, as a count that is no number.
+        {"huge file count", "softid=26\nfilecount=2000000000\nfilename0=remote.db\nfiledate0=1\n", {}, false},
+        {"file count as large as the lines",
+         "softid=26\nfilecount=4\nfilename3=remote.db\nfiledate3=1\n",
+         {},
+         true},
+        // A new program whose installer was kept is not offered again; another one is.
+        {"kept build", kNewBuild, {{"setup.exe", "27 2026-12-05"}}, false},
+        {"kept build, newer setup date", kNewBuild, {{"setup.exe", "27 2026-11-30"}}, true},
+        {"kept build, another softid", "softid=28\n" + kNewBuild, {{"setup.exe", "27 2026-12-05"}}, true},
+        {"kept build without a setup date", "softid=27\nsetupdate= \n", {{"setup.exe", "27 "}}, false},
     };
     for (const auto& c : cases) {
         const UpdateCheck check = CheckNeedUpdate(UpdateIndex::Read(c.index), Recorded(c.recorded));
@@ -125,11 +139,25 @@ TEST(PlanUpdate, ListsChangedFilesInIndexOrder) {
 }
 
 TEST(PlanUpdate, NewBuildFetchesOnlyTheInstaller) {
-    const UpdatePlan plan = PlanUpdate(UpdateIndex::Read("softid=27\n" + kCurrentIndex), Recorded({}));
+    const UpdatePlan plan =
+        PlanUpdate(UpdateIndex::Read("softid=27\nsetupdate=2026-12-05 \n" + kCurrentIndex), Recorded({}));
     EXPECT_EQ(plan.kind, UpdateKind::NewProgram);
     ASSERT_EQ(plan.files.size(), 1u);
     EXPECT_EQ(plan.files[0].name, "setup.exe");
     EXPECT_EQ(plan.installerSha256, std::nullopt);
+    EXPECT_EQ(plan.offeredBuild, "27 2026-12-05");
+}
+
+TEST(PlanUpdate, ADataFileNamedTwiceIsFetchedOnce) {
+    const UpdatePlan plan = PlanUpdate(UpdateIndex::Read("remoteCount=1\nsoftid=26\nfilecount=3\n"
+                                                         "filename0=remote.db\nfiledate0=1\n"
+                                                         "filename1=REMOTE.DB\nfiledate1=2\n"
+                                                         "filename2=sys02.lib\nfiledate2=3\n"),
+                                       Recorded({}));
+    ASSERT_EQ(plan.files.size(), 2u);
+    EXPECT_EQ(plan.files[0].name, "remote.db");
+    EXPECT_EQ(plan.files[0].date, "1") << "the first entry of a name counts";
+    EXPECT_EQ(plan.files[1].name, "sys02.lib");
 }
 
 TEST(PlanUpdate, RefusesUnsafeNamesAndBadCounts) {
@@ -145,6 +173,9 @@ TEST(PlanUpdate, RefusesUnsafeNamesAndBadCounts) {
 
     EXPECT_EQ(PlanUpdate(UpdateIndex::Read("remoteCount=1\nsoftid=26\nfilecount=abc\n"), Recorded({})).kind,
               UpdateKind::BadFileCount);
+    EXPECT_EQ(PlanUpdate(UpdateIndex::Read("remoteCount=1\nsoftid=26\nfilecount=4\n"), Recorded({})).kind,
+              UpdateKind::BadFileCount)
+        << "more entries than the index has lines";
     EXPECT_EQ(PlanUpdate(UpdateIndex::Read("remoteCount= \nsoftid=26\nfilecount=1\n"), Recorded({})).kind,
               UpdateKind::NoRemoteCount);
 }

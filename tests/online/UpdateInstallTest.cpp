@@ -66,17 +66,32 @@ TEST_F(UpdateInstallTest, AFailedSaveLeavesTheInstalledFileAsItWas) {
         "");
 }
 
-TEST_F(UpdateInstallTest, OnlyDataFilesThatLoadAreInstalled) {
-    const std::vector<UpdateFile> files{{"sys02.lib", "a"}, {"keysData.rif", "b"}, {"remote.db", "c"}};
-    for (const UpdateFile& file : files) {
-        installOld(file.name, "old");
-        download(file.name, "not a data file");
+TEST_F(UpdateInstallTest, OnlyDataFilesThatLoadAreInstalledAndEachOtherSaysWhy) {
+    // A zlib stream of a few bytes that is no protocol library.
+    const QByteArray packedJunk = QByteArray::fromHex("789c4b4c4a0600024d0127");
+    const struct {
+        UpdateFile file;
+        QByteArray bytes;
+        DataFileCheck check;
+    } cases[] = {
+        {{"sys02.lib", "a"}, "not a data file", DataFileCheck::Unreadable},
+        {{"keysData.rif", "b"}, "not a data file", DataFileCheck::Damaged},
+        {{"remote.db", "c"}, "not a data file", DataFileCheck::Unreadable},
+        {{"remote.db", "d"}, packedJunk, DataFileCheck::Damaged},
+        {{"sys02.lib", "e"}, packedJunk, DataFileCheck::WrongKind},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.date.toStdString());
+        installOld(c.file.name, "old");
+        download(c.file.name, c.bytes);
+        const InstallOutcome outcome = InstallDownloadedFiles({c.file});
+        EXPECT_TRUE(outcome.installed.empty());
+        ASSERT_EQ(outcome.invalid.size(), 1u);
+        EXPECT_EQ(outcome.invalid[0].file.name, c.file.name);
+        EXPECT_EQ(outcome.invalid[0].file.date, c.file.date);
+        EXPECT_EQ(outcome.invalid[0].check, c.check);
+        EXPECT_EQ(FileBytes(InstalledDataFilePath(c.file.name)), "old");
     }
-    const InstallOutcome outcome = InstallDownloadedFiles(files);
-    EXPECT_TRUE(outcome.installed.empty());
-    EXPECT_EQ(outcome.invalid, QStringList({"sys02.lib", "keysData.rif", "remote.db"}));
-    for (const UpdateFile& file : files)
-        EXPECT_EQ(FileBytes(InstalledDataFilePath(file.name)), "old") << file.name.toStdString();
 }
 
 TEST(UpdateInstaller, MatchesOnlyItsOwnChecksum) {

@@ -18,6 +18,7 @@ UpdateDialog::UpdateDialog(UpdateDialogLogic::Ports ports, UpdateDialogTimes tim
     setWindowTitle(QStringLiteral("Update data"));
     status_ = new QLabel(QStringLiteral("Please wait..."), this);
     status_->setObjectName(QStringLiteral("Label1"));
+    status_->setTextFormat(Qt::PlainText); // names sent by the update server among its lines
     status_->setWordWrap(true);
     status_->setMinimumWidth(380);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);

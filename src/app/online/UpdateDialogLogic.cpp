@@ -1,6 +1,7 @@
 #include "app/online/UpdateDialogLogic.h"
 
 #include "app/shared/Settings.h"
+#include "data/AppGlobals.h"
 #include "data/LanguageTexts.h"
 #include "userdata/SafeFileSave.h"
 
@@ -54,7 +55,8 @@ void UpdateDialogLogic::DownloadFile(const QString& name) {
     if (call_)
         call_->abort();
     const online::CallOptions options{.readTimeout = times_.readTimeout,
-                                      .maxReplyBytes = online::kMaxUpdateFileBytes};
+                                      .maxReplyBytes = phase_ == Phase::Index ? online::kMaxUpdateIndexBytes
+                                                                              : online::kMaxUpdateFileBytes};
     auto done = [this](const online::UpdateDownload& download) {
         call_.clear();
         if (aborted_)
@@ -76,9 +78,7 @@ void UpdateDialogLogic::indexArrived(const online::UpdateDownload& index) {
         ended(ports_.texts.text(48), ports_.texts.text(42));
         return;
     }
-    const ConfigSettings config;
-    plan_ = online::PlanUpdate(online::UpdateIndex::Read(index.data),
-                               [&config](const QString& name) { return config.updateDate(name); });
+    plan_ = online::PlanUpdate(online::UpdateIndex::Read(index.data), UpdateDateLookup());
     if (!plan_.refused.isEmpty())
         problems_.push_back(
             FillTextArgs(ports_.texts.text(1083), {plan_.refused.join(QStringLiteral(", "))}));
@@ -103,9 +103,12 @@ void UpdateDialogLogic::indexArrived(const online::UpdateDownload& index) {
 
 void UpdateDialogLogic::fileArrived(const online::UpdateDownload& file) {
     const online::UpdateFile& current = plan_.files[next_];
-    if (file.ok && plan_.kind == online::UpdateKind::NewProgram) {
+    if (!file.ok) {
+        // "The file %s could not be downloaded: %s"
+        problems_.push_back(FillTextArgs(ports_.texts.text(1086), {current.name, file.message}));
+    } else if (plan_.kind == online::UpdateKind::NewProgram) {
         installer_ = file.data;
-    } else if (file.ok) {
+    } else {
         if (const platform::FileWriteResult kept = online::KeepDownloadedFile(current.name, file.data))
             fetched_.push_back(current);
         else
@@ -144,26 +147,49 @@ void UpdateDialogLogic::keepInstaller() {
         ended(ports_.texts.text(31), ports_.texts.text(42));
         return;
     }
+    // The background check offers this build no more.
+    if (!ConfigSettings().setUpdateDate(online::kKeptBuildRecord, plan_.offeredBuild))
+        problems_.push_back(
+            FillTextArgs(ports_.texts.text(1040), {QDir::toNativeSeparators(UserFilePath(u"config.ini"))}));
     ports_.shell.openFile(online::UpdateDownloadFolder());
     ended(FillTextArgs(ports_.texts.text(1080), {QDir::toNativeSeparators(path)}), ports_.texts.text(42));
 }
 
+// A file that did not load is not installed, but its date is recorded as an
+// installed one's is, so that the same broken file is not offered again.
 void UpdateDialogLogic::installDataFiles() {
     view_.showStatus(ports_.texts.text(15));
     const online::InstallOutcome outcome = online::InstallDownloadedFiles(fetched_, installStep_);
     problems_.append(outcome.notWritten);
-    if (!outcome.invalid.isEmpty())
+    std::vector<std::pair<QString, QString>> dates;
+    for (const online::InvalidFile& invalid : outcome.invalid) {
         problems_.push_back(
-            FillTextArgs(ports_.texts.text(1082), {outcome.invalid.join(QStringLiteral(", "))}));
+            FillTextArgs(ports_.texts.text(1082), {invalid.file.name, checkText(invalid.check)}));
+        dates.emplace_back(invalid.file.name, invalid.file.date);
+    }
+    for (const online::UpdateFile& file : outcome.installed)
+        dates.emplace_back(file.name, file.date);
+    if (!dates.empty() && !ConfigSettings().setUpdateDates(dates))
+        problems_.push_back(
+            FillTextArgs(ports_.texts.text(1040), {QDir::toNativeSeparators(UserFilePath(u"config.ini"))}));
     if (outcome.installed.empty()) {
         ended(ports_.texts.text(31), ports_.texts.text(42));
         return;
     }
-    std::vector<std::pair<QString, QString>> dates;
-    for (const online::UpdateFile& file : outcome.installed)
-        dates.emplace_back(file.name, file.date);
-    ConfigSettings().setUpdateDates(dates);
     ended(ports_.texts.text(32), ports_.texts.text(43));
+}
+
+QString UpdateDialogLogic::checkText(online::DataFileCheck check) const {
+    switch (check) {
+    case online::DataFileCheck::Unreadable:
+        return ports_.texts.text(1087);
+    case online::DataFileCheck::WrongKind:
+        return ports_.texts.text(1088);
+    case online::DataFileCheck::Loads:
+    case online::DataFileCheck::Damaged:
+        break;
+    }
+    return ports_.texts.text(1089);
 }
 
 void UpdateDialogLogic::ended(const QString& status, const QString& buttonText) {

@@ -18,8 +18,9 @@
 // The "Update data" dialog: fetches the update service's index, then either the
 // installer of a new program build or each data file whose date changed, and
 // installs the data files that load into the user's folder, recording their
-// dates in config.ini [updateinfo]. A status line, the progress of each file and
-// a button that aborts and, once the update ended, closes the dialog.
+// dates in config.ini [updateinfo] (and those of files that did not load, which
+// are not offered again); a kept installer records its build there. A status line, the progress of each file
+// and a button that aborts and, once the update ended, closes the dialog.
 namespace app {
 
 // Opens the update dialog; it starts by itself when `autoStart` is set. The
@@ -80,6 +81,8 @@ private:
     void finish();
     void keepInstaller();
     void installDataFiles();
+    // The reason text of a data file that did not load.
+    QString checkText(online::DataFileCheck check) const;
     void ended(const QString& status, const QString& buttonText);
 
     Ports ports_;

@@ -1,10 +1,10 @@
 #include "app/session/ProgramSession.h"
 
 #include "app/browser/CodeBrowserWindow.h"
-#include "app/dialogs/AboutBox.h"
 #include "app/codes/CodeEditorWindow.h"
 #include "app/codes/LearnedCodeDecoder.h"
 #include "app/codes/ProtocolSelector.h"
+#include "app/dialogs/AboutBox.h"
 #include "app/dialogs/BrandInput.h"
 #include "app/dialogs/ExitWaitWindow.h"
 #include "app/dialogs/MacroKeyEditor.h"
@@ -273,10 +273,9 @@ void ProgramSession::ShowFirst() {
 void ProgramSession::startUpdateCheck() {
     Parts& p = *parts_;
     UpdateNotices& updates = p.mainWindow->updates();
-    auto recorded = [](const QString& name) { return ConfigSettings().updateDate(name); };
     auto busy = [&updates] { return updates.QueryBusy() != 0; };
-    updates.StartUpdateCheck(std::make_unique<online::BackgroundUpdateCheck>(p.network, p.share, recorded,
-                                                                             busy, p.timings.updateCheck));
+    updates.StartUpdateCheck(std::make_unique<online::BackgroundUpdateCheck>(
+        p.network, p.share, UpdateDateLookup(), busy, p.timings.updateCheck));
 }
 
 void ProgramSession::ReceiveHandOver(const QString& path) {

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <memory>
 
 namespace app {
 namespace {
@@ -155,6 +156,15 @@ bool ConfigSettings::setUpdateDates(const std::vector<std::pair<QString, QString
     for (const auto& [file, date] : dates)
         changes.setString(kUpdateInfo, file, date);
     return file_.apply(changes).ok();
+}
+
+std::function<QString(const QString& dataFile)> UpdateDateLookup() {
+    auto config = std::make_shared<std::unique_ptr<ConfigSettings>>();
+    return [config](const QString& dataFile) {
+        if (!*config)
+            *config = std::make_unique<ConfigSettings>();
+        return (*config)->updateDate(dataFile);
+    };
 }
 
 int StartLanguage(int stored, int languageCount) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -103,6 +104,10 @@ public:
 private:
     platform::IniFile file_;
 };
+
+// Looks up the dates of config.ini [updateinfo] as the file was at the first
+// lookup, so that an index naming many files costs one read of the file.
+std::function<QString(const QString& dataFile)> UpdateDateLookup();
 
 // The 1-based UI language to start in from a stored "lang": the value is kept in
 // one byte, and 0 or a value above the number of languages gives language 1.

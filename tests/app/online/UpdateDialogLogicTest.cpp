@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,12 +135,15 @@ TEST_F(UpdateDialogLogicTest, ANewProgramIsOnlyFetchedKeptWhenItsChecksumMatches
         service.service.clearRequests();
         shell.calls.clear();
         QFile::remove(downloaded("setup.exe"));
+        ASSERT_TRUE(app::ConfigSettings().setUpdateDate(u"setup.exe", {}));
         update(c.fixture);
         EXPECT_EQ(service.requestCount(), 2u) << "the index and the installer only";
         EXPECT_EQ(service.requests("setup.exe"), 1u);
         EXPECT_EQ(QFile::exists(downloaded("setup.exe")), c.kept);
         for (const FakeShell::Call& call : shell.calls)
             EXPECT_NE(call.kind, FakeShell::Kind::Program) << "nothing downloaded is run";
+        // The kept build is recorded, so that the check at start offers it no more.
+        EXPECT_EQ(app::ConfigSettings().updateDate(u"setup.exe"), c.kept ? "27 2026-12-05" : "");
         if (c.kept) {
             EXPECT_EQ(FileBytes(downloaded("setup.exe")),
                       FileBytes(testsupport::SourceQPath(
@@ -176,7 +181,11 @@ TEST_F(UpdateDialogLogicTest, FailedIndexesEndWithTheirText) {
     }
 }
 
-TEST_F(UpdateDialogLogicTest, AFileThatDoesNotLoadLeavesTheProgramAsItWasAndIsOfferedAgain) {
+// A file that does not load is not installed, and the user is told which and
+// why; its date is recorded, so that neither the check at start nor the next
+// update offers the same file again.
+TEST_F(UpdateDialogLogicTest, AFileThatDoesNotLoadIsNamedWithItsReasonAndNotOfferedAgain) {
+    texts.texts[1082] = QStringLiteral("%s did not load: %s");
     const platform::Bytes keyImage = KeyDbImage;
     const std::vector<std::int32_t> codes = CodeNumberList;
     KeyDbImage = {1, 2, 3};
@@ -189,16 +198,76 @@ TEST_F(UpdateDialogLogicTest, AFileThatDoesNotLoadLeavesTheProgramAsItWasAndIsOf
 
     EXPECT_FALSE(QFile::exists(installed("keysData.rif")));
     EXPECT_EQ(FileBytes(installed("remote.db")), BuiltDataFile("remote.db"));
-    EXPECT_TRUE(lastStatus().startsWith(FakeTexts::DefaultText(32)));
-    EXPECT_TRUE(lastStatus().contains(FakeTexts::DefaultText(1082))) << "the file is named";
+    EXPECT_EQ(lastStatus(),
+              FakeTexts::DefaultText(32) + "\nkeysData.rif did not load: " + FakeTexts::DefaultText(1089));
     const app::ConfigSettings config;
     EXPECT_EQ(config.updateDate(u"remote.db"), "2026-12-01");
-    EXPECT_EQ(config.updateDate(u"keysData.rif"), "") << "offered again next time";
+    EXPECT_EQ(config.updateDate(u"keysData.rif"), "2026-12-01");
+    QFile index(testsupport::SourceQPath("tests/online/fixtures/update/badkeys/up.txt"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(
+        online::CheckNeedUpdate(online::UpdateIndex::Read(index.readAll()), [&config](const QString& name) {
+            return config.updateDate(name);
+        }).needUpdate);
 
     service.service.clearRequests();
     update("badkeys");
-    EXPECT_EQ(service.requests("keysData.rif"), 1u);
-    EXPECT_EQ(service.requests("remote.db"), 0u);
+    EXPECT_EQ(service.requestCount(), 1u) << "only the index";
+    EXPECT_EQ(lastStatus(), FakeTexts::DefaultText(29));
+}
+
+// Nothing installed: the update failed, and each file says why.
+TEST_F(UpdateDialogLogicTest, AFailedUpdateNamesEachFileAndWhy) {
+    texts.texts[1082] = QStringLiteral("%s did not load: %s");
+    texts.texts[1086] = QStringLiteral("%s could not be downloaded: %s");
+    ASSERT_TRUE(service.serveCase("badkeys"));
+    service.service.setFault(online::kUpdateServicePath + "remote.db", {.status = 404});
+    start();
+    ASSERT_TRUE(
+        testsupport::ServeEventsUntil([&] { return logic->phase() == UpdateDialogLogic::Phase::Done; }));
+    const QStringList lines = lastStatus().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << lastStatus().toStdString();
+    EXPECT_EQ(lines[0], FakeTexts::DefaultText(31));
+    EXPECT_TRUE(lines[1].startsWith("remote.db could not be downloaded: ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("404")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "keysData.rif did not load: " + FakeTexts::DefaultText(1089));
+    EXPECT_EQ(view.closeText, FakeTexts::DefaultText(42));
+    const app::ConfigSettings config;
+    EXPECT_EQ(config.updateDate(u"remote.db"), "") << "fetched again next time";
+    EXPECT_EQ(config.updateDate(u"keysData.rif"), "2026-12-01");
+}
+
+// The README's recipe for trying the update: its command, with the built
+// share_service in place of the script that builds and starts it and a free
+// port in place of the usual one; "Update" then installs the files it names.
+TEST_F(UpdateDialogLogicTest, TheReadmeRecipeInstallsItsFiles) {
+    QFile readme(testsupport::SourceQPath("README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    static const QRegularExpression command(QStringLiteral(R"(^ +scripts/share-service\.sh (--update .+)$)"),
+                                            QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch recipe = command.match(QString::fromUtf8(readme.readAll()));
+    ASSERT_TRUE(recipe.hasMatch()) << "the README gives no update recipe";
+
+    QProcess shareService;
+    shareService.start(testsupport::BuiltAppDir() + "share_service",
+                       recipe.captured(1).split(u' ', Qt::SkipEmptyParts) + QStringList{"--port", "0"});
+    ASSERT_TRUE(shareService.waitForStarted());
+    QString output;
+    static const QRegularExpression address(QStringLiteral(R"(Share service at (http://\S+))"));
+    while (!address.match(output).hasMatch() && shareService.waitForReadyRead(10000))
+        output += QString::fromUtf8(shareService.readAllStandardOutput());
+    const QRegularExpressionMatch url = address.match(output);
+    ASSERT_TRUE(url.hasMatch()) << output.toStdString() << shareService.readAllStandardError().toStdString();
+
+    service.settings.service = QUrl(url.captured(1));
+    start();
+    EXPECT_TRUE(
+        testsupport::ServeEventsUntil([&] { return logic->phase() == UpdateDialogLogic::Phase::Done; }));
+    shareService.kill();
+    shareService.waitForFinished();
+    EXPECT_EQ(lastStatus(), FakeTexts::DefaultText(32));
+    for (const char* name : {"sys02.lib", "remote.db"})
+        EXPECT_EQ(FileBytes(installed(name)), BuiltDataFile(name)) << name;
 }
 
 TEST_F(UpdateDialogLogicTest, AbortDuringTheFilePhaseInstallsNothing) {

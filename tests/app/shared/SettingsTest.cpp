@@ -98,6 +98,17 @@ TEST_F(SettingsFolder, SwitchesAreWrittenAsOneAndZeroAndAnyNonZeroReadsTrue) {
     EXPECT_TRUE(config.flag(ConfigFlag::AutoIdentify));
 }
 
+// The update check looks up many dates: the file is read at the first lookup only.
+TEST_F(SettingsFolder, UpdateDatesAreLookedUpInTheFileAsItWasAtTheFirstLookup) {
+    ASSERT_TRUE(ConfigSettings().setUpdateDate(u"remote.db", QStringLiteral("d1")));
+    const auto lookup = app::UpdateDateLookup();
+    ASSERT_TRUE(ConfigSettings().setUpdateDate(u"remote.db", QStringLiteral("d2")));
+    EXPECT_EQ(lookup(QStringLiteral("REMOTE.DB")), QStringLiteral("d2")) << "read at the first lookup";
+    ASSERT_TRUE(ConfigSettings().setUpdateDate(u"remote.db", QStringLiteral("d3")));
+    EXPECT_EQ(lookup(QStringLiteral("remote.db")), QStringLiteral("d2"));
+    EXPECT_EQ(lookup(QStringLiteral("sys02.lib")), QString());
+}
+
 TEST_F(SettingsFolder, ValuesRoundTripWithTheirKeys) {
     {
         ConfigSettings config;

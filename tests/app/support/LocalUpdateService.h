@@ -12,8 +12,8 @@ namespace apptest {
 
 // The local test service serving the update service's files of one case of the
 // update fixtures (tests/online/fixtures/update/<case>), with a network client
-// of its own pointed at it. A data file the case's index names that its folder
-// does not hold is served from the default data set of the build.
+// of its own pointed at it. A file the case's folder does not hold, such as a
+// data file its index names, is served from the default data set of the build.
 class LocalUpdateService {
 public:
     LocalUpdateService();

@@ -1,14 +1,18 @@
 // The share service for trying the program by hand:
-//   share_service [--port N] [--fixtures FOLDER] [--serve PREFIX=FOLDER]...
+//   share_service [--port N] [--fixtures FOLDER] [--update CASE [--data FOLDER]]
+//                 [--serve PREFIX=FOLDER]...
 // serves the share operations from the fixture folder on 127.0.0.1 (port 8580
-// when none is given) until it is stopped, and the files of each folder under
-// its prefix. It is a proxy for itself too. scripts/share-service.sh builds and
-// starts it.
+// when none is given) until it is stopped, the update service's files of an
+// update case with the data files its index names from the build's data set,
+// and the files of each folder under its prefix. It is a proxy for itself too.
+// scripts/share-service.sh builds and starts it.
 #include "ShareOperations.h"
 #include "TestService.h"
+#include "UpdateFiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -22,6 +26,13 @@ int main(int argc, char** argv) {
     options.addOption({QStringLiteral("fixtures"),
                        QStringLiteral("The fixture folder of the share operations."),
                        QStringLiteral("FOLDER"), testservice::DefaultShareFixtureFolder()});
+    options.addOption({QStringLiteral("update"),
+                       QStringLiteral("Serves the update service's files of CASE (a case of "
+                                      "tests/online/fixtures/update, or a folder)."),
+                       QStringLiteral("CASE")});
+    options.addOption({QStringLiteral("data"),
+                       QStringLiteral("The data files an update case does not hold come from FOLDER."),
+                       QStringLiteral("FOLDER"), testservice::BuiltDataFolder()});
     options.addOption({QStringLiteral("serve"),
                        QStringLiteral("Serves the files of FOLDER under the path PREFIX."),
                        QStringLiteral("PREFIX=FOLDER")});
@@ -35,6 +46,14 @@ int main(int argc, char** argv) {
     }
     testservice::TestService service;
     testservice::ShareOperations share(service, std::move(fixtures));
+    if (options.isSet(QStringLiteral("update"))) {
+        const QString folder = testservice::UpdateCaseFolder(options.value(QStringLiteral("update")));
+        if (!QFileInfo::exists(folder + QStringLiteral("/up.txt"))) {
+            std::fprintf(stderr, "share_service: %s holds no update index up.txt\n", qPrintable(folder));
+            return 2;
+        }
+        testservice::ServeUpdateFiles(service, folder, options.value(QStringLiteral("data")));
+    }
     for (const QString& served : options.values(QStringLiteral("serve")))
         service.serveFolder(served.section(u'=', 0, 0), served.section(u'=', 1));
     // The path only: a query may hold a password.
@@ -54,6 +73,11 @@ int main(int argc, char** argv) {
                 "Point the program at it with config.ini [Config] ServiceUrl=%s\n"
                 "It is a proxy as well: direct=0, proxySvr=127.0.0.1, proxtPort=%u\n",
                 qPrintable(url), qPrintable(url), unsigned(service.port()));
+    if (options.isSet(QStringLiteral("update")))
+        std::printf("Update files of %s under %s, with the data files it lacks from %s\n",
+                    qPrintable(testservice::UpdateCaseFolder(options.value(QStringLiteral("update")))),
+                    qPrintable(testservice::kUpdateFilesPath),
+                    qPrintable(options.value(QStringLiteral("data"))));
     std::fflush(stdout);
     return app.exec();
 }

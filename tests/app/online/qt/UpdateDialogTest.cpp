@@ -91,6 +91,22 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(dialog->result(), int(QDialog::Rejected)); // never OK by itself
     }
+
+    // Names the update server sends are shown as they stand, markup included.
+    void serverTextIsShownAsItStands() {
+        texts_.texts[1083] = QStringLiteral("Not data files: %s");
+        const QByteArray index = "remoteCount=1\nsoftid=26\nfilecount=1\n"
+                                 "filename0=<a href=\"https://x.invalid/\"><b>claim</b></a>\nfiledate0=1\n";
+        service_->service.handle(online::kUpdateServicePath + "up.txt",
+                                 [index](const auto&) { return testservice::ServiceAnswer::Data(index); });
+        auto dialog = makeDialog();
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("Label1"));
+        dialog->show();
+        QTRY_VERIFY(status->text().contains(QStringLiteral("Not data files: ")));
+        QVERIFY(status->text().contains(QStringLiteral("<a href=\"https://x.invalid/\"><b>claim</b></a>")));
+        QCOMPARE(status->textFormat(), Qt::PlainText);
+        QVERIFY(!status->openExternalLinks());
+    }
 };
 
 QTEST_MAIN(UpdateDialogTest)
