@@ -62,6 +62,7 @@ void BatchWindow::buildControls() {
         row.progress->setTextVisible(false);
         row.status = new QLabel(QStringLiteral("Synchronising"), this);
         row.status->setObjectName(QStringLiteral("labStatus%1").arg(n));
+        row.status->setTextFormat(Qt::PlainText); // texts of the language file
         row.status->setFont(labelFont);
         // As wide as the frame leaves: the texts are longer than the status field.
         row.status->setGeometry(281, top, 572 + 4 - 281 - 6, 15);

@@ -140,9 +140,11 @@ void setCaption(QObject* target, const QString& value) {
     auto* widget = qobject_cast<QWidget*>(target);
     if (!widget)
         return;
-    if (auto* label = qobject_cast<QLabel*>(widget))
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // The language file's text is shown as it stands, markup included.
+        label->setTextFormat(Qt::PlainText);
         label->setText(value);
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(value);
     else if (auto* group = qobject_cast<QGroupBox*>(widget))
         group->setTitle(value);

@@ -31,6 +31,7 @@ WaitBox::WaitBox(QWidget* mainWindow)
     setAutoFillBackground(true);
 
     label_->setObjectName(QStringLiteral("Label1"));
+    label_->setTextFormat(Qt::PlainText);
     label_->setGeometry(8, 6, 217, 27);
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

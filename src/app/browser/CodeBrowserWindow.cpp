@@ -142,6 +142,7 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
 
     login_ = Named(new QLabel(QStringLiteral("Login"), panel_), "labLogin");
     login_->setToolTip(QStringLiteral("For internet share  database"));
+    login_->setTextFormat(Qt::PlainText); // the user name as typed
     login_->setCursor(Qt::PointingHandCursor);
     login_->installEventFilter(this);
     newBadge_ = Named(new QLabel(QStringLiteral("NEW"), databaseTabs_), "imgNew");

@@ -17,6 +17,7 @@ constexpr std::uint64_t kMaxPictureFile = 16u << 20;
 QLabel* Label(QWidget* parent, const char* name, const QString& text, QPoint at) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText); // dates the update server sent among them
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);

@@ -533,6 +533,7 @@ void MainWindow::buildStatusBar() {
     // activity in another language) instead of cutting it off.
     for (const int width : {400, 120, 120, 50}) {
         auto* panel = new QLabel(bar);
+        panel->setTextFormat(Qt::PlainText); // model names from the model list, file paths
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setMinimumWidth(width);

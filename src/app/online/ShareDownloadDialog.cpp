@@ -21,6 +21,7 @@ ShareDownloadDialog::ShareDownloadDialog(ShareDownloadLogic::Ports ports, ShareD
     setWindowTitle(QStringLiteral("Downloading share database"));
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("labStatus"));
+    status_->setTextFormat(Qt::PlainText); // the service's own message among its texts
     status_->setWordWrap(true);
     status_->setMinimumWidth(360);
     progress_ = new QProgressBar(this);
@@ -33,6 +34,7 @@ ShareDownloadDialog::ShareDownloadDialog(ShareDownloadLogic::Ports ports, ShareD
     bevel->setFrameShadow(QFrame::Sunken);
     auto* tips = new QLabel(this);
     tips->setObjectName(QStringLiteral("labTips"));
+    tips->setTextFormat(Qt::PlainText);
     button_ = new QPushButton(QStringLiteral("&Abort"), this);
     button_->setObjectName(QStringLiteral("BitBtn1"));
     connect(button_, &QPushButton::clicked, this, [this] {

@@ -21,6 +21,8 @@ KeySearch::KeySearch(SearchBaseLogic::Ports ports, AppContext context, BrowserSe
     code_->setObjectName(QStringLiteral("labCode"));
     brand_->setObjectName(QStringLiteral("labBrand"));
     model_->setObjectName(QStringLiteral("labModel"));
+    for (QLabel* value : {code_, brand_, model_})
+        value->setTextFormat(Qt::PlainText); // names from the code library
     mark_->setObjectName(QStringLiteral("CheckBox1"));
     picture().setToolTip(QStringLiteral("Double click to  checked or unchecked"));
     picture().SetEditMode(KeyAreaPicture::EditMode::SelectKeys);

@@ -33,6 +33,7 @@ LearningSearch::LearningSearch(AppContext context, Ports ports, QWidget* parent)
     image_->setAlignment(Qt::AlignCenter);
     loadLearningPicture(context.codeSet->IsUsb);
     guide_->setWordWrap(true);
+    guide_->setTextFormat(Qt::PlainText);
     guide_->setMinimumHeight(guide_->fontMetrics().height() * 4);
     guide_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cancelKey_->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace app {
@@ -33,6 +34,9 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
 MessageAnswer MessageBoxService::show(const QString& text, const QString& caption, MessageButtons buttons,
                                       MessageIcon icon) {
     QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    // A text may come from a server or a file: markup in it is shown as it
+    // stands, never as rich text with links.
+    box.setTextFormat(Qt::PlainText);
     switch (buttons) {
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -59,12 +63,16 @@ MessageAnswer MessageBoxService::show(const QString& text, const QString& captio
 }
 
 bool MessageBoxService::inputText(const QString& caption, const QString& prompt, QString& value) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = text;
-    return ok;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
 }
 
 } // namespace app

@@ -18,6 +18,7 @@ namespace {
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect place) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText); // language texts, device names
     label->setGeometry(place);
     return label;
 }

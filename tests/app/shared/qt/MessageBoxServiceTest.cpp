@@ -1,10 +1,12 @@
 // The message boxes of the running program: each kind of box shows its
-// buttons and answers with the one pressed, or cautiously when it is closed.
+// buttons and answers with the one pressed, or cautiously when it is closed;
+// markup in a text is shown as it stands.
 #include "app/shared/MessageBoxService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -19,6 +21,7 @@ class MessageBoxServiceTest : public QObject {
 private slots:
     void answersWithThePressedButton();
     void inputBoxGivesTheTypedText();
+    void markupIsShownAsItStands();
 
 private:
     // Runs `act` on the box once it is open.
@@ -85,6 +88,31 @@ void MessageBoxServiceTest::inputBoxGivesTheTypedText() {
         QCOMPARE(service.inputText(QStringLiteral("Name"), QStringLiteral("Your name:"), value), accept);
         QCOMPARE(value, accept ? QStringLiteral("new name") : QStringLiteral("old"));
     }
+}
+
+void MessageBoxServiceTest::markupIsShownAsItStands() {
+    const QString reply = QStringLiteral("<b>ok:</b> <a href=\"https://example.invalid/\">claim</a>");
+    app::MessageBoxService service;
+    QStringList shown;
+    // Every label of the box with the text, and whether it takes markup.
+    auto seeLabels = [&shown, &reply](QWidget* box) {
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->text().contains(reply))
+                shown.push_back(label->textFormat() == Qt::PlainText ? QStringLiteral("plain")
+                                                                     : QStringLiteral("markup"));
+    };
+    whenOpen([&](QWidget* box) {
+        seeLabels(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    service.show(reply, QStringLiteral("Info"), MessageButtons::Ok, MessageIcon::Information);
+    whenOpen([&](QWidget* box) {
+        seeLabels(box);
+        qobject_cast<QDialog*>(box)->reject();
+    });
+    QString value;
+    service.inputText(QStringLiteral("Name"), reply, value);
+    QCOMPARE(shown, QStringList({QStringLiteral("plain"), QStringLiteral("plain")}));
 }
 
 QTEST_MAIN(MessageBoxServiceTest)
