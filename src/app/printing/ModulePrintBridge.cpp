@@ -2,7 +2,9 @@
 
 #include "printbridge/PrintCallback.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 
 #include <cstring>
@@ -16,7 +18,10 @@ constexpr int kMaxTextCharacters = 255;
 // The module loaded for one call and unloaded when it goes.
 class LoadedModule {
 public:
-    explicit LoadedModule(const QString& path) : library_(path) { library_.load(); }
+    explicit LoadedModule(const QString& file) : file_(file), library_(file) {
+        if (QFileInfo::exists(file))
+            library_.load();
+    }
     ~LoadedModule() {
         if (library_.isLoaded())
             library_.unload();
@@ -24,19 +29,35 @@ public:
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
 
-    template <typename Function> Function resolve(const char* name) {
-        return library_.isLoaded() ? reinterpret_cast<Function>(library_.resolve(name)) : nullptr;
+    // The export, or nothing with the fault in `outcome`.
+    template <typename Function> Function resolve(const char* name, PrintOutcome& outcome) {
+        outcome.module = QDir::toNativeSeparators(file_);
+        if (!QFileInfo::exists(file_)) {
+            outcome.fault = BridgeFault::NotFound;
+        } else if (!library_.isLoaded()) {
+            outcome.fault = BridgeFault::NotLoadable;
+            outcome.detail = library_.errorString();
+        } else if (const auto function = reinterpret_cast<Function>(library_.resolve(name))) {
+            return function;
+        } else {
+            outcome.fault = BridgeFault::ExportMissing;
+            outcome.detail = QString::fromLatin1(name);
+        }
+        return nullptr;
     }
 
-    // The reason the module gives for a failed call.
-    QString failure(int result) {
-        if (const auto error = resolve<QuzPrintErrorFunction>("QUZ_printError"))
-            if (const char* text = error(); text && *text)
-                return QString::fromUtf8(text);
-        return QStringLiteral("The print module failed (result %1).").arg(result);
+    // The outcome of a call: the reason the module gives for a failed one.
+    PrintOutcome outcome(int result) {
+        if (result == QUZ_PRINT_OK)
+            return {};
+        const auto error = reinterpret_cast<QuzPrintErrorFunction>(library_.resolve("QUZ_printError"));
+        if (const char* text = error ? error() : nullptr; text && *text)
+            return {.reason = QString::fromUtf8(text)};
+        return {.reason = QStringLiteral("The print module failed (result %1).").arg(result)};
     }
 
 private:
+    QString file_;
     QLibrary library_;
 };
 
@@ -44,24 +65,28 @@ private:
 
 ModulePrintBridge::ModulePrintBridge(QString module) : module_(std::move(module)) {}
 
-QString ModulePrintBridge::print(const QString& templateFile, PrintValueSource& values) {
-    LoadedModule module(module_);
-    const auto print = module.resolve<QuzPrintFunction>("QUZ_print");
-    if (!print)
-        return {};
-    const QByteArray path = QFile::encodeName(templateFile);
-    const int result = print(path.constData(), nullptr, AnswerPrintRequest, &values);
-    return result == QUZ_PRINT_OK ? QString() : module.failure(result);
+QString ModulePrintBridge::moduleFile() const {
+    return module_ + QStringLiteral(".so");
 }
 
-QString ModulePrintBridge::design(const QString& templateFile) {
-    LoadedModule module(module_);
-    const auto edit = module.resolve<QuzPrintEditFunction>("QUZ_printEdit");
-    if (!edit)
-        return {};
+PrintOutcome ModulePrintBridge::print(const QString& templateFile, PrintValueSource& values) {
+    LoadedModule module(moduleFile());
+    PrintOutcome fault;
+    const auto print = module.resolve<QuzPrintFunction>("QUZ_print", fault);
+    if (!print)
+        return fault;
     const QByteArray path = QFile::encodeName(templateFile);
-    const int result = edit(path.constData(), nullptr);
-    return result == QUZ_PRINT_OK ? QString() : module.failure(result);
+    return module.outcome(print(path.constData(), nullptr, AnswerPrintRequest, &values));
+}
+
+PrintOutcome ModulePrintBridge::design(const QString& templateFile) {
+    LoadedModule module(moduleFile());
+    PrintOutcome fault;
+    const auto edit = module.resolve<QuzPrintEditFunction>("QUZ_printEdit", fault);
+    if (!edit)
+        return fault;
+    const QByteArray path = QFile::encodeName(templateFile);
+    return module.outcome(edit(path.constData(), nullptr));
 }
 
 QByteArray PrintTextBytes(const QString& text) {

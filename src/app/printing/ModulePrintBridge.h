@@ -7,7 +7,8 @@
 
 // The program's print bridge: the print module "QUZPrint" in the data folder,
 // loaded for each request, its export resolved by name, called, and unloaded
-// again after the call.
+// again after the call. A module that is missing, does not load or lacks the
+// export is a fault of the outcome, with the module's file.
 namespace app {
 
 class ModulePrintBridge final : public PrintBridgePort {
@@ -15,8 +16,11 @@ public:
     // `module`: the module's path without its suffix (AppPath + "data/QUZPrint").
     explicit ModulePrintBridge(QString module);
 
-    QString print(const QString& templateFile, PrintValueSource& values) override;
-    QString design(const QString& templateFile) override;
+    PrintOutcome print(const QString& templateFile, PrintValueSource& values) override;
+    PrintOutcome design(const QString& templateFile) override;
+
+    // The module's file.
+    QString moduleFile() const;
 
 private:
     QString module_;

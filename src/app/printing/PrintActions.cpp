@@ -3,6 +3,7 @@
 #include "app/printing/PrintTemplateChoice.h"
 #include "app/printing/PrintValues.h"
 #include "app/shared/Settings.h"
+#include "data/LanguageTexts.h"
 
 namespace app {
 
@@ -16,9 +17,22 @@ QString PrintActions::chooseTemplate(bool forDesign, bool& missing) {
     return chosen.path;
 }
 
-void PrintActions::reportFailure(const QString& reason, bool missing) {
-    if (!reason.isEmpty() && !missing)
-        ShowErrorBox(ports_.prompts, reason);
+void PrintActions::reportFailure(const PrintOutcome& outcome, bool missing) {
+    switch (outcome.fault) {
+    case BridgeFault::NotFound: // "The print module %s was not found."
+        ShowErrorBox(ports_.prompts, FillTextArgs(ports_.texts.text(1110), {outcome.module}));
+        return;
+    case BridgeFault::NotLoadable: // "The print module %s could not be loaded: %s"
+        ShowErrorBox(ports_.prompts, FillTextArgs(ports_.texts.text(1111), {outcome.module, outcome.detail}));
+        return;
+    case BridgeFault::ExportMissing: // "The print module %s has no function %s."
+        ShowErrorBox(ports_.prompts, FillTextArgs(ports_.texts.text(1112), {outcome.module, outcome.detail}));
+        return;
+    case BridgeFault::None:
+        break;
+    }
+    if (!outcome.reason.isEmpty() && !missing)
+        ShowErrorBox(ports_.prompts, outcome.reason);
 }
 
 void PrintActions::actPrintExecute(const QString& modelName) {

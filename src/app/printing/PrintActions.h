@@ -27,7 +27,8 @@ public:
     // Prints the key sheet of the code set; `modelName` is what "QUZM" answers.
     // A missing template shows text 100 and the bridge is called all the same;
     // the bridge's reason for a request it could not serve is shown, except
-    // for the missing template already reported.
+    // for the missing template already reported. A bridge that could not be
+    // used at all is named with its fault.
     void actPrintExecute(const QString& modelName);
     // Opens the template in the designer, as printing chooses it.
     void mnuPrtEditorClick();
@@ -35,7 +36,7 @@ public:
 private:
     // The chosen template, after text 100 when it is missing.
     QString chooseTemplate(bool forDesign, bool& missing);
-    void reportFailure(const QString& reason, bool missing);
+    void reportFailure(const PrintOutcome& outcome, bool missing);
 
     AppContext context_;
     Ports ports_;

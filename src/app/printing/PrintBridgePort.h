@@ -20,17 +20,32 @@ public:
     virtual QByteArray picture(const QString& name) = 0;
 };
 
+// Why the bridge itself could not be used.
+enum class BridgeFault {
+    None,
+    NotFound,      // no module file
+    NotLoadable,   // the file does not load as a module
+    ExportMissing, // the module lacks the function the request needs
+};
+
+// What became of a request.
+struct PrintOutcome {
+    // The bridge's reason when it could not serve the request (a template it
+    // cannot read, no display); empty when it was served or had a fault.
+    QString reason;
+    BridgeFault fault = BridgeFault::None;
+    QString module; // the module's file, with a fault
+    QString detail; // the loader's message (NotLoadable) or the function's name (ExportMissing)
+};
+
 class PrintBridgePort {
 public:
     virtual ~PrintBridgePort() = default;
     // Prepares the template with the host's values and shows its preview;
-    // returns when the preview is closed. A missing bridge does nothing. The
-    // result is the bridge's reason when it could not serve the request (a
-    // template it cannot read, no display), else empty.
-    virtual QString print(const QString& templateFile, PrintValueSource& values) = 0;
-    // Opens the template in the report designer; returns when it is closed,
-    // with the bridge's reason as print() does.
-    virtual QString design(const QString& templateFile) = 0;
+    // returns when the preview is closed.
+    virtual PrintOutcome print(const QString& templateFile, PrintValueSource& values) = 0;
+    // Opens the template in the report designer; returns when it is closed.
+    virtual PrintOutcome design(const QString& templateFile) = 0;
 };
 
 } // namespace app

@@ -98,14 +98,14 @@ TEST_F(PrintTemplateChoiceTest, AFailedCopyFallsBackToThePlainTemplate) {
 TEST_F(PrintTemplateChoiceTest, MissingTemplateShowsText100AndStillCallsTheBridge) {
     struct RecordingBridge : app::PrintBridgePort {
         QStringList calls;
-        QString print(const QString& file, app::PrintValueSource& values) override {
+        app::PrintOutcome print(const QString& file, app::PrintValueSource& values) override {
             calls << QStringLiteral("print ") + QFileInfo(file).fileName();
             EXPECT_EQ(values.text(QStringLiteral("QUZM")), QStringLiteral("URC-4"));
-            return QStringLiteral("no such template");
+            return {.reason = QStringLiteral("no such template")};
         }
-        QString design(const QString& file) override {
+        app::PrintOutcome design(const QString& file) override {
             calls << QStringLiteral("design ") + QFileInfo(file).fileName();
-            return QStringLiteral("no such template");
+            return {.reason = QStringLiteral("no such template")};
         }
     } bridge;
     CodeSet codes;

@@ -87,7 +87,7 @@ bool FakeShell::record(Call call) {
     return result;
 }
 
-QString FakePrintBridge::print(const QString& templateFile, app::PrintValueSource& values) {
+app::PrintOutcome FakePrintBridge::print(const QString& templateFile, app::PrintValueSource& values) {
     printed.push_back(templateFile);
     for (const QString& name : requests) {
         Answer answer{name, {}, {}};
@@ -96,7 +96,7 @@ QString FakePrintBridge::print(const QString& templateFile, app::PrintValueSourc
         answer.text = values.text(name);
         answers.push_back(std::move(answer));
     }
-    return reason;
+    return {.reason = reason};
 }
 
 std::vector<std::uint8_t> CountingBytes(int size) {

@@ -161,10 +161,10 @@ public:
         QString text;
         QByteArray picture;
     };
-    QString print(const QString& templateFile, app::PrintValueSource& values) override;
-    QString design(const QString& templateFile) override {
+    app::PrintOutcome print(const QString& templateFile, app::PrintValueSource& values) override;
+    app::PrintOutcome design(const QString& templateFile) override {
         designed.push_back(templateFile);
-        return reason;
+        return {.reason = reason};
     }
 
     QStringList requests;

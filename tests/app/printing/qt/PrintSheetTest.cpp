@@ -300,11 +300,13 @@ private slots:
         }
     }
 
-    // Without the module in the program folder "Print" does nothing at all.
-    void missingModulePrintsAndShowsNothing() {
+    // Without the module in the program folder "Print" and the editor print
+    // nothing and say so, naming the module's file.
+    void missingModuleIsNamedByPrintAndTheEditor() {
         const QString module = AppPath + QStringLiteral("data/QUZPrint.so");
         QVERIFY(QFile::rename(module, module + QStringLiteral(".away")));
         apptest::MainWindowFakes fakes;
+        fakes.texts.texts[1110] = QStringLiteral("The print module %s was not found.");
         app::MainWindow window(
             context(), fakes.ports(), [this] { return library_.Models(); }, fakes.transferParts());
         app::ModulePrintBridge bridge(AppPath + QStringLiteral("data/QUZPrint"));
@@ -314,10 +316,16 @@ private slots:
         printModel(window, *model("URC-4 Universal"), pdf, windows);
         window.findChild<QAction*>(QStringLiteral("mnuPrtEditor"))->trigger();
         QTest::qWait(60);
-        QVERIFY(windows.isEmpty());
-        QVERIFY(fakes.prompts.shown.empty());
-        QVERIFY(!QFileInfo::exists(pdf));
         QVERIFY(QFile::rename(module + QStringLiteral(".away"), module));
+        QVERIFY(windows.isEmpty());
+        QVERIFY(!QFileInfo::exists(pdf));
+        QCOMPARE(fakes.prompts.shown.size(), std::size_t(2));
+        for (const auto& shown : fakes.prompts.shown) {
+            QCOMPARE(
+                shown.text,
+                QStringLiteral("The print module %1 was not found.").arg(QDir::toNativeSeparators(module)));
+            QCOMPARE(shown.icon, platform::MessageIcon::Error);
+        }
     }
 };
 
