@@ -60,6 +60,11 @@ LoginDialog::LoginDialog(LoginDialogLogic::Ports ports, online::ShareLogin& logi
     choices->addStretch();
     choices->addWidget(register_);
     fields->addRow(choices);
+    noSecretStore_ = NamedLabel("labNoSecretStore", QString(), group);
+    noSecretStore_->setTextFormat(Qt::PlainText);
+    noSecretStore_->setWordWrap(true);
+    noSecretStore_->hide();
+    fields->addRow(noSecretStore_);
 
     const OkCancelButtons buttons =
         MakeOkCancel(this, "btnOk", QStringLiteral("&Ok"), "btnCancel", QStringLiteral("&Cancel"));
@@ -99,6 +104,12 @@ void LoginDialog::showRemembered(bool remember, const QString& userName) {
 void LoginDialog::showRememberedPassword(const QString& password) {
     if (password_->text().isEmpty()) // the user has not begun to type
         password_->setText(password);
+}
+
+void LoginDialog::showNoSecretStore(const QString& notice) {
+    remember_->setChecked(false);
+    noSecretStore_->setText(notice);
+    noSecretStore_->show();
 }
 
 void LoginDialog::setBusy(bool busy) {

@@ -26,6 +26,7 @@ protected:
 private:
     void showRemembered(bool remember, const QString& userName) override;
     void showRememberedPassword(const QString& password) override;
+    void showNoSecretStore(const QString& notice) override;
     void setBusy(bool busy) override;
     void acceptLogin() override;
 
@@ -34,6 +35,7 @@ private:
     QLineEdit* password_;
     QCheckBox* remember_;
     QLabel* register_;
+    QLabel* noSecretStore_;
     QPushButton* ok_;
     bool shown_ = false;
 };

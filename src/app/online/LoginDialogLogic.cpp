@@ -41,6 +41,12 @@ LoginDialogLogic::~LoginDialogLogic() {
 void LoginDialogLogic::FormShow() {
     const RememberedLogin remembered = ReadRememberedChoice();
     view_.showRemembered(remembered.remember, remembered.userName);
+    // Without a store "Remember me" would keep the user name and silently
+    // forget the password; the user is told instead, and never a file keeps it.
+    ports_.secrets.checkAvailable(this, [this](bool available) {
+        if (!available)
+            view_.showNoSecretStore(ports_.texts.text(1102));
+    });
     if (!remembered.remember)
         return;
     ports_.secrets.read(kRememberedPasswordKey, this, [this](const std::optional<QString>& password) {

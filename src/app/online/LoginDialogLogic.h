@@ -18,7 +18,8 @@
 #include <cstdint>
 #include <functional>
 
-// The login to the share service: the remembered login filled in on showing,
+// The login to the share service: the remembered login filled in on showing
+// (and a word when the desktop has no secret store to remember a password in),
 // the throttle of repeated attempts, the checks of the typed texts, the
 // request under the wait box, remembering the login after it succeeded, and
 // the registration page of the service.
@@ -43,6 +44,9 @@ public:
     virtual void showRemembered(bool remember, const QString& userName) = 0;
     // The remembered password, once the secret store gave it.
     virtual void showRememberedPassword(const QString& password) = 0;
+    // There is no secret store: "Remember me" is unchecked and `notice` says
+    // that the password will not be remembered.
+    virtual void showNoSecretStore(const QString& notice) = 0;
     // Ok is not taken while a request runs.
     virtual void setBusy(bool busy) = 0;
     // Closes the dialog with the OK result.

@@ -27,19 +27,33 @@ void Start(QKeychain::Job* job, const QString& key, std::function<void(QKeychain
     job->start();
 }
 
+// Reads `key`; `finished` is called unless `receiver` was given and is gone.
+void StartRead(const QString& key, QObject* receiver,
+               std::function<void(QKeychain::ReadPasswordJob&)> finished) {
+    QPointer<QObject> alive(receiver);
+    const bool watched = receiver != nullptr;
+    Start(new QKeychain::ReadPasswordJob(DesktopSecretStore::ServiceName), key,
+          [alive, watched, finished = std::move(finished)](QKeychain::Job& job) {
+              if (!watched || alive)
+                  finished(static_cast<QKeychain::ReadPasswordJob&>(job));
+          });
+}
+
 } // namespace
 
 void DesktopSecretStore::read(const QString& key, QObject* receiver, ReadDone done) {
-    auto* job = new QKeychain::ReadPasswordJob(ServiceName);
-    QPointer<QObject> alive(receiver);
-    const bool watched = receiver != nullptr;
-    Start(job, key, [alive, watched, done = std::move(done)](QKeychain::Job& finished) {
-        if (watched && !alive)
-            return;
-        if (finished.error() != QKeychain::NoError)
+    StartRead(key, receiver, [done = std::move(done)](QKeychain::ReadPasswordJob& job) {
+        if (job.error() != QKeychain::NoError)
             return done(std::nullopt);
-        done(static_cast<QKeychain::ReadPasswordJob&>(finished).textData());
+        done(job.textData());
     });
+}
+
+void DesktopSecretStore::checkAvailable(QObject* receiver, AvailableDone done) {
+    StartRead(QStringLiteral("store-check"), receiver,
+              [done = std::move(done)](QKeychain::ReadPasswordJob& job) {
+                  done(job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound);
+              });
 }
 
 void DesktopSecretStore::write(const QString& key, const QString& secret) {

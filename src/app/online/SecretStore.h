@@ -10,7 +10,8 @@
 // service) in the desktop's secret store, never in a file of its own. The
 // store answers later: a read ends with a callback, writes and removals run on
 // their own. A machine without a secret store (no desktop session) keeps
-// nothing, and callers go on without the secret.
+// nothing, and callers go on without the secret; they can ask beforehand
+// whether there is a store, to tell the user.
 namespace app {
 
 class SecretStore {
@@ -25,6 +26,10 @@ public:
     virtual void write(const QString& key, const QString& secret) = 0;
     // Forgets the secret under `key`.
     virtual void remove(const QString& key) = 0;
+    // Whether the store can keep secrets on this computer; `done` is called
+    // once unless `receiver` is gone by then.
+    using AvailableDone = std::function<void(bool available)>;
+    virtual void checkAvailable(QObject* receiver, AvailableDone done) = 0;
 };
 
 // The desktop's secret store through QtKeychain, for the program's service
@@ -36,6 +41,9 @@ public:
     void read(const QString& key, QObject* receiver, ReadDone done) override;
     void write(const QString& key, const QString& secret) override;
     void remove(const QString& key) override;
+    // Asks the store for an entry the program never writes: an answer, found or
+    // not, means that there is a store.
+    void checkAvailable(QObject* receiver, AvailableDone done) override;
 };
 
 } // namespace app

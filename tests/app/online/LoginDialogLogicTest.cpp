@@ -33,12 +33,17 @@ struct RecordingLoginView : app::LoginView {
         userName = user;
     }
     void showRememberedPassword(const QString& value) override { password = value; }
+    void showNoSecretStore(const QString& text) override {
+        remember = false;
+        notices.push_back(text);
+    }
     void setBusy(bool value) override { busy = value; }
     void acceptLogin() override { ++accepted; }
 
     bool remember = false;
     QString userName;
     QString password;
+    QStringList notices;
     bool busy = false;
     int accepted = 0;
 };
@@ -84,17 +89,32 @@ TEST_F(LoginDialogLogicTest, ShowingFillsInTheRememberedLogin) {
     EXPECT_EQ(view.userName, QStringLiteral("walker"));
     ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return !view.password.isEmpty(); }, 2s));
     EXPECT_EQ(view.password, LocalShareService::Password);
-}
-
-TEST_F(LoginDialogLogicTest, WithoutASecretStoreOnlyTheUserNameIsFilledInAndNothingIsSaid) {
-    remember(QStringLiteral("walker"), LocalShareService::Password);
-    secrets.available = false;
-    logic->FormShow();
     testsupport::ServeEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(view.remember);
-    EXPECT_EQ(view.userName, QStringLiteral("walker"));
-    EXPECT_EQ(view.password, QString());
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(view.notices.isEmpty()) << "a store: nothing to say";
+}
+
+// Without a store "Remember me" cannot keep the password: the dialog says so
+// once, in itself, and leaves the box unchecked; the user name is filled in.
+TEST_F(LoginDialogLogicTest, WithoutASecretStoreTheDialogSaysThePasswordIsNotRemembered) {
+    for (const bool remembered : {true, false}) {
+        SCOPED_TRACE(remembered);
+        if (remembered)
+            remember(QStringLiteral("walker"), LocalShareService::Password);
+        else
+            ASSERT_TRUE(WriteRegString(u"IRCenterRemb", QStringLiteral("0")));
+        secrets.available = false;
+        view = {};
+        logic = makeLogic();
+        logic->FormShow();
+        ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return !view.notices.isEmpty(); }, 2s));
+        testsupport::ServeEventsUntil([] { return false; }, 50ms);
+        EXPECT_EQ(view.notices, QStringList{FakeTexts::DefaultText(1102)});
+        EXPECT_FALSE(view.remember);
+        EXPECT_EQ(view.password, QString());
+        EXPECT_TRUE(prompts.shown.empty()) << "no box: the dialog itself says it";
+    }
+    EXPECT_EQ(view.userName, QString()) << "the last showing remembered nothing";
 }
 
 TEST_F(LoginDialogLogicTest, ALoginNotRememberedFillsInNothing) {

@@ -20,6 +20,17 @@ void FakeSecretStore::read(const QString& key, QObject* receiver, ReadDone done)
         Qt::QueuedConnection);
 }
 
+void FakeSecretStore::checkAvailable(QObject* receiver, AvailableDone done) {
+    QPointer<QObject> alive(receiver);
+    QMetaObject::invokeMethod(
+        receiver,
+        [alive, available = available, done = std::move(done)] {
+            if (alive)
+                done(available);
+        },
+        Qt::QueuedConnection);
+}
+
 void FakeSecretStore::write(const QString& key, const QString& secret) {
     if (available)
         secrets.insert(key, secret);

@@ -14,6 +14,7 @@ public:
     void read(const QString& key, QObject* receiver, ReadDone done) override;
     void write(const QString& key, const QString& secret) override;
     void remove(const QString& key) override;
+    void checkAvailable(QObject* receiver, AvailableDone done) override;
 
     bool available = true;
     QHash<QString, QString> secrets;

@@ -1,6 +1,7 @@
 // The program's secret store on a machine without a desktop session, as in
-// CI: a read answers soon with nothing, and a password given to it lands in
-// no file (no store in the clear in place of the desktop's).
+// CI: it says it is not available, a read answers soon with nothing, and a
+// password given to it lands in no file (no store in the clear in place of
+// the desktop's).
 #include "app/online/SecretStore.h"
 
 #include <QDirIterator>
@@ -38,6 +39,11 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
         QVERIFY(!secret.has_value());
+
+        std::optional<bool> available;
+        store.checkAvailable(&receiver, [&](bool answer) { available = answer; });
+        QTRY_VERIFY_WITH_TIMEOUT(available.has_value(), 10000);
+        QVERIFY(!*available);
 
         store.remove(QStringLiteral("test-login"));
         QTest::qWait(100);

@@ -2,6 +2,7 @@
 // controls against the local test service, without a screen. With
 // QUZ_SCREENSHOT_DIR set, their pictures are written there (docs/images holds
 // the ones the developer notes show).
+#include "ShareFixtures.h"
 #include "app/online/LoginDialog.h"
 #include "app/online/ShareDownloadDialog.h"
 #include "app/support/FakePorts.h"
@@ -91,6 +92,30 @@ private slots:
         QCOMPARE(service_->login.Score, LocalShareService::Score);
     }
 
+    // Without a secret store the dialog says that the password is not
+    // remembered, once, and leaves "Remember me" unchecked.
+    void loginWithoutASecretStoreSaysSo() {
+        texts_.texts[1102] = QStringLiteral(
+            "This computer has no secret store of the desktop: your password will not be remembered here.");
+        QVERIFY(WriteRegString(u"IRCenterRemb", QStringLiteral("1")));
+        QVERIFY(WriteRegString(u"IRCenterUser", LocalShareService::UserName));
+        secrets_.available = false;
+        auto dialog = makeLogin();
+        auto* remember = dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+        auto* notice = dialog->findChild<QLabel*>(QStringLiteral("labNoSecretStore"));
+        QVERIFY(remember && notice);
+        QVERIFY(notice->isHidden());
+        dialog->show();
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), texts_.text(1102));
+        QVERIFY(!remember->isChecked());
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("edtUserName"))->text(),
+                 LocalShareService::UserName);
+        QVERIFY(prompts_.shown.empty());
+        QVERIFY(testsupport::KeepPicture(*dialog, QStringLiteral("share-login-no-secret-store.png")));
+        secrets_.available = true;
+    }
+
     void registerNewLabelOpensTheRegistrationPage() {
         auto dialog = makeLogin();
         dialog->show();
@@ -138,6 +163,20 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QVERIFY(!dialog->logic().succeeded());
+    }
+
+    // The service's message is shown as it stands, markup included.
+    void theServicesMessageIsShownAsItStands() {
+        const QString message = QStringLiteral("<a href=\"https://x.invalid/\">Log in</a> <b>here</b>");
+        service_->service.handle(testservice::ShareOperations::Path("GetShareFile"), [message](const auto&) {
+            return testservice::ServiceAnswer::Data(testservice::Packed(testservice::RefusalBytes(message)));
+        });
+        auto dialog =
+            makeDownload(app::ShareDownloadMode::File, QStringLiteral("101"), std::chrono::milliseconds(0));
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("labStatus"));
+        dialog->show();
+        QTRY_COMPARE(status->text(), message);
+        QCOMPARE(status->textFormat(), Qt::PlainText);
     }
 };
 
