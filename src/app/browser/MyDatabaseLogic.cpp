@@ -263,7 +263,11 @@ void MyDatabaseLogic::actonUpLoadExecute() {
     fields.Device = chosen.Device;
     fields.Brand = chosen.Brand;
     fields.Model = chosen.Model;
-    fields.KeyCount = MyDatabaseEntryToKeyText(chosen, text);
+    std::vector<std::string> unwritten;
+    fields.KeyCount = MyDatabaseEntryToKeyText(chosen, text, &unwritten);
+    // Named as the main window's Upload names them, before the entry goes without them.
+    if (!unwritten.empty())
+        Inform(ports_.prompts, UnwrittenKeysText(unwritten));
     ports_.waitBox.show(ports_.texts.text(15));
     upload_ = ports_.share.UploadIRData(text, fields, this,
                                         [this](const online::ShareAnswer& answer) { uploadEnded(answer); });

@@ -198,8 +198,15 @@ void PageFilesLogic::upload() {
     const CodeSet& codes = *context_.codeSet;
     const auto p = std::size_t(page());
     std::string text;
+    std::vector<std::string> unwritten;
     online::UploadFields fields;
-    fields.KeyCount = SavePageToKeyText(codes, page(), text);
+    SavePageToKeyText(codes, page(), text, &unwritten);
+    // Keys left out of the text are named as Save names them, before the page
+    // goes without them. The header counts the keys as the text's count line
+    // does (a key left out among them), so that the service finds both agree.
+    fields.KeyCount = PageProgrammedKeyCount(codes, page());
+    if (!unwritten.empty())
+        Inform(ports_.prompts, UnwrittenKeysText(unwritten));
     fields.Device = codes.PageDevice[p];
     fields.Brand = codes.PageBrand[p];
     fields.Model = codes.PageModel[p];

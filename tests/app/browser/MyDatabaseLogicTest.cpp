@@ -461,6 +461,21 @@ TEST_F(MyDatabaseLogicTest, AnUploadLogsInAndReachesTheServiceWithTheGoldenHeade
     EXPECT_EQ(service.operations.uploads().size(), 1u);
 }
 
+TEST_F(MyDatabaseLogicTest, AnUploadNamesTheKeysWhoseProtocolIsGoneBeforeItGoes) {
+    MyDatabaseEntry entry = Entry("1", "TV", "SONY", "KV-1");
+    entry.Keys[0].Pid = "PID9999"; // no such format
+    writeDatabase({entry});
+    ASSERT_TRUE(select(BrowserPage::MyDatabase, 0));
+    answerLogin();
+    actions.actonUpLoadExecute();
+    ASSERT_TRUE(testsupport::ServeEventsUntil([&] { return !actions.uploading(); }));
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].text, UnwrittenKeysText({"Power"}));
+    EXPECT_EQ(prompts.shown[1].caption, QStringLiteral("Info")) << "then the service's reply";
+    ASSERT_EQ(service.operations.uploads().size(), 1u);
+    EXPECT_EQ(service.operations.uploads()[0].keyCount, 1);
+}
+
 TEST_F(MyDatabaseLogicTest, ACancelledLoginUploadsNothing) {
     writeDatabase();
     ASSERT_TRUE(select(BrowserPage::MyDatabase, 0));

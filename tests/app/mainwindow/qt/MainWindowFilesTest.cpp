@@ -358,15 +358,26 @@ void MainWindowFilesTest::uploadReachesTheServiceWithTheHeaderAndTheText() {
         service.login.LoggedIn = true;
         return true;
     });
+    // A key whose protocol is gone is named, as Save names it, before the rest goes.
+    const auto coded = std::find_if(w.codes.Keys[0].begin(), w.codes.Keys[0].end(),
+                                    [](const ColumnCode& key) { return key.FormatIndex >= 0; });
+    QVERIFY(coded != w.codes.Keys[0].end());
+    coded->Pid = "PID9999";
+    coded->Caption = "Lost protocol";
     w.answerDialogs({});
     upload->trigger();
     QVERIFY(w.fakes.waitBox.visible);
     QTRY_VERIFY_WITH_TIMEOUT(!w.fakes.waitBox.visible, 5000);
-    QCOMPARE(w.fakes.prompts.shown.size(), std::size_t{1});
-    QCOMPARE(w.fakes.prompts.shown[0].caption, QStringLiteral("Info"));
+    QCOMPARE(w.fakes.prompts.shown.size(), std::size_t{2});
+    QCOMPARE(w.fakes.prompts.shown[0].text, UnwrittenKeysText({"Lost protocol"}));
+    QCOMPARE(w.fakes.prompts.shown[1].caption, QStringLiteral("Info"));
 
     std::string text;
-    const int keys = SavePageToKeyText(w.codes, 0, text);
+    SavePageToKeyText(w.codes, 0, text);
+    QVERIFY(text.find("Lost protocol") == std::string::npos);
+    // The header counts the keys as the text's count line does, the lost one among them.
+    const int keys = PageProgrammedKeyCount(w.codes, 0);
+    QVERIFY(text.find("Button's counts=" + std::to_string(keys) + "\r\n") != std::string::npos);
     QCOMPARE(service.operations.uploads().size(), std::size_t{1});
     std::string golden(440, '\0');
     const std::size_t whole = golden.size() + text.size();
