@@ -32,10 +32,10 @@ enum class BridgeFault {
 struct PrintOutcome {
     // The bridge's reason when it could not serve the request (a template it
     // cannot read, no display); empty when it was served or had a fault.
-    QString reason;
+    QString reason{};
     BridgeFault fault = BridgeFault::None;
-    QString module; // the module's file, with a fault
-    QString detail; // the loader's message (NotLoadable) or the function's name (ExportMissing)
+    QString module{}; // the module's file, with a fault
+    QString detail{}; // the loader's message (NotLoadable) or the function's name (ExportMissing)
 };
 
 class PrintBridgePort {
