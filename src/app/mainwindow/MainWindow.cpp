@@ -1,5 +1,6 @@
 #include "app/mainwindow/MainWindow.h"
 
+#include "app/mainwindow/WindowWidths.h"
 #include "app/shared/ProgramImages.h"
 #include "app/transfer/TransferDialog.h"
 #include "data/LanguageTexts.h"
@@ -23,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
@@ -95,7 +97,8 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
           transfers.dialogTimings, this)),
       picturePanel_(new QFrame(this)), picture_(new RemotePictureView(picturePanel_)),
       editTabs_(new DeviceTabStrip(this)), readTabs_(new DeviceTabStrip(this)),
-      keyTable_(new QTableView(this)), codeListPlace_(new QFrame(this)), history_(new QListWidget(this)) {
+      keyTable_(new QTableView(this)), codeListPlace_(new QFrame(this)), historyPanel_(new QFrame(this)),
+      lower_(new QSplitter(Qt::Horizontal, this)), history_(new QListWidget(this)) {
     setObjectName(QStringLiteral("frmCat"));
     setWindowTitle(QStringLiteral("Telvora"));
 
@@ -145,7 +148,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     codeListPlace_->layout()->setContentsMargins(2, 2, 0, 0);
     codeListPlace_->hide();
 
-    auto* historyPanel = new QFrame(this);
+    auto* historyPanel = historyPanel_;
     historyPanel->setObjectName(QStringLiteral("Panel5"));
     historyPanel->setAutoFillBackground(true);
     QPalette sky = historyPanel->palette();
@@ -159,13 +162,17 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     historyLayout->addWidget(history_);
     buildHistoryMenu();
 
-    auto* lower = new QSplitter(Qt::Horizontal, this);
+    auto* lower = lower_;
     lower->setObjectName(QStringLiteral("Splitter1"));
     lower->addWidget(codeListPlace_);
     lower->addWidget(keyTable_);
     lower->addWidget(historyPanel);
     lower->setStretchFactor(1, 3);
     lower->setStretchFactor(2, 1);
+    // The history gives way to the key table's columns on a narrow screen.
+    historyPanel->setMinimumWidth(1);
+    lower->installEventFilter(this);
+    connect(lower, &QSplitter::splitterMoved, this, [this] { lowerSizedByUser_ = true; });
 
     auto* right = new QVBoxLayout;
     right->addWidget(
@@ -603,9 +610,61 @@ void MainWindow::setMacroKeyItems(const std::vector<MacroKeyItem>& items) {
 }
 
 void MainWindow::setWindowWidth(int width) {
+    modelWidth_ = width;
+    fitWindowWidth();
+}
+
+int MainWindow::keyTableColumnsWidth() const {
+    const QHeaderView* header = keyTable_->horizontalHeader();
+    int width = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        // The stretched column needs at least its heading.
+        width +=
+            column == KeyTableModel::Caption ? header->sectionSizeHint(column) : header->sectionSize(column);
+    }
+    return width + keyTable_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, keyTable_) +
+           2 * keyTable_->frameWidth();
+}
+
+int MainWindow::widthShowingKeyTable() const {
+    int width = keyTableColumnsWidth() + lower_->handleWidth() + kHistoryWidth;
+    if (codeListPlace_->isVisibleTo(this))
+        width += kCodeListWidth + lower_->handleWidth();
+    if (picturePanel_->isVisibleTo(this))
+        width += picturePanel_->sizeHint().width() + std::max(centralWidget()->layout()->spacing(), 0);
+    return width;
+}
+
+void MainWindow::fitWindowWidth() {
+    // A maximised window keeps the size the user gave it.
+    if (modelWidth_ <= 0 || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const int screenWidth = screen()->availableGeometry().width();
+    const int width = FittedWindowWidth(modelWidth_, widthShowingKeyTable(), screenWidth);
     resize(width, height());
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move((screen->availableGeometry().width() - width) / 2, y());
+    move((screenWidth - width) / 2, y());
+}
+
+void MainWindow::shareLowerWidth() {
+    if (lowerSizedByUser_)
+        return;
+    int available = lower_->width() - lower_->handleWidth();
+    QList<int> sizes{0};
+    if (codeListPlace_->isVisibleTo(this)) {
+        sizes[0] = kCodeListWidth;
+        available -= kCodeListWidth + lower_->handleWidth();
+    }
+    const LowerWidths shared = ShareLowerWidth(available, keyTableColumnsWidth());
+    lower_->setSizes(sizes << shared.keyTable << shared.history);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Before the splitter lays its panels out for its new width.
+    if (watched == lower_ && event->type() == QEvent::Resize)
+        shareLowerWidth();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::setKeyTableEnabled(bool enabled) {
@@ -613,9 +672,14 @@ void MainWindow::setKeyTableEnabled(bool enabled) {
 }
 
 void MainWindow::setMacColumnVisible(bool visible) {
+    if (keyTable_->isColumnHidden(KeyTableModel::Mac) != visible)
+        return;
     keyTable_->setColumnHidden(KeyTableModel::Mac, !visible);
     if (visible)
         fitColumnsToHeadings();
+    // The model's width is asked for before its key table is listed.
+    fitWindowWidth();
+    shareLowerWidth();
 }
 
 void MainWindow::setPageTabs(PageTabRow row, const QStringList& titles) {

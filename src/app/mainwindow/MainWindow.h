@@ -72,6 +72,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildFileActions();
@@ -83,6 +84,17 @@ private:
     void buildKeyTable();
     // Widens the key table's columns that are narrower than their headings.
     void fitColumnsToHeadings();
+    // The width the key table's shown columns need, with its scroll bar.
+    int keyTableColumnsWidth() const;
+    // The window's width that shows the picture, the docked lists, every
+    // column of the key table and the history at its designed width.
+    int widthShowingKeyTable() const;
+    // The width the current model asked for, wider where the key table needs
+    // it as far as the screen allows; a maximised window stays as it is.
+    void fitWindowWidth();
+    // The lower row's widths from the splitter's width, until the user moves
+    // its handles (ShareLowerWidth).
+    void shareLowerWidth();
     void buildStatusBar();
     void pictureClicked();
     int selectedRow() const;
@@ -134,7 +146,13 @@ private:
     DeviceTabStrip* readTabs_;
     QTableView* keyTable_;
     QWidget* codeListPlace_;
+    QWidget* historyPanel_;
+    QSplitter* lower_;
     QListWidget* history_;
+    // The width the current model asked for; 0 before the first model.
+    int modelWidth_ = 0;
+    // The user moved the lower row's handles: the widths are theirs.
+    bool lowerSizedByUser_ = false;
     QMenu* macroMenu_ = nullptr;
     QAction* actWrite_;
     QAction* actRead_;

@@ -7,6 +7,7 @@
 #include "KeyNumberList.h"
 #include "ModelSource.h"
 #include "RemotePicture.h"
+#include "app/mainwindow/WindowWidths.h"
 #include "app/shared/KeyPictures.h"
 #include "app/support/MainWindowFakes.h"
 #include "app/support/ProgramFolder.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -76,12 +78,24 @@ class MainWindowTest : public QObject {
         app::MainWindow window;
     };
 
+    // The USB-model window over the fixture library, in a program folder of
+    // its own for the config.ini it writes.
+    struct FixtureUsbWindow {
+        bool open() { return library.Loaded() && usb.open(); }
+
+        testsupport::ScopedFixtureLibrary library;
+        QTemporaryDir dir;
+        testsupport::ScopedAppPath app{dir.path()};
+        UsbModelWindow usb{library.Models()};
+    };
+
 private slots:
     void everyDefaultModelShowsItsPictureMarksAndRows();
     void typedCodeFillsThePage();
     void clickOnAButtonSelectsItsKey();
     void programActionAndTransmitButtonReachTheRemote();
     void headingsAndStatusTextsFitInEveryLanguage();
+    void sizesTheUserChoseAreKept();
 };
 
 void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
@@ -160,12 +174,9 @@ void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
 }
 
 void MainWindowTest::typedCodeFillsThePage() {
-    testsupport::ScopedFixtureLibrary library;
-    QVERIFY(library.Loaded());
-    QTemporaryDir dir;
-    testsupport::ScopedAppPath app(dir.path());
-    UsbModelWindow usb(library.Models());
-    QVERIFY(usb.open());
+    FixtureUsbWindow fixture;
+    QVERIFY(fixture.open());
+    UsbModelWindow& usb = fixture.usb;
     app::MainWindow& window = usb.window;
     CodeSet& codes = usb.codes;
 
@@ -230,12 +241,9 @@ void MainWindowTest::clickOnAButtonSelectsItsKey() {
 }
 
 void MainWindowTest::programActionAndTransmitButtonReachTheRemote() {
-    testsupport::ScopedFixtureLibrary library;
-    QVERIFY(library.Loaded());
-    QTemporaryDir dir;
-    testsupport::ScopedAppPath app(dir.path());
-    UsbModelWindow usb(library.Models());
-    QVERIFY(usb.open());
+    FixtureUsbWindow fixture;
+    QVERIFY(fixture.open());
+    UsbModelWindow& usb = fixture.usb;
     app::MainWindow& window = usb.window;
     QVERIFY(window.logic().SetPageFromCodeNumber(0, 0));
     usb.fakes.device.open = true;
@@ -369,3 +377,40 @@ void MainWindowTest::headingsAndStatusTextsFitInEveryLanguage() {
 
 QTEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"
+
+// A model loaded again keeps a maximised window maximised, and the key table
+// and the history keep the widths the user gave them by moving the handle
+// between them, also when the window grows.
+void MainWindowTest::sizesTheUserChoseAreKept() {
+    FixtureUsbWindow fixture;
+    QVERIFY(fixture.open());
+    UsbModelWindow& usb = fixture.usb;
+    app::MainWindow& window = usb.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* lower = window.findChild<QSplitter*>(QStringLiteral("Splitter1"));
+    QVERIFY(lower);
+
+    QSplitterHandle* handle = lower->handle(2); // between the key table and the history
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(80, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(80, 0));
+    const QList<int> chosen = lower->sizes();
+    QVERIFY(chosen[2] >= app::kHistoryWidth + 60);
+    QVERIFY(window.logic().SelectRemoteModel(0x0A0B, true, false));
+    QCoreApplication::processEvents();
+    QCOMPARE(lower->sizes(), chosen);
+    window.resize(window.width() + 100, window.height()); // the user widens the window
+    QTRY_VERIFY(lower->sizes() != chosen);
+    QVERIFY(lower->sizes()[2] > chosen[2]);
+
+    const QSize normal = window.size();
+    window.showMaximized();
+    QTRY_VERIFY(window.isMaximized() && window.size() != normal);
+    const QSize maximised = window.size();
+    QVERIFY(window.logic().SelectRemoteModel(0x0A0B, true, false));
+    QCoreApplication::processEvents();
+    QVERIFY(window.isMaximized());
+    QCOMPARE(window.size(), maximised);
+}

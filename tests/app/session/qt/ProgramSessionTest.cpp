@@ -1,8 +1,9 @@
 // A whole program session in the test's process, on a copy of the generated
 // data set and an emulated bus without devices: the first showing in both
 // modes, a real TV's code typed on page 0, and what a handed-over path does.
-// With QUZ_SCREENSHOT_DIR set, the first window with the default model is saved
-// there as quztoolLite.png, and the window with the TV's code on page 0 as
+// The screen is one of 1366 x 768 pixels: the first window shows its key table
+// and picture whole there. With QUZ_SCREENSHOT_DIR set, the first window with
+// the default model is saved there as quztoolLite.png, and the window with the TV's code on page 0 as
 // main-window-real-tv-code.png.
 #include "app/session/ProgramSession.h"
 #include "app/codes/CodeEditorWindow.h"
@@ -21,6 +22,7 @@
 #include "platform/EmulatedHidBus.h"
 #include "support/EventLoop.h"
 #include "support/FakeMessageService.h"
+#include "support/OffscreenScreen.h"
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
 #include "userdata/UserDatabase.h"
@@ -30,8 +32,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,6 +45,8 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+const testsupport::OffscreenScreen screen(1366, 768);
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -77,6 +84,29 @@ QString DisplayedCodeOf(const std::string& brand, const std::string& model) {
     return {};
 }
 
+// The window fits the screen and shows the remote picture whole and every
+// column of its key table at least as wide as its heading.
+void CheckKeyTableAndPictureWhole(app::MainWindow& window) {
+    QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
+    auto* picture = window.findChild<RemotePictureView*>();
+    QVERIFY(picture && picture->isVisible());
+    QCOMPARE(picture->visibleRegion(), QRegion(picture->rect()));
+    auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
+    QVERIFY(table);
+    const QHeaderView* header = table->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const QByteArray heading = table->model()->headerData(column, Qt::Horizontal).toString().toUtf8();
+        QVERIFY2(header->sectionViewportPosition(column) >= 0, heading);
+        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
+                     table->viewport()->width(),
+                 heading);
+        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), heading);
+    }
+    QVERIFY(table->visibleRegion().boundingRect().width() == table->width());
+}
+
 } // namespace
 
 class ProgramSessionTest : public QObject {
@@ -109,8 +139,11 @@ void ProgramSessionTest::firstShowingLoadsTheModelOfTheModeAndArmsTheAutomaticRe
         QCOMPARE(CurrentCodeSet.IsUsb, usb);
         QVERIFY(session->mainWindow().logic().transfers().AutoReadArmed());
         QVERIFY(messages.shown.empty());
+        QVERIFY(QTest::qWaitForWindowExposed(&session->mainWindow()));
+        CheckKeyTableAndPictureWhole(session->mainWindow());
+        if (QTest::currentTestFailed())
+            return;
         if (!usb) {
-            QVERIFY(QTest::qWaitForWindowExposed(&session->mainWindow()));
             QVERIFY(testsupport::KeepPicture(session->mainWindow(), QStringLiteral("quztoolLite.png")));
         }
     }
