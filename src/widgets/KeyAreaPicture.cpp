@@ -45,8 +45,9 @@ void DrawArcs(QPainter& painter, QPoint c, int radius) {
 
 } // namespace
 
-KeyAreaPicture::KeyAreaPicture(QWidget* parent) : QWidget(parent) {
+KeyAreaPicture::KeyAreaPicture(QWidget* parent) : QWidget(parent), pictureSize_(size()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
@@ -64,12 +65,34 @@ void KeyAreaPicture::ClearKeys() {
     keys_.ClearKeys();
 }
 
+void KeyAreaPicture::SetPictureSize(QSize size) {
+    pictureSize_ = size;
+    resize(size);
+    updateGeometry();
+    clearBack();
+}
+
+QRect KeyAreaPicture::PictureRect() const {
+    if (pictureSize_.isEmpty())
+        return {};
+    const QSize shown = pictureSize_.scaled(size(), Qt::KeepAspectRatio);
+    return {QPoint((width() - shown.width()) / 2, 0), shown};
+}
+
+QPoint KeyAreaPicture::toPicture(QPointF point) const {
+    const QRect shown = PictureRect();
+    if (shown.isEmpty())
+        return point.toPoint();
+    return {int((point.x() - shown.x()) * pictureSize_.width() / shown.width()),
+            int((point.y() - shown.y()) * pictureSize_.height() / shown.height())};
+}
+
 QPoint KeyAreaPicture::KeyGridPos(int index) const {
-    return ::KeyGridPos(index, width());
+    return ::KeyGridPos(index, pictureSize_.width());
 }
 
 void KeyAreaPicture::FitHeightToKeys() {
-    resize(width(), HeightForKeys(keys_.KeyCount()));
+    SetPictureSize({pictureSize_.width(), HeightForKeys(keys_.KeyCount())});
 }
 
 void KeyAreaPicture::SetKeyChecked(int index, bool value) {
@@ -100,8 +123,9 @@ void KeyAreaPicture::StartFlash() {
 void KeyAreaPicture::LoadBackground(std::span<const std::uint8_t> data, PictureKind kind) {
     background_ = DecodePictureBytes(data, kind);
     if (!background_.isNull())
-        resize(background_.size());
-    clearBack();
+        SetPictureSize(background_.size());
+    else
+        clearBack();
 }
 
 void KeyAreaPicture::LoadKeyImage(std::span<const std::uint8_t> data, PictureKind kind) {
@@ -109,7 +133,7 @@ void KeyAreaPicture::LoadKeyImage(std::span<const std::uint8_t> data, PictureKin
 }
 
 void KeyAreaPicture::clearBack() {
-    back_ = QImage(size(), QImage::Format_RGB32);
+    back_ = QImage(pictureSize_, QImage::Format_RGB32);
     back_.fill(initColor_);
 }
 
@@ -119,7 +143,7 @@ void KeyAreaPicture::Redraw() {
 }
 
 void KeyAreaPicture::paintBack() {
-    if (back_.size() != size())
+    if (back_.size() != pictureSize_)
         clearBack();
     back_.fill(classic::ButtonFace());
     QPainter painter(&back_);
@@ -182,20 +206,20 @@ void KeyAreaPicture::flashTick() {
 
 void KeyAreaPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, back_);
+    const QRect shown = PictureRect();
+    // Beside the picture, the colour of the window it stands in.
+    painter.fillRect(rect(), palette().window());
+    if (shown.size() == back_.size()) {
+        painter.drawImage(shown.topLeft(), back_);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(shown, back_);
 }
 
-// The off-screen image takes the new size and keeps what it holds; the rest
-// shows the clearing colour until the next redraw.
+// The picture keeps its own size: the widget shows it anew at the new scale.
 void KeyAreaPicture::resizeEvent(QResizeEvent*) {
-    if (back_.size() == size())
-        return;
-    QImage resized(size(), QImage::Format_RGB32);
-    resized.fill(initColor_);
-    QPainter painter(&resized);
-    painter.drawImage(0, 0, back_);
-    painter.end();
-    back_ = std::move(resized);
+    update();
 }
 
 void KeyAreaPicture::selectPress(QPoint point) {
@@ -220,7 +244,7 @@ void KeyAreaPicture::movePress(QPoint point) {
 }
 
 void KeyAreaPicture::mousePressEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
+    const QPoint point = toPicture(event->position());
     if (editMode_ == EditMode::SelectKeys)
         selectPress(point);
     else if (event->button() == Qt::LeftButton)
@@ -238,7 +262,8 @@ void KeyAreaPicture::mouseMoveEvent(QMouseEvent* event) {
     }
     setCursor(Qt::DragMoveCursor);
     const bool snap = !(event->modifiers() & Qt::ControlModifier);
-    const QPoint center = DraggedSpot(spotAtPress_, pressPoint_, event->position().toPoint(), size(), snap);
+    const QPoint center =
+        DraggedSpot(spotAtPress_, pressPoint_, toPicture(event->position()), pictureSize_, snap);
     keys_.MoveKey(keys_.Active(), center);
     Redraw();
     emit keyMoved(keys_.Active(), center);

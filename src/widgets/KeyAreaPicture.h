@@ -16,8 +16,10 @@
 // caption; the active key is framed in red, confirmed keys carry a green tick,
 // and while a code is sent the active key flashes with growing arcs. In select
 // mode a press picks a key; in move mode the user drags the spots, which snap to
-// a four-column grid unless Ctrl is held. The picture is painted into an
-// off-screen image of the widget's size, which the widget shows.
+// a four-column grid unless Ctrl is held. The picture has a size of its own,
+// in which the keys lie; it is painted into an off-screen image of that size,
+// which the widget shows whole, scaled to its width or height, whichever is
+// reached first, and never smaller than the picture unless the widget is.
 class KeyAreaPicture : public QWidget {
     Q_OBJECT
 
@@ -33,9 +35,15 @@ public:
     void AddKey(std::int32_t keyValue, QPoint center, const QString& caption);
     // Stops the flash and removes every key; the confirmed list stays.
     void ClearKeys();
-    // The default spot of key `index` at the widget's width.
+    // The picture's own size, which the keys' spots refer to. Setting it
+    // clears the off-screen image and gives the widget that size.
+    QSize PictureSize() const { return pictureSize_; }
+    void SetPictureSize(QSize size);
+    // Where the widget shows the picture, in its own coordinates.
+    QRect PictureRect() const;
+    // The default spot of key `index` at the picture's width.
     QPoint KeyGridPos(int index) const;
-    // Makes the widget just high enough for the keys at their default spots.
+    // Makes the picture just high enough for the keys at their default spots.
     void FitHeightToKeys();
 
     // Redraws when the tick changed; an index out of range is ignored.
@@ -62,9 +70,9 @@ public:
     QColor InitColor() const { return initColor_; }
     void SetInitColor(const QColor& color) { initColor_ = color; }
 
-    // The remote picture from JPEG or PNG bytes; the widget takes its size. Bytes
-    // that cannot be read leave no picture and the size as it is. Either way the
-    // off-screen image is cleared.
+    // The remote picture from JPEG or PNG bytes; the picture takes its size.
+    // Bytes that cannot be read leave no picture and the size as it is. Either
+    // way the off-screen image is cleared.
     void LoadBackground(std::span<const std::uint8_t> data, PictureKind kind);
     // The picture drawn for every key; without one keys are plain blue boxes.
     void LoadKeyImage(std::span<const std::uint8_t> data, PictureKind kind);
@@ -74,6 +82,9 @@ public:
     // Paints the off-screen image and shows it.
     void Redraw();
     const QImage& Buffer() const { return back_; }
+
+    QSize sizeHint() const override { return pictureSize_; }
+    QSize minimumSizeHint() const override { return pictureSize_; }
 
 signals:
     // A press in select mode picked key `index` (it is now the active key).
@@ -99,6 +110,8 @@ private:
     void flashTick();
     void selectPress(QPoint point);
     void movePress(QPoint point);
+    // A point of the widget in the picture's coordinates.
+    QPoint toPicture(QPointF point) const;
 
     KeyAreaModel keys_;
     EditMode editMode_ = EditMode::SelectKeys;
@@ -107,6 +120,7 @@ private:
     bool inFlashTick_ = false;
     QImage keyImage_;
     QImage background_;
+    QSize pictureSize_;
     QImage back_;
     QColor initColor_{Qt::black};
     bool pressed_ = false;

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -176,7 +177,7 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     buttons->addWidget(cancel);
     auto* lists = new QHBoxLayout;
     lists->addWidget(panel_, 1);
-    lists->addWidget(buildSearchPanel());
+    lists->addWidget(buildSearchPanel(), 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
@@ -219,7 +220,6 @@ CodeBrowserWindow::~CodeBrowserWindow() {
 
 QWidget* CodeBrowserWindow::buildSearchPanel() {
     codeSearch_ = Named(new QWidget(this), "tcCodeSearch");
-    codeSearch_->setFixedWidth(kSearchPanelWidth);
     searchTabs_ = new QTabBar(codeSearch_);
     searchTabs_->setObjectName(QStringLiteral("tcCodeSearchTabs"));
     for (const QString& caption : SearchTabCaptions())
@@ -231,6 +231,9 @@ QWidget* CodeBrowserWindow::buildSearchPanel() {
     layout->setSpacing(0);
     layout->addWidget(searchTabs_);
     layout->addLayout(searchHost_, 1);
+    // As wide as designed, or as its search needs in the desktop's font and
+    // texts; it grows with the form.
+    layout->addSpacerItem(new QSpacerItem(kSearchPanelWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     codeSearch_->hide();
     connect(searchTabs_, &QTabBar::currentChanged, this,
             [this](int tab) { searchPanel_.tcCodeSearchChange(tab); });

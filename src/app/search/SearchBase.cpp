@@ -30,8 +30,8 @@ SearchBase::SearchBase(SearchBaseLogic::Ports ports, QWidget* parent)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
 
+    // The picture is never smaller than its own size and grows with the search.
     LoadSearchPicture(*picture_);
-    picture_->setFixedSize(picture_->size());
 
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(countCaption_);
@@ -43,7 +43,7 @@ SearchBase::SearchBase(SearchBaseLogic::Ports ports, QWidget* parent)
     left->addWidget(apply_);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
-    layout->addWidget(picture_, 0, Qt::AlignTop);
+    layout->addWidget(picture_, 1);
 
     connect(apply_, &QPushButton::clicked, this, [this] { logic_.applyScope(); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {

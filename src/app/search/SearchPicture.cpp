@@ -8,7 +8,7 @@ namespace app {
 
 void LoadSearchPicture(KeyAreaPicture& picture) {
     picture.ClearKeys();
-    picture.resize(kSearchPictureWidth, picture.height());
+    picture.SetPictureSize({kSearchPictureWidth, picture.PictureSize().height()});
     const PictureFile background =
         LoadPictureFile(AppFilePath(u"data\\backdefault.png"), kSearchBackgroundLimit);
     if (background.Status == PictureFileStatus::Read)

@@ -29,7 +29,7 @@ class KeyAreaPictureTest : public QObject {
     }
 
     static void Fill(KeyAreaPicture& picture) {
-        picture.resize(330, 10);
+        picture.SetPictureSize({330, 10});
         QFont font = picture.font();
         font.setStyleStrategy(QFont::NoAntialias);
         picture.setFont(font);
@@ -253,6 +253,33 @@ private slots:
         // Only a left press picks a key to move.
         Press(picture, kPower, Qt::RightButton);
         QCOMPARE(picture.Keys().Active(), -1);
+    }
+
+    // A widget larger than the picture shows it scaled as far as both sides
+    // allow, centred across, and a press picks the key shown under it.
+    void pictureScalesToTheWidgetAndPressesFollowIt() {
+        KeyAreaPicture picture;
+        Fill(picture);
+        QSignalSpy pressed(&picture, &KeyAreaPicture::keyPressed);
+        const struct {
+            QSize widget;
+            QRect shown;
+            QPoint volume; // where the widget shows the middle of "Vol+"
+        } cases[] = {
+            {{660, 300}, {0, 0, 660, 150}, kVolume * 2},
+            {{990, 75}, {330, 0, 330, 75}, kVolume + QPoint(330, 0)},
+        };
+        for (const auto& c : cases) {
+            picture.resize(c.widget);
+            QCOMPARE(picture.PictureRect(), c.shown);
+            QCOMPARE(picture.PictureSize(), QSize(330, 75));
+            pressed.clear();
+            Press(picture, c.volume);
+            Release(picture, c.volume);
+            QCOMPARE(pressed.count(), 1);
+            QCOMPARE(pressed.at(0).at(0).toInt(), 2);
+            picture.SetActiveKey(-1);
+        }
     }
 
     void backgroundSetsTheSize() {

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -412,6 +413,61 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("Open Search"));
         QVERIFY(window.embeddedSearch() == nullptr);
         QCOMPARE(tabs->tabs().size(), 3);
+    }
+
+    // The code search as the program shows it, its lists docked in the main
+    // window: in a font larger than the one the form was designed for, the
+    // picture of every search shows whole at the form's first size, and grows
+    // with the form.
+    void searchPicturesShowWholeAndGrowWithTheForm() {
+        const QFont designed = QApplication::font();
+        QFont larger = designed;
+        larger.setPointSizeF(designed.pointSizeF() * 1.4);
+        QApplication::setFont(larger);
+        const struct Restore {
+            QFont font;
+            ~Restore() { QApplication::setFont(font); }
+        } restore{designed};
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        const testsupport::ScopedAppPath program(testsupport::BuiltAppDir(), browser.dir.path());
+        QWidget mainWindow;
+        (new QVBoxLayout(&mainWindow))->addWidget(window.codeListPanel());
+        window.searchPanel().OpenCodeSearch();
+
+        // The part of the picture's widget where it shows the picture, all of
+        // it on the screen at no less than its own size.
+        const auto shownWhole = [](const KeyAreaPicture& picture) {
+            const QRect shown = picture.PictureRect();
+            return shown.width() >= picture.PictureSize().width() &&
+                   (QRegion(shown) - picture.visibleRegion()).isEmpty();
+        };
+        // Checked while the form is up, asserted once it closed.
+        std::vector<bool> wholeAtFirstSize;
+        bool wholeWhenGrown = false;
+        bool grew = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* form = QApplication::activeModalWidget();
+            for (int tab = 0; tab < app::kSearchKindCount; ++tab) {
+                Find<QTabBar>(window, "tcCodeSearchTabs")->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+                wholeAtFirstSize.push_back(window.embeddedSearch() &&
+                                           shownWhole(window.embeddedSearch()->picture()));
+            }
+            if (window.embeddedSearch()) {
+                const KeyAreaPicture& picture = window.embeddedSearch()->picture();
+                const QRect firstSize = picture.PictureRect();
+                form->resize(form->width() + 300, form->height() + 300);
+                QCoreApplication::processEvents();
+                wholeWhenGrown = shownWhole(picture);
+                grew = picture.PictureRect().width() > firstSize.width();
+            }
+            form->close();
+        });
+        window.showModal();
+        QCOMPARE(wholeAtFirstSize, std::vector<bool>(app::kSearchKindCount, true));
+        QVERIFY(wholeWhenGrown);
+        QVERIFY(grew);
     }
 
     // The code search closed with its learning tab open: the search stays

@@ -76,11 +76,12 @@ private slots:
         QCOMPARE(picture.Keys().KeyCount(), app::kSearchKeyCount);
         QCOMPARE(picture.Keys().KeyCaption(4), QStringLiteral("VOL+"));
         QCOMPARE(picture.Keys().KeyValue(4), 27);
-        QCOMPARE(picture.width(), picture.Background().width());
-        QCOMPARE(picture.height(), 5 * 38 + 37);
+        QCOMPARE(picture.PictureSize().width(), picture.Background().width());
+        QCOMPARE(picture.PictureSize().height(), 5 * 38 + 37);
         // Every key cap lies inside the picture.
         for (int i = 0; i < picture.Keys().KeyCount(); ++i)
-            QVERIFY(picture.rect().contains(KeyBox(picture.Keys().Key(i).Center, picture.KeyImage().size())));
+            QVERIFY(QRect(QPoint(), picture.PictureSize())
+                        .contains(KeyBox(picture.Keys().Key(i).Center, picture.KeyImage().size())));
     }
 
     void picturesOverTheirLimitsAreNotLoaded() {
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(picture.Background().isNull());
         QVERIFY(picture.KeyImage().isNull());
         QCOMPARE(picture.Keys().KeyCount(), app::kSearchKeyCount);
-        QCOMPARE(picture.width(), app::kSearchPictureWidth);
+        QCOMPARE(picture.PictureSize().width(), app::kSearchPictureWidth);
     }
 
     void applyScopeIsEnabledOnlyWithCandidates() {
