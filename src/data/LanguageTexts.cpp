@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -241,10 +243,19 @@ bool isGeometryProperty(const QString& property) {
     return false;
 }
 
+// The form an object was marked with; invalid when it carries no mark. The mark is
+// a dynamic property, so only those are asked: QObject::property looks the name up
+// among every declared property of the class first, which over the thousands of
+// objects of a window cost more than the rest of its translation.
+QVariant formMark(const QObject* object) {
+    return object->dynamicPropertyNames().contains(kFormProperty) ? object->property(kFormProperty)
+                                                                  : QVariant();
+}
+
 // The form whose section translates a widget: the one it was marked with, else the
 // widget's own name.
 QString formOf(const QObject* widget) {
-    const QVariant form = widget->property(kFormProperty);
+    const QVariant form = formMark(widget);
     return form.isValid() ? form.toString() : widget->objectName();
 }
 
@@ -253,7 +264,7 @@ QString formOf(const QObject* widget) {
 // in it keep theirs, as their own sections translate them.
 void collectFormObjects(const QObject* parent, const QString& form, QList<QObject*>& objects) {
     for (QObject* child : parent->children()) {
-        const QVariant mark = child->property(kFormProperty);
+        const QVariant mark = formMark(child);
         if (mark.isValid() && mark.toString() != form)
             continue;
         objects.append(child);
@@ -267,14 +278,28 @@ QList<QObject*> formObjects(const QWidget* form) {
     return objects;
 }
 
-// The first object of `form` with the given name, compared without regard to case
-// as component names always were.
-QObject* findComponent(QWidget* form, const QString& name) {
-    const QList<QObject*> objects = formObjects(form);
-    const auto it = std::find_if(objects.begin(), objects.end(),
-                                 [&](QObject* o) { return sameName(o->objectName(), name); });
-    return it == objects.end() ? nullptr : *it;
-}
+// The objects of a form by name, compared without regard to case as component
+// names always were: the first object of each name in the order of creation.
+// Made once for all the lines of a section, as a window has thousands of objects.
+class FormComponents {
+public:
+    explicit FormComponents(QWidget* form) {
+        for (QObject* object : formObjects(form)) {
+            const QString name = object->objectName().toCaseFolded();
+            if (!byName_.contains(name))
+                byName_.insert(name, object);
+        }
+    }
+
+    // Null when no object has the name, or when it is gone.
+    QObject* find(const QString& name) const {
+        const auto it = byName_.constFind(name.toCaseFolded());
+        return it == byName_.cend() ? nullptr : it->data();
+    }
+
+private:
+    QHash<QString, QPointer<QObject>> byName_;
+};
 
 void setFontName(QWidget* form, const QString& family) {
     // Every widget gets the family explicitly, header views included, so that widgets
@@ -329,7 +354,12 @@ void ApplyFormProperty(QObject* target, const QString& property, const QString& 
     }
 }
 
-void ApplyFormTextLine(QWidget* form, const FormTranslationLine& line) {
+namespace {
+
+void applyLine(QWidget* form, const FormTranslationLine& line, const FormComponents* components) {
+    const auto component = [&] {
+        return components ? components->find(line.component) : FormComponents(form).find(line.component);
+    };
     switch (line.kind) {
     case FormTranslationLine::Kind::None:
         break;
@@ -347,15 +377,43 @@ void ApplyFormTextLine(QWidget* form, const FormTranslationLine& line) {
         }
         break;
     case FormTranslationLine::Kind::ComponentProperty:
-        ApplyFormProperty(findComponent(form, line.component), line.property, line.value);
+        ApplyFormProperty(component(), line.property, line.value);
         break;
     case FormTranslationLine::Kind::GridHeading:
-        setGridHeading(findComponent(form, line.component), line.number, line.value);
+        setGridHeading(component(), line.number, line.value);
         break;
     }
 }
 
+} // namespace
+
+void ApplyFormTextLine(QWidget* form, const FormTranslationLine& line) {
+    applyLine(form, line, nullptr);
+}
+
 // --- FormTranslationFile ---
+
+namespace {
+
+// The file "Language.sil" at `path` as last parsed: every window's translation and
+// the language names read it, and it is parsed again only when its bytes changed.
+std::shared_ptr<const platform::IniFile> ParsedSilFile(const QString& path) {
+    static std::mutex mutex;
+    static QString parsedPath;
+    static QByteArray parsedBytes;
+    static std::shared_ptr<const platform::IniFile> parsed;
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const std::lock_guard lock(mutex);
+    if (!parsed || path != parsedPath || bytes != parsedBytes) {
+        parsed = std::make_shared<const platform::IniFile>(path);
+        parsedPath = path;
+        parsedBytes = bytes;
+    }
+    return parsed;
+}
+
+} // namespace
 
 FormTranslationFile::FormTranslationFile(QWidget* owner, QString appPath)
     : owner_(owner), appPath_(std::move(appPath)) {}
@@ -369,9 +427,9 @@ QStringList FormTranslationFile::readNames(const QString& section) const {
     const QString path = filePath();
     if (!QFileInfo(path).isFile())
         return names;
-    const platform::IniFile sil(path);
+    const std::shared_ptr<const platform::IniFile> sil = ParsedSilFile(path);
     for (int i = 1;; ++i) {
-        const QString name = sil.readString(section, QStringLiteral("Language_%1").arg(i));
+        const QString name = sil->readString(section, QStringLiteral("Language_%1").arg(i));
         if (name.isEmpty())
             return names;
         names.append(name);
@@ -400,11 +458,14 @@ void FormTranslationFile::Apply() {
     const QString path = filePath();
     if (!owner_ || !QFileInfo(path).isFile())
         return;
-    const platform::IniFile sil(path);
     const QString section = QString::number(languageIndex_) + u'_' + formOf(owner_);
-    for (const auto& [name, value] : sil.readSectionValues(section))
+    const auto lines = ParsedSilFile(path)->readSectionValues(section);
+    if (lines.isEmpty())
+        return;
+    const FormComponents components(owner_);
+    for (const auto& [name, value] : lines)
         if (!name.isEmpty() && !value.isEmpty())
-            ApplyOne(name, value);
+            applyLine(owner_, FormTranslationLine::Parse(name, value), &components);
 }
 
 void FormTranslationFile::ApplyOne(const QString& name, const QString& value) {

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <memory>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcStartup, "quztool.startup")
@@ -38,8 +40,10 @@ int main(int argc, char** argv) {
     clock.start();
     QApplication application(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
-    app::SplashWindow splash(programFolder);
-    splash.showNow();
+    // Freed as soon as it closes: its picture and the window's buffer are no
+    // longer needed.
+    auto splash = std::make_unique<app::SplashWindow>(programFolder);
+    splash->showNow();
     const app::CommandLine commandLine = app::ReadCommandLine(QApplication::arguments().mid(1));
 
     platform::InstanceGuard guard(QStringLiteral("main"));
@@ -47,7 +51,7 @@ int main(int argc, char** argv) {
     if (role == platform::InstanceGuard::Role::Unguarded)
         qCWarning(lcStartup) << "no private runtime folder: a second start is not noticed";
     if (role == platform::InstanceGuard::Role::Second) {
-        splash.close();
+        splash.reset();
         if (!guard.handOver(HandOverText(commandLine.exchangeFile), kHandOverPatienceMs))
             qCWarning(lcStartup) << "the running program did not answer";
         return 0;
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
         platform::SetMessageService(nullptr);
         return 1;
     }
-    splash.close();
+    splash.reset();
     guard.setHandler([&session](const std::string& text) {
         session->ReceiveHandOver(QFile::decodeName(QByteArray::fromStdString(text)));
     });

@@ -239,6 +239,18 @@ private slots:
         AppPath = dir_.filePath("nowhere") + "/";
     }
 
+    // Windows share the parsed file; one whose text changed since is read again,
+    // also at the same size and within the same moment.
+    void changedFileIsReadAgain() {
+        writeSil("[0_frmTest]\r\nLabel1.Caption=Before\r\n");
+        TestForm f;
+        FormTranslationFile(&f.form, appPath()).SetLanguage(0);
+        QCOMPARE(f.label->text(), QString("Before"));
+        writeSil("[0_frmTest]\r\nLabel1.Caption=After!\r\n");
+        FormTranslationFile(&f.form, appPath()).SetLanguage(0);
+        QCOMPARE(f.label->text(), QString("After!"));
+    }
+
     void missingFileOrSectionLeavesTheFormAlone() {
         TestForm f;
         FormTranslationFile(&f.form, dir_.filePath("nowhere") + "/").SetLanguage(0);
