@@ -81,45 +81,129 @@ std::optional<std::size_t> ReadEntryBody(platform::ByteReader& input, std::size_
     return keyCount;
 }
 
-// Bytes of a file or of memory at an offset; false when they are not all there.
-using ReadAt = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)>;
+// The bytes of a database in file order, from memory or from a file.
+class DatabaseBytes {
+public:
+    virtual ~DatabaseBytes() = default;
+    // The next `count` bytes, valid until the next call; nothing when they are
+    // not all there.
+    virtual std::optional<std::span<const std::uint8_t>> next(std::size_t count) = 0;
+    virtual bool skip(std::uint64_t count) = 0;
+};
+
+class MemoryBytes final : public DatabaseBytes {
+public:
+    explicit MemoryBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::optional<std::span<const std::uint8_t>> next(std::size_t count) override {
+        if (count > bytes_.size() - position_)
+            return std::nullopt;
+        position_ += count;
+        return bytes_.subspan(position_ - count, count);
+    }
+    bool skip(std::uint64_t count) override {
+        if (count > bytes_.size() - position_)
+            return false;
+        position_ += static_cast<std::size_t>(count);
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+// A file read a large piece at a time: a database of thousands of entries is
+// read front to back, and a read of its own for every record cost more than
+// the records' parsing.
+class FileInPieces final : public DatabaseBytes {
+public:
+    static constexpr std::size_t kPieceSize = 1u << 18;
+
+    FileInPieces(platform::RandomAccessFile& file, std::uint64_t size) : file_(file), size_(size) {}
+
+    std::optional<std::span<const std::uint8_t>> next(std::size_t count) override {
+        if (count > buffer_.size() - used_ && !refill(count))
+            return std::nullopt;
+        used_ += count;
+        return std::span<const std::uint8_t>(buffer_).subspan(used_ - count, count);
+    }
+    bool skip(std::uint64_t count) override {
+        const std::size_t buffered = buffer_.size() - used_;
+        if (count <= buffered) {
+            used_ += static_cast<std::size_t>(count);
+            return true;
+        }
+        // Past what is buffered: the next piece starts there.
+        fileOffset_ += count - buffered;
+        buffer_.clear();
+        used_ = 0;
+        return true;
+    }
+
+private:
+    // Keeps the bytes not yet used and reads a piece after them, at least
+    // `count` bytes in all.
+    bool refill(std::size_t count) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+        used_ = 0;
+        const std::size_t kept = buffer_.size();
+        const std::size_t wanted = std::max(count - kept, kPieceSize);
+        const std::size_t available =
+            fileOffset_ < size_
+                ? static_cast<std::size_t>(std::min<std::uint64_t>(wanted, size_ - fileOffset_))
+                : 0;
+        if (kept + available < count)
+            return false;
+        buffer_.resize(kept + available);
+        if (!file_.readAt(fileOffset_, std::span<std::uint8_t>(buffer_).subspan(kept)))
+            return false;
+        fileOffset_ += available;
+        return true;
+    }
+
+    platform::RandomAccessFile& file_;
+    const std::uint64_t size_;
+    platform::Bytes buffer_;
+    std::size_t used_ = 0;
+    std::uint64_t fileOffset_ = 0;
+};
 
 // Reads a database of `size` bytes, its entries with their key records or
-// (withKeys false) without them: each entry's body is read and its key
-// records only when asked for, so that the file need not be in memory at
-// once. The file must add up: its length field is its size, every count fits
-// what follows and no byte is left over.
-int ReadMyDatabase(std::uint64_t size, const ReadAt& readAt, bool withKeys, MyDatabaseItems& Items) {
+// (withKeys false) without them. The file must add up: its length field is
+// its size, every count fits what follows and no byte is left over.
+int ReadMyDatabase(std::uint64_t size, DatabaseBytes& input, bool withKeys, MyDatabaseItems& Items) {
     Items.clear();
-    platform::Bytes record(kMyDbHeaderSize);
-    if (size < kMyDbHeaderSize || !readAt(0, record))
+    const auto header = size < kMyDbHeaderSize ? std::nullopt : input.next(kMyDbHeaderSize);
+    if (!header)
         return kMyDbDamaged;
-    const auto entryCount = platform::GetLE<std::int32_t>(record.data() + kMyDbEntryCountOffset);
-    const auto fileLength = platform::GetLE<std::int32_t>(record.data() + kMyDbFileLengthOffset);
+    const auto entryCount = platform::GetLE<std::int32_t>(header->data() + kMyDbEntryCountOffset);
+    const auto fileLength = platform::GetLE<std::int32_t>(header->data() + kMyDbFileLengthOffset);
     std::uint64_t offset = kMyDbHeaderSize;
     if (fileLength < 0 || static_cast<std::uint64_t>(fileLength) != size || entryCount < 0 ||
         static_cast<std::uint64_t>(entryCount) > (size - offset) / kMyDbEntrySize)
         return kMyDbDamaged;
     MyDatabaseItems entries(static_cast<std::size_t>(entryCount));
-    record.resize(kMyDbEntrySize);
-    platform::Bytes keys;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (kMyDbEntrySize > size - offset || !readAt(offset, record))
+        const auto record = kMyDbEntrySize > size - offset ? std::nullopt : input.next(kMyDbEntrySize);
+        if (!record)
             return kMyDbDamaged;
-        platform::ByteReader body(record);
+        platform::ByteReader body(*record);
         const std::optional<std::size_t> keyCount = ReadEntryBody(body, i, entries[i]);
         offset += kMyDbEntrySize;
         if (!keyCount || *keyCount * kMyDbKeySize > size - offset)
             return kMyDbDamaged;
         if (withKeys) {
-            keys.resize(*keyCount * kMyDbKeySize);
-            if (!readAt(offset, keys))
+            const auto keys = input.next(*keyCount * kMyDbKeySize);
+            if (!keys)
                 return kMyDbDamaged;
-            platform::ByteReader input(keys);
+            platform::ByteReader keyRecords(*keys);
             bool ok = true;
             entries[i].Keys.reserve(*keyCount);
             for (std::size_t k = 0; k < *keyCount; ++k)
-                entries[i].Keys.push_back(ReadKey(input, ok));
+                entries[i].Keys.push_back(ReadKey(keyRecords, ok));
+        } else if (!input.skip(*keyCount * kMyDbKeySize)) {
+            return kMyDbDamaged;
         }
         offset += *keyCount * kMyDbKeySize;
     }
@@ -138,9 +222,8 @@ int LoadMyDatabaseFile(const QString& FileName, bool withKeys, MyDatabaseItems& 
     const std::uint64_t size = file.size();
     if (size > kMaxFileSize)
         return kMyDbDamaged;
-    return ReadMyDatabase(
-        size, [&](std::uint64_t offset, std::span<std::uint8_t> into) { return file.readAt(offset, into); },
-        withKeys, Items);
+    FileInPieces input(file, size);
+    return ReadMyDatabase(size, input, withKeys, Items);
 }
 
 // ---- Writing ----
@@ -264,15 +347,8 @@ QString MyDatabasePath() {
 }
 
 int ReadMyDatabaseBytes(std::span<const std::uint8_t> Bytes, MyDatabaseItems& Items) {
-    return ReadMyDatabase(
-        Bytes.size(),
-        [&](std::uint64_t offset, std::span<std::uint8_t> into) {
-            if (offset > Bytes.size() || into.size() > Bytes.size() - offset)
-                return false;
-            std::copy_n(Bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
-            return true;
-        },
-        true, Items);
+    MemoryBytes input(Bytes);
+    return ReadMyDatabase(Bytes.size(), input, true, Items);
 }
 
 int LoadMyDatabase(const QString& FileName, MyDatabaseItems& Items) {

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -462,6 +463,26 @@ TEST_F(UserDatabaseTest, AFileOfAnotherLengthThanItsHeaderSaysIsNotRead) {
         MyDatabaseItems items = ThreeEntries();
         EXPECT_EQ(LoadMyDatabase(DbPath(), items), kMyDbDamaged) << size;
         EXPECT_TRUE(items.empty());
+    }
+}
+
+TEST_F(UserDatabaseTest, AFileOfManyFullEntriesLoadsWholeAndWithoutKeys) {
+    // Entries of 255 keys: the file is read a piece at a time, and records
+    // straddle the pieces.
+    MyDatabaseItems items;
+    for (int n = 0; n < 12; ++n)
+        items.push_back(Entry(std::to_string(n + 1), "Brand" + std::to_string(n), kMyDbMaxKeys));
+    ASSERT_TRUE(SaveMyDatabase(items));
+    ASSERT_GT(QFileInfo(DbPath()).size(), 3 << 17);
+
+    EXPECT_EQ(Loaded(), items);
+    MyDatabaseItems entries;
+    ASSERT_EQ(LoadMyDatabaseEntries(DbPath(), entries), kMyDbLoaded);
+    ASSERT_EQ(entries.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        MyDatabaseEntry withoutKeys = items[i];
+        withoutKeys.Keys.clear();
+        EXPECT_EQ(entries[i], withoutKeys) << i;
     }
 }
 
