@@ -119,9 +119,13 @@ TEST_F(TransferDialogLogicTest, WithoutADeviceTheNotConnectedTextShowsAtOnceAndU
         EXPECT_EQ(view.statusTexts, std::vector<QString>{notConnected});
         EXPECT_EQ(view.pictures, std::vector<TransferPicture>{TransferPicture::DeviceAbsent});
 
-        serveFor(60ms);
+        // A few polls of the 10 ms timer, however busy the machine is.
+        const auto polled = [&] {
+            return std::count(view.statusTexts.begin(), view.statusTexts.end(), notConnected) >= 3 &&
+                   (!family1 || device.filters.size() >= 3);
+        };
+        EXPECT_TRUE(testsupport::ServeEventsUntil(polled, 10s));
         EXPECT_TRUE(transfers.requests.empty());
-        EXPECT_GE(std::count(view.statusTexts.begin(), view.statusTexts.end(), notConnected), 3);
         EXPECT_EQ(view.statusTexts.back(), notConnected);
 
         device.open = true;
