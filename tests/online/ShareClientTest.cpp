@@ -136,7 +136,8 @@ TEST_F(ShareClientTest, NamesAndPasswordsGoIntoTheQueryIntact) {
 
 TEST_F(ShareClientTest, UploadSendsTheGoldenHeaderAndTheText) {
     ASSERT_TRUE(login(QStringLiteral("tester"), QStringLiteral("secret")).ok);
-    const std::string text = "FileFormat=QUZTOOL\r\nButton's counts=3\r\n1,Power=0045 2 0 C\r\n";
+    const std::string text = "FileFormat=QUZTOOL\r\nButton's counts=3\r\n1,Power=0045 2 0 C\r\n"
+                             "2,Mute=0045 2 0 D\r\n3,Vol+=0045 2 0 E\r\n";
     const ShareAnswer answer =
         upload(text, {.Device = "TV", .Brand = "Brightline", .Model = "BL-200", .KeyCount = 3});
     EXPECT_TRUE(answer.ok) << answer.reply.toStdString();
@@ -156,7 +157,7 @@ TEST_F(ShareClientTest, UploadSendsTheGoldenHeaderAndTheText) {
         {105, "\x06"
               "BL-200"},
         {170, "\x03"},
-        {427, std::string("\xF3\x01\x00\x00", 4)},
+        {427, std::string("\x19\x02\x00\x00", 4)},
         {431, "\x01"
               "0"},
     };

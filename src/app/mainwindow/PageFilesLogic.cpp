@@ -200,11 +200,9 @@ void PageFilesLogic::upload() {
     std::string text;
     std::vector<std::string> unwritten;
     online::UploadFields fields;
-    SavePageToKeyText(codes, page(), text, &unwritten);
-    // Keys left out of the text are named as Save names them, before the page
-    // goes without them. The header counts the keys as the text's count line
-    // does (a key left out among them), so that the service finds both agree.
-    fields.KeyCount = PageProgrammedKeyCount(codes, page());
+    // The header counts the coded key lines the text holds; keys left out of
+    // it are named as Save names them, before the page goes without them.
+    fields.KeyCount = SavePageToKeyText(codes, page(), text, &unwritten);
     if (!unwritten.empty())
         Inform(ports_.prompts, UnwrittenKeysText(unwritten));
     fields.Device = codes.PageDevice[p];

@@ -3,7 +3,7 @@
 #include "platform/BinaryIO.h"
 #include "platform/TextCodec.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace testservice {
 namespace {
@@ -38,12 +38,19 @@ ServiceAnswer Refuse(const QString& why) {
     return ServiceAnswer::Text(QStringLiteral("error:") + why);
 }
 
-// The number on the "Button's counts=" line of key-map text; -1 without one.
-int ButtonCount(const QByteArray& text) {
-    static const QRegularExpression line(QStringLiteral(R"(^Button's counts=(\d+)\r?$)"),
-                                         QRegularExpression::MultilineOption);
-    const auto match = line.match(QString::fromLatin1(text));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
+// The coded key lines of key-map text: the lines after its "Button's counts="
+// line (all lines without one) whose value holds no comma, as a learned key's does.
+int CodedKeyLines(const QByteArray& text) {
+    QList<QByteArray> lines = text.split('\n');
+    const auto countLine = std::find_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+        return line.startsWith("Button's counts=");
+    });
+    if (countLine != lines.end())
+        lines.erase(lines.begin(), countLine + 1);
+    return int(std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+        const qsizetype equals = line.indexOf('=');
+        return equals > 0 && !line.mid(equals + 1).contains(',');
+    }));
 }
 
 } // namespace
@@ -115,9 +122,9 @@ ServiceAnswer ShareOperations::upload(const ServiceRequest& request) {
         return Refuse(QStringLiteral("Please log in first."));
     const QByteArray text = body.mid(kUploadHeaderSize);
     const int keyCount = static_cast<unsigned char>(header[kKeyCountAt]);
-    if (keyCount != ButtonCount(text))
+    if (keyCount != CodedKeyLines(text))
         return Refuse(
-            QStringLiteral("the header counts %1 keys, the text %2").arg(keyCount).arg(ButtonCount(text)));
+            QStringLiteral("the header counts %1 keys, the text %2").arg(keyCount).arg(CodedKeyLines(text)));
     if (FieldText(header, kKindField).isEmpty())
         return Refuse(QStringLiteral("the upload has no kind"));
     uploads_.push_back({body, user->name, FieldText(header, kDeviceField), FieldText(header, kBrandField),

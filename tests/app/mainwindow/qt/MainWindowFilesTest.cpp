@@ -373,11 +373,13 @@ void MainWindowFilesTest::uploadReachesTheServiceWithTheHeaderAndTheText() {
     QCOMPARE(w.fakes.prompts.shown[1].caption, QStringLiteral("Info"));
 
     std::string text;
-    SavePageToKeyText(w.codes, 0, text);
+    // The header counts the coded key lines the text holds, without the lost key,
+    // which the count line still counts.
+    const int keys = SavePageToKeyText(w.codes, 0, text);
     QVERIFY(text.find("Lost protocol") == std::string::npos);
-    // The header counts the keys as the text's count line does, the lost one among them.
-    const int keys = PageProgrammedKeyCount(w.codes, 0);
-    QVERIFY(text.find("Button's counts=" + std::to_string(keys) + "\r\n") != std::string::npos);
+    const int counted = PageProgrammedKeyCount(w.codes, 0);
+    QCOMPARE(counted, keys + 1);
+    QVERIFY(text.find("Button's counts=" + std::to_string(counted) + "\r\n") != std::string::npos);
     QCOMPARE(service.operations.uploads().size(), std::size_t{1});
     std::string golden(440, '\0');
     const std::size_t whole = golden.size() + text.size();
