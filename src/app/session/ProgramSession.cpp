@@ -19,6 +19,7 @@
 #include "app/printing/ModulePrintBridge.h"
 #include "app/search/TransmittingSearch.h"
 #include "app/session/StartupData.h"
+#include "app/session/WindowShownReport.h"
 #include "app/shared/DialogRunner.h"
 #include "app/shared/FileDialogs.h"
 #include "app/shared/KeyPictures.h"
@@ -260,8 +261,9 @@ void ProgramSession::ShowFirst() {
     CurrentRunOptions.UsbMode = p.commandLine.usbMode;
     logic.SelectRemoteModel(ConfigSettings().lastModel(CurrentRunOptions.UsbMode), true, true);
     logic.ResetDevicePages();
+    // The network is first used once the window is on the screen.
+    WhenFirstShown(*p.mainWindow, [this] { startUpdateCheck(); });
     p.mainWindow->show();
-    startUpdateCheck();
     if (!p.commandLine.exchangeFile.isEmpty())
         OpenExchangeFile(p.commandLine.exchangeFile);
     else if (p.device.isOpen()) // the remote is read at once

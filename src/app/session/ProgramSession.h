@@ -59,7 +59,7 @@ public:
     // Shows the main window with the last model of the mode, then loads the
     // exchange file of the command line; without one, reads the remote at once
     // when the device is present, or waits for its arrival. The background
-    // update check starts.
+    // update check starts once the window is on the screen.
     void ShowFirst();
 
     // A path handed over by a second start (empty: only bring the window up).

@@ -10,12 +10,13 @@
 namespace app {
 namespace {
 
-// Follows the window from its first show to its first expose; the line goes out
+// Follows the window from its first show to its first expose; `then` runs
 // from the event loop right after that expose was handled, which painted and
 // flushed the first frame.
 class ShownWatch final : public QObject {
 public:
-    explicit ShownWatch(QWidget& window) : QObject(&window), window_(window) {
+    ShownWatch(QWidget& window, std::function<void()> then)
+        : QObject(&window), window_(window), then_(std::move(then)) {
         window.installEventFilter(this);
     }
 
@@ -27,8 +28,7 @@ public:
                    window_.windowHandle()->isExposed()) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                std::fprintf(stderr, "%s\n", kWindowShownLine);
-                std::fflush(stderr);
+                then_();
                 deleteLater();
             });
         }
@@ -37,13 +37,22 @@ public:
 
 private:
     QWidget& window_;
+    std::function<void()> then_;
 };
 
 } // namespace
 
+void WhenFirstShown(QWidget& window, std::function<void()> then) {
+    new ShownWatch(window, std::move(then));
+}
+
 void ReportWhenFirstShown(QWidget& window) {
-    if (!qEnvironmentVariableIsEmpty("QUZ_REPORT_SHOWN"))
-        new ShownWatch(window);
+    if (qEnvironmentVariableIsEmpty("QUZ_REPORT_SHOWN"))
+        return;
+    WhenFirstShown(window, [] {
+        std::fprintf(stderr, "%s\n", kWindowShownLine);
+        std::fflush(stderr);
+    });
 }
 
 } // namespace app

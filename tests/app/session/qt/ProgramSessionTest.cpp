@@ -67,6 +67,24 @@ std::unique_ptr<app::ProgramSession> StartShown(const apptest::ProgramFolder& fo
     return session;
 }
 
+// A run on an emulated bus without devices, its messages kept, whose program
+// folder's config.ini points it at a local share service.
+struct ServiceRun {
+    ServiceRun() {
+        if (service.listening() && folder.ok() && QDir().mkpath(folder.userFolder()))
+            written =
+                WriteFile(folder.userFile(QStringLiteral("config.ini")),
+                          "[Config]\r\nServiceUrl=" + service.settings.service.toString().toUtf8() + "\r\n");
+    }
+    bool ok() const { return written; }
+
+    apptest::LocalShareService service;
+    apptest::ProgramFolder folder;
+    platform::ScopedHidBus bus;
+    testsupport::FakeMessageService messages;
+    bool written = false;
+};
+
 // The displayed code of a model of the code library, found by brand and model
 // name; empty when there is none.
 QString DisplayedCodeOf(const std::string& brand, const std::string& model) {
@@ -122,6 +140,7 @@ private slots:
     void damagedDataFileStopsTheStart();
     void splashShowsTheGeneratedPicture();
     void shareClientReachesTheConfiguredServiceWithTheLoginOfTheRun();
+    void backgroundCheckAsksTheServiceOnceTheWindowIsShown();
     void codeEditorAndItsProtocolSelectorAreServed();
 };
 
@@ -333,17 +352,11 @@ void ProgramSessionTest::splashShowsTheGeneratedPicture() {
 }
 
 void ProgramSessionTest::shareClientReachesTheConfiguredServiceWithTheLoginOfTheRun() {
-    apptest::LocalShareService service;
-    QVERIFY(service.listening());
-    apptest::ProgramFolder folder;
-    QVERIFY(folder.ok());
-    QVERIFY(QDir().mkpath(folder.userFolder()));
-    QVERIFY(WriteFile(folder.userFile(QStringLiteral("config.ini")),
-                      "[Config]\r\nServiceUrl=" + service.settings.service.toString().toUtf8() + "\r\n"));
-    platform::ScopedHidBus bus;
-    testsupport::FakeMessageService messages;
+    const ServiceRun run;
+    QVERIFY(run.ok());
+    const apptest::LocalShareService& service = run.service;
     online::CurrentShareLogin = {};
-    auto session = StartShown(folder, false);
+    auto session = StartShown(run.folder, false);
     QVERIFY(session);
 
     std::optional<online::ShareAnswer> answer;
@@ -357,6 +370,22 @@ void ProgramSessionTest::shareClientReachesTheConfiguredServiceWithTheLoginOfThe
     QVERIFY(online::CurrentShareLogin.LoggedIn);
     QCOMPARE(online::CurrentShareLogin.Score, apptest::LocalShareService::Score);
     online::CurrentShareLogin = {};
+}
+
+// The background check starts with the first frame of the window: nothing
+// reaches the service before, and the check's questions after it.
+void ProgramSessionTest::backgroundCheckAsksTheServiceOnceTheWindowIsShown() {
+    const ServiceRun run;
+    QVERIFY(run.ok());
+    const apptest::LocalShareService& service = run.service;
+    app::SessionTimings timings;
+    timings.updateCheck.startDelay = 0ms;
+    auto session = app::ProgramSession::Start(run.folder.path(), {}, timings);
+    QVERIFY(session);
+    session->ShowFirst();
+    QCOMPARE(service.requests("GetShareFileCounts"), std::size_t{0});
+    QVERIFY(QTest::qWaitForWindowExposed(&session->mainWindow()));
+    QTRY_COMPARE_WITH_TIMEOUT(service.requests("GetShareFileCounts"), std::size_t{1}, 5000);
 }
 
 // The editor is served over the window that runs it, and the protocol
