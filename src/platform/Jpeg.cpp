@@ -1,5 +1,6 @@
 #include "platform/Jpeg.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -61,16 +62,10 @@ bool CompressRgb(const std::uint8_t* rgb, int width, int height, int quality, un
     return true;
 }
 
-std::uint8_t* ReservePixels(RgbImage* image, int width, int height) {
-    image->width = width;
-    image->height = height;
-    image->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
-    return image->pixels.data();
-}
-
-// Decompresses into `image`, sized once the header is known; a premature end
-// of the data counts as an error.
-bool DecompressRgb(const std::uint8_t* data, std::size_t size, RgbImage* image) {
+// Decompresses into the rows `rowsFor` gives once the header is known, in the
+// colour space `space`; a premature end of the data counts as an error.
+bool Decompress(const std::uint8_t* data, std::size_t size, J_COLOR_SPACE space,
+                const PixelRowsFor& rowsFor) {
     jpeg_decompress_struct info;
     ErrorManager errors;
     InstallErrorManager(*reinterpret_cast<jpeg_common_struct*>(&info), errors);
@@ -89,11 +84,15 @@ bool DecompressRgb(const std::uint8_t* data, std::size_t size, RgbImage* image) 
         jpeg_destroy_decompress(&info);
         return false;
     }
-    info.out_color_space = JCS_RGB;
+    info.out_color_space = space;
     jpeg_start_decompress(&info);
+    std::size_t stride = 0;
     std::uint8_t* pixels =
-        ReservePixels(image, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-    const std::size_t stride = static_cast<std::size_t>(info.output_width) * 3;
+        rowsFor(static_cast<int>(info.output_width), static_cast<int>(info.output_height), stride);
+    if (!pixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels + info.output_scanline * stride;
         jpeg_read_scanlines(&info, &row, 1);
@@ -125,9 +124,22 @@ std::optional<RgbImage> DecodeJpeg(std::span<const std::uint8_t> data) {
     if (data.empty())
         return std::nullopt;
     RgbImage image;
-    if (!DecompressRgb(data.data(), data.size(), &image))
+    const auto rows = [&image](int width, int height, std::size_t& stride) {
+        image.width = width;
+        image.height = height;
+        stride = static_cast<std::size_t>(width) * 3;
+        image.pixels.assign(stride * static_cast<std::size_t>(height), 0);
+        return image.pixels.data();
+    };
+    if (!Decompress(data.data(), data.size(), JCS_RGB, rows))
         return std::nullopt;
     return image;
+}
+
+bool DecodeJpegRgb32(std::span<const std::uint8_t> data, const PixelRowsFor& rowsFor) {
+    // Bytes in memory order, so that every pixel reads as 0xFFRRGGBB.
+    constexpr J_COLOR_SPACE kSpace = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    return !data.empty() && Decompress(data.data(), data.size(), kSpace, rowsFor);
 }
 
 } // namespace platform

@@ -25,14 +25,6 @@ int MulDiv(int a, int b, int c) {
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-QImage ImageOf(const platform::RgbImage& rgb) {
-    QImage image(rgb.width, rgb.height, QImage::Format_RGB888);
-    const std::size_t stride = static_cast<std::size_t>(rgb.width) * 3;
-    for (int y = 0; y < rgb.height; ++y)
-        std::memcpy(image.scanLine(y), rgb.pixels.data() + static_cast<std::size_t>(y) * stride, stride);
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
 void PaintHighlight(QImage& back, const HotSpot& spot, std::uint32_t color) {
     const SpotRect box = SpotBounds(spot);
     const QRgb mask = ColorOfBgr(color).rgb();
@@ -67,10 +59,13 @@ QColor ColorOfBgr(std::uint32_t bgr) {
 }
 
 QImage DecodeJpegPicture(std::span<const std::uint8_t> jpeg) {
-    const auto decoded = platform::DecodeJpeg(jpeg);
-    if (!decoded || decoded->width <= 0 || decoded->height <= 0)
-        return {};
-    return ImageOf(*decoded);
+    QImage image;
+    const auto rows = [&image](int width, int height, std::size_t& stride) -> std::uint8_t* {
+        image = width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage();
+        stride = static_cast<std::size_t>(image.bytesPerLine());
+        return image.isNull() ? nullptr : image.bits();
+    };
+    return platform::DecodeJpegRgb32(jpeg, rows) ? image : QImage();
 }
 
 PictureOverlay PlanPictureOverlay(const HotSpotList& spots, int selectedIndex, bool shiftLayer,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using namespace platform;
 
@@ -63,4 +64,32 @@ TEST(Jpeg, RejectsBrokenInput) {
     ASSERT_NE(frame, huge.end());
     std::fill(frame + 5, frame + 9, 0xFF); // height and width follow length and precision
     EXPECT_FALSE(DecodeJpeg(huge).has_value());
+}
+
+// The same picture straight into 32-bit rows of the caller's, with a gap at the
+// end of each row: every pixel reads 0xFFRRGGBB as the RGB decoding gives it.
+TEST(Jpeg, DecodesInto32BitRows) {
+    const Bytes jpeg = EncodeJpeg(RedOverBlue(48, 32), 90).value();
+    const RgbImage rgb = DecodeJpeg(jpeg).value();
+    constexpr std::size_t kStride = 48 * 4 + 8;
+    std::vector<std::uint32_t> rows(kStride / 4 * 32, 0);
+    const auto into = [&](int width, int height, std::size_t& stride) {
+        EXPECT_EQ(width, 48);
+        EXPECT_EQ(height, 32);
+        stride = kStride;
+        return reinterpret_cast<std::uint8_t*>(rows.data());
+    };
+    ASSERT_TRUE(DecodeJpegRgb32(jpeg, into));
+    for (std::size_t y = 0; y < 32; ++y)
+        for (std::size_t x = 0; x < 48; ++x) {
+            const std::uint8_t* p = &rgb.pixels[(y * 48 + x) * 3];
+            const std::uint32_t expected =
+                0xFF000000u | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+            ASSERT_EQ(rows[y * kStride / 4 + x], expected) << x << "," << y;
+        }
+    EXPECT_EQ(rows[kStride / 4 - 1], 0u); // the gap is left alone
+
+    const auto refuse = [](int, int, std::size_t&) -> std::uint8_t* { return nullptr; };
+    EXPECT_FALSE(DecodeJpegRgb32(jpeg, refuse));
+    EXPECT_FALSE(DecodeJpegRgb32(Bytes(jpeg.begin(), jpeg.end() - 2), into));
 }
