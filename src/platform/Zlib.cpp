@@ -15,6 +15,11 @@ InflateResult InflateZlib(std::span<const std::uint8_t> input, Bytes& output, st
         return InflateResult::NotZlib;
 
     constexpr std::size_t kChunk = 64 * 1024;
+    // Room for what the data files inflate to, taken at once: a buffer grown by
+    // doubling copies itself each time into fresh memory, which at start-up cost
+    // more than the inflating. Memory not written to is never touched.
+    constexpr std::size_t kExpectedRatio = 16;
+    output.reserve(std::min(maxOutput, std::max(kChunk, input.size() * kExpectedRatio)) + kChunk);
     std::size_t consumed = 0;
     InflateResult result = InflateResult::Truncated;
     for (;;) {
