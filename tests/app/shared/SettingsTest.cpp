@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 using app::ConfigFlag;
@@ -212,6 +214,30 @@ TEST_F(SettingsFolder, MissingPrintFileIsCreatedWithItsSection) {
         app::PrintSettings().setTitle({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}));
     EXPECT_EQ(read(QStringLiteral("Data/print.ini")),
               QByteArray("[Print]\r\ncompany=X\r\naddress=Y\r\ncontact=Z\r\n"));
+}
+
+// The model loaded at every start is mostly the one stored: then config.ini is
+// not saved again (a save puts a new file in its place), also when an object
+// read it before another one stored something else.
+TEST_F(SettingsFolder, StoringTheModelTheFileHoldsLeavesTheFileAlone) {
+    write(QStringLiteral("config.ini"), "[Config]\r\nModel=2570\r\nISUSB=0\r\n");
+    const QString path = dir_.filePath(QStringLiteral("config.ini"));
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t written = inode();
+    ConfigSettings early;
+    EXPECT_TRUE(ConfigSettings().setLastModel(2570, false));
+    EXPECT_EQ(inode(), written);
+
+    ASSERT_TRUE(ConfigSettings().setLastModel(2575, false));
+    EXPECT_NE(inode(), written);
+    EXPECT_TRUE(early.setLastModel(2570, false)); // its own reading is older than the file
+    EXPECT_EQ(read(QStringLiteral("config.ini")), QByteArray("[Config]\r\nModel=2570\r\nISUSB=0\r\n"));
+    EXPECT_TRUE(ConfigSettings().setLastModel(2570, true)); // the other mode's key and ISUSB
+    EXPECT_EQ(read(QStringLiteral("config.ini")),
+              QByteArray("[Config]\r\nModel=2570\r\nISUSB=1\r\nModelUSB=2570\r\n"));
 }
 
 // A full disk at any byte of the new file: the setter says so and the file is
