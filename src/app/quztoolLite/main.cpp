@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -43,13 +44,18 @@ int main(int argc, char** argv) {
     // Freed as soon as it closes: its picture and the window's buffer are no
     // longer needed.
     auto splash = std::make_unique<app::SplashWindow>(programFolder);
-    splash->showNow();
-    const app::CommandLine commandLine = app::ReadCommandLine(QApplication::arguments().mid(1));
 
     platform::InstanceGuard guard(QStringLiteral("main"));
     const platform::InstanceGuard::Role role = guard.claim();
     if (role == platform::InstanceGuard::Role::Unguarded)
         qCWarning(lcStartup) << "no private runtime folder: a second start is not noticed";
+    // The first instance's data loads while the splash goes on the screen, which
+    // mostly waits for the display.
+    std::future<QString> data;
+    if (role != platform::InstanceGuard::Role::Second)
+        data = app::ProgramSession::PrepareData(programFolder);
+    splash->showNow();
+    const app::CommandLine commandLine = app::ReadCommandLine(QApplication::arguments().mid(1));
     if (role == platform::InstanceGuard::Role::Second) {
         splash.reset();
         if (!guard.handOver(HandOverText(commandLine.exchangeFile), kHandOverPatienceMs))
@@ -63,7 +69,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QUZ_MESSAGES_TO_STDERR"))
         platform::SetMessageService(&boxes);
 
-    auto session = app::ProgramSession::Start(programFolder, commandLine);
+    auto session = app::ProgramSession::Start(std::move(data), commandLine);
     if (!session) { // its message was shown over the splash
         platform::SetMessageService(nullptr);
         return 1;

@@ -54,6 +54,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <future>
+
 namespace app {
 namespace {
 
@@ -126,13 +128,21 @@ struct ProgramSession::Parts {
     std::unique_ptr<CloseWatch> closeWatch;
 };
 
-std::unique_ptr<ProgramSession> ProgramSession::Start(const QString& programFolder, CommandLine commandLine,
-                                                      SessionTimings timings) {
+std::future<QString> ProgramSession::PrepareData(const QString& programFolder) {
+    // Every path the worker reads goes through the folders: they are set first.
     if (!SetProgramFolders(programFolder))
         qCWarning(lcSession, "the user's folder %s cannot be made", qUtf8Printable(UserDataPath));
-    IgnoreChars.clear();
-    CurLanguage = static_cast<std::uint8_t>(StartLanguage(ConfigSettings().language(), LanguageCount()));
-    if (const QString fatal = LoadStartupData(); !fatal.isEmpty()) {
+    return std::async(std::launch::async, PrepareStartupData);
+}
+
+std::unique_ptr<ProgramSession> ProgramSession::Start(const QString& programFolder, CommandLine commandLine,
+                                                      SessionTimings timings) {
+    return Start(PrepareData(programFolder), std::move(commandLine), timings);
+}
+
+std::unique_ptr<ProgramSession> ProgramSession::Start(std::future<QString> data, CommandLine commandLine,
+                                                      SessionTimings timings) {
+    if (const QString fatal = data.get(); !fatal.isEmpty()) {
         platform::Messages().show(fatal, QString::fromLatin1(kFileErrorCaption), platform::MessageButtons::Ok,
                                   platform::MessageIcon::Error);
         return nullptr;
@@ -216,9 +226,6 @@ void ProgramSession::createWindows() {
     p.uiState = std::make_unique<WidgetUiState>(p.mainWindow.get());
     p.closeWatch = std::make_unique<CloseWatch>(p.mainWindow->transferDialog());
     p.mainWindow->installEventFilter(p.closeWatch.get());
-
-    LoadProgramKeyPictures();
-    p.mainWindow->logic().setKeyPictures(&ProgramKeyPictures());
 }
 
 void ProgramSession::createCodeBrowser() {
@@ -247,12 +254,10 @@ void ProgramSession::createCodeBrowser() {
 }
 
 void ProgramSession::applySettings() {
+    // The ignored characters and the search names made without them came with the data.
     const ConfigSettings config;
-    IgnoreChars = config.ignoreChars();
     CurrentRunOptions.IgnoreKey = config.flag(ConfigFlag::IgnoreKey);
     CurrentRunOptions.AutoIdentify = config.flag(ConfigFlag::AutoIdentify);
-    if (!IgnoreChars.empty())
-        BuildSearchNames(IgnoreChars, RemoteDb);
 }
 
 void ProgramSession::ShowFirst() {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <future>
 #include <memory>
 
 class QWidget;
@@ -42,11 +43,19 @@ public:
     // The text before the path of an exchange file that does not load.
     static constexpr const char* kInvalidFile = "Invalid file:";
 
-    // Loads the settings and the data files of `programFolder` and makes the
-    // windows (none is shown yet). The user's files are read from and written to
-    // the user's folder of the environment (SetProgramFolders). When a data file the program cannot run
-    // without is damaged, shows its message with the caption "File Error" and
-    // returns nothing.
+    // Sets the folders of the run (`programFolder`, and the user's folder of the
+    // environment, where the user's files are read and written:
+    // SetProgramFolders), then loads its settings and data files on a worker
+    // thread (PrepareStartupData), so that they load while the splash is on the
+    // screen. The result is the text of the fatal message, or empty.
+    static std::future<QString> PrepareData(const QString& programFolder);
+
+    // Makes the windows over the data once it is there (none is shown yet). When
+    // a data file the program cannot run without is damaged, shows its message
+    // with the caption "File Error" and returns nothing.
+    static std::unique_ptr<ProgramSession> Start(std::future<QString> data, CommandLine commandLine,
+                                                 SessionTimings timings = {});
+    // PrepareData and Start at once.
     static std::unique_ptr<ProgramSession> Start(const QString& programFolder, CommandLine commandLine,
                                                  SessionTimings timings = {});
 

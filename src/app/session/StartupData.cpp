@@ -1,8 +1,11 @@
 #include "app/session/StartupData.h"
 
+#include "app/shared/KeyPictures.h"
+#include "app/shared/Settings.h"
 #include "data/AppGlobals.h"
 #include "data/CodeLibrary.h"
 #include "data/KeyNames.h"
+#include "data/LanguageTexts.h"
 #include "data/ProtocolLibrary.h"
 #include "userdata/UserDatabase.h"
 
@@ -19,6 +22,18 @@ QString LoadStartupData() {
         return QStringLiteral("Error founded:remote.db:%1").arg(code);
     LoadMyDatabaseIndex(MyDatabaseIndex);
     LoadKeyNameLayouts(AppPath);
+    return {};
+}
+
+QString PrepareStartupData() {
+    const ConfigSettings config;
+    CurLanguage = static_cast<std::uint8_t>(StartLanguage(config.language(), LanguageCount()));
+    if (QString fatal = LoadStartupData(); !fatal.isEmpty())
+        return fatal;
+    IgnoreChars = config.ignoreChars();
+    if (!IgnoreChars.empty())
+        BuildSearchNames(IgnoreChars, RemoteDb);
+    LoadProgramKeyPictures();
     return {};
 }
 

@@ -18,4 +18,11 @@ inline constexpr const char* kFileErrorCaption = "File Error";
 // code); an empty text when everything needed was loaded.
 QString LoadStartupData();
 
+// What the first window needs that no window makes: the language of config.ini,
+// the data files (LoadStartupData), the ignored characters of config.ini with the
+// model search names made without them, and the key pictures. It runs on a
+// worker thread while the splash is on the screen: nothing else may touch these
+// tables meanwhile. Returns the fatal message, or an empty text.
+QString PrepareStartupData();
+
 } // namespace app
