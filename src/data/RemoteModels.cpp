@@ -2,9 +2,11 @@
 
 #include "data/AppGlobals.h"
 #include "platform/FileBytes.h"
+#include "platform/RandomAccessFile.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -103,36 +105,65 @@ void WriteRecord(platform::ByteWriter& out, const RemoteModel& model) {
     out.u8(model.SplitCount);
 }
 
-} // namespace
+// Reads `into` from `offset` of the model file, zeros past its end; false when
+// the file cannot be read.
+using ReadModelBytes = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)>;
 
-std::vector<RemoteModel> ParseModelFile(std::span<const std::uint8_t> data) {
+// The parts of the record at `at` that ReadRecord reads: the fields before the
+// picture, the picture as long as its length says and the flags after it.
+// Records are mostly room for a picture, which only the picture's bytes use.
+bool FillRecord(RecordBuffer& record, std::uint64_t at, const ReadModelBytes& read) {
+    const std::span<std::uint8_t> bytes(record);
+    if (!read(at, bytes.first(kPictureOffset)))
+        return false;
+    const auto stored = platform::GetLE<std::int32_t>(record.data() + kPictureLengthOffset);
+    const std::size_t picture = std::min<std::size_t>(std::max(stored, 0), kMaxModelPictureLength);
+    return read(at + kPictureOffset, bytes.subspan(kPictureOffset, picture)) &&
+           read(at + kUsbFlagOffset, bytes.subspan(kUsbFlagOffset));
+}
+
+// The records of a model file of `size` bytes.
+std::vector<RemoteModel> ReadModels(std::uint64_t size, const ReadModelBytes& read) {
     std::vector<RemoteModel> models;
-    platform::ByteReader header(data);
-    header.seek(kModelCountOffset);
-    const std::int32_t count = header.i32();
-    if (!header.ok() || data.size() <= kModelFileHeaderSize)
+    std::array<std::uint8_t, 4> count{};
+    if (size <= kModelFileHeaderSize || !read(kModelCountOffset, count))
         return models;
-
+    const auto stored = platform::GetLE<std::int32_t>(count.data());
     // Records present, the last one possibly short.
-    const std::size_t body = data.size() - kModelFileHeaderSize;
-    const std::size_t present = (body + kModelRecordSize - 1) / kModelRecordSize;
-    const std::size_t wanted =
-        count < 0 ? present : std::min<std::size_t>(static_cast<std::size_t>(count), present);
-
+    const std::uint64_t present = (size - kModelFileHeaderSize + kModelRecordSize - 1) / kModelRecordSize;
+    const std::uint64_t wanted = stored < 0 ? present : std::min<std::uint64_t>(stored, present);
     auto record = std::make_unique<RecordBuffer>();
-    for (std::size_t i = 0; i < wanted; ++i) {
-        const std::size_t at = kModelFileHeaderSize + i * kModelRecordSize;
-        const std::size_t held = std::min(kModelRecordSize, data.size() - at);
-        record->fill(0);
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), held, record->begin());
+    for (std::uint64_t i = 0; i < wanted; ++i) {
+        if (!FillRecord(*record, kModelFileHeaderSize + i * kModelRecordSize, read))
+            return {};
         models.push_back(ReadRecord(*record));
     }
     return models;
 }
 
+} // namespace
+
+std::vector<RemoteModel> ParseModelFile(std::span<const std::uint8_t> data) {
+    return ReadModels(data.size(), [data](std::uint64_t offset, std::span<std::uint8_t> into) {
+        const std::size_t held =
+            offset < data.size() ? std::min(into.size(), data.size() - static_cast<std::size_t>(offset)) : 0;
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), held, into.begin());
+        std::fill(into.begin() + static_cast<std::ptrdiff_t>(held), into.end(), 0);
+        return true;
+    });
+}
+
 std::vector<RemoteModel> LoadModelsFromFile(const QString& path) {
-    const auto content = platform::ReadFileBytes(path);
-    return content ? ParseModelFile(*content) : std::vector<RemoteModel>{};
+    platform::RandomAccessFile file;
+    if (!file.open(path, platform::RandomAccessFile::Mode::Read))
+        return {};
+    const std::uint64_t size = file.size();
+    return ReadModels(size, [&file, size](std::uint64_t offset, std::span<std::uint8_t> into) {
+        const std::size_t held =
+            offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size - offset)) : 0;
+        std::fill(into.begin() + static_cast<std::ptrdiff_t>(held), into.end(), 0);
+        return held == 0 || file.readAt(offset, into.first(held));
+    });
 }
 
 void LoadModels(std::vector<RemoteModel>& Models) {

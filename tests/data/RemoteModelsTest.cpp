@@ -4,6 +4,7 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,38 @@ TEST(ModelFile, CountsInsideARecordAreClamped) {
 
     PutI32(file, at + kPictureLengthAt, -5);
     EXPECT_TRUE(ParseModelFile(file).at(0).Picture.empty());
+}
+
+// The loader reads only the parts of a record a model uses, straight from the
+// file: it gives what the parser gives for the whole file's bytes.
+TEST(ModelFile, LoaderReadsWhatTheParserReads) {
+    const std::vector<RemoteModel> models{SampleModel(1, false), SampleModel(7, true), SampleModel(9, false)};
+    const Bytes full = Encode(models);
+    Bytes countOfTwo = full;
+    PutI32(countOfTwo, kCountAt, 2);
+    Bytes countTooLarge = full;
+    PutI32(countTooLarge, kCountAt, INT32_MAX);
+    Bytes longPicture = full;
+    PutI32(longPicture, RecordAt(0) + kPictureLengthAt, 0x7FFFFFFF);
+    const Bytes files[] = {
+        full,
+        countOfTwo,
+        countTooLarge,
+        longPicture,
+        Bytes(full.begin(), full.begin() + static_cast<long>(RecordAt(2) + 60)),
+        Bytes(full.begin(), full.begin() + static_cast<long>(RecordAt(2) + kPictureLengthAt + 7)),
+        Bytes(full.begin(), full.begin() + static_cast<long>(kModelFileHeaderSize + 1)),
+        Bytes(full.begin(), full.begin() + static_cast<long>(kModelFileHeaderSize)),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("model.mod"));
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reinterpret_cast<const char*>(files[i].data()), static_cast<qint64>(files[i].size()));
+        file.close();
+        EXPECT_EQ(LoadModelsFromFile(path), ParseModelFile(files[i])) << i;
+    }
 }
 
 TEST(ModelFile, WriterRefusesModelsThatDoNotFitARecord) {
