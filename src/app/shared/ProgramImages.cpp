@@ -1,5 +1,7 @@
 #include "app/shared/ProgramImages.h"
 
+#include <QIconEngine>
+
 #include <iterator>
 
 namespace app {
@@ -31,8 +33,47 @@ QPixmap ProgramPixmap(ProgramImage image) {
     return QPixmap(ResourceOf(image));
 }
 
+namespace {
+
+// An icon read from its resource when it is first drawn: most pictures are
+// those of menu items, which no one sees before the menu opens.
+class ResourceIconEngine final : public QIconEngine {
+public:
+    explicit ResourceIconEngine(ProgramImage image) : image_(image) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QIconEngine* clone() const override { return new ResourceIconEngine(*this); }
+
+private:
+    const QIcon& icon() {
+        if (!read_) {
+            icon_ = QIcon(ProgramPixmap(image_));
+            read_ = true;
+        }
+        return icon_;
+    }
+
+    ProgramImage image_;
+    QIcon icon_;
+    bool read_ = false;
+};
+
+} // namespace
+
 QIcon ProgramIcon(ProgramImage image) {
-    return QIcon(ProgramPixmap(image));
+    return QIcon(new ResourceIconEngine(image));
 }
 
 } // namespace app

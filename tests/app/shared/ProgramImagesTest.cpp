@@ -1,7 +1,8 @@
 // Every small image of the program is built in, 32 x 32, with a see-through
-// background around a drawing.
+// background around a drawing; its icon draws the same picture.
 #include "app/shared/ProgramImages.h"
 
+#include <QIcon>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,10 @@ TEST(ProgramImages, EveryImageIsBuiltIn) {
             for (int x = 0; x < 32; ++x)
                 opaque += qAlpha(picture.pixel(x, y)) == 255;
         EXPECT_GT(opaque, 40) << int(image);
-        EXPECT_FALSE(app::ProgramIcon(image).isNull());
+        // The icon, read when first drawn, draws the same picture.
+        const QIcon icon = app::ProgramIcon(image);
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), picture) << int(image);
     }
     // The two device marks differ.
     EXPECT_NE(app::ProgramPixmap(ProgramImage::DeviceConnected).toImage(),
