@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     const platform::InstanceGuard::Role role = guard.claim();
     if (role == platform::InstanceGuard::Role::Unguarded)
         qCWarning(lcStartup) << "no private runtime folder: a second start is not noticed";
-    // The first instance's data loads while the splash goes on the screen, which
-    // mostly waits for the display.
+    // The first instance's data loads on a thread of its own while the splash
+    // goes on the screen.
     std::future<QString> data;
     if (role != platform::InstanceGuard::Role::Second)
         data = app::ProgramSession::PrepareData(programFolder);
