@@ -5,9 +5,9 @@
 // program, on the same display; after its first frame each is left until it is
 // idle and its resident memory read. The counters give the plain program's
 // figures and the ratios. The display is the one of the environment; without
-// one, an Xvfb of the benchmark's own (the offscreen platform when Xvfb is not
-// there). The program runs on its built program folder with a user folder and a
-// runtime folder of the benchmark's own, made by an untimed first start.
+// one, an Xvfb of the benchmark's own, free to run on every core when the run
+// is pinned to one (the offscreen platform when Xvfb is not there). The program runs on its built program
+// folder with a user folder and a runtime folder of the benchmark's own, made by an untimed first start.
 //
 // Apart from it, the loading of the default data alone: the protocol libraries,
 // the code library with its search names, the user database index and the key
@@ -24,6 +24,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sched.h>
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +50,27 @@ bool AllDigits(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// While it lives, this process may run on every core, and what it starts
+// inherits that: a display server of our own runs beside the programs, as a
+// desktop's does, not on the one core a run is pinned to.
+class OnEveryCore {
+public:
+    OnEveryCore() {
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t every;
+        CPU_ZERO(&every);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            CPU_SET(cpu, &every);
+        sched_setaffinity(0, sizeof every, &every); // the kernel keeps the cores there are
+    }
+    ~OnEveryCore() { sched_setaffinity(0, sizeof saved_, &saved_); }
+    OnEveryCore(const OnEveryCore&) = delete;
+    OnEveryCore& operator=(const OnEveryCore&) = delete;
+
+private:
+    cpu_set_t saved_;
+};
+
 // Where the windows go: the environment's display, else an Xvfb of our own,
 // else the offscreen platform.
 struct Display {
@@ -69,6 +92,7 @@ Display ChooseDisplay() {
         return display;
     }
     // -displayfd 2: the server writes the number of the display it took as a line on standard error.
+    const OnEveryCore serverCores;
     display.server = std::make_unique<LaunchedProgram>(
         "Xvfb",
         std::vector<std::string>{"-displayfd", "2", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
