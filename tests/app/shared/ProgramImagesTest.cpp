@@ -9,10 +9,10 @@
 
 TEST(ProgramImages, EveryImageIsBuiltIn) {
     using app::ProgramImage;
-    for (ProgramImage image : {ProgramImage::DeviceConnected, ProgramImage::NoDevice, ProgramImage::Print,
-                               ProgramImage::Model, ProgramImage::Settings, ProgramImage::Update,
-                               ProgramImage::Help, ProgramImage::About, ProgramImage::Exit,
-                               ProgramImage::Language1, ProgramImage::Language2}) {
+    for (ProgramImage image :
+         {ProgramImage::DeviceConnected, ProgramImage::NoDevice, ProgramImage::Print, ProgramImage::Model,
+          ProgramImage::Settings, ProgramImage::Update, ProgramImage::Help, ProgramImage::About,
+          ProgramImage::Exit, ProgramImage::Language1, ProgramImage::Language2}) {
         const QImage picture = app::ProgramPixmap(image).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(picture.size(), QSize(32, 32)) << int(image);
         EXPECT_EQ(qAlpha(picture.pixel(0, 31)), 0) << int(image);
@@ -24,7 +24,8 @@ TEST(ProgramImages, EveryImageIsBuiltIn) {
         // The icon, read when first drawn, draws the same picture.
         const QIcon icon = app::ProgramIcon(image);
         EXPECT_FALSE(icon.isNull());
-        EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), picture) << int(image);
+        EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), picture)
+            << int(image);
     }
     // The two device marks differ.
     EXPECT_NE(app::ProgramPixmap(ProgramImage::DeviceConnected).toImage(),
