@@ -6,8 +6,9 @@
 // idle and its resident memory read. The counters give the plain program's
 // figures and the ratios. The display is the one of the environment; without
 // one, an Xvfb of the benchmark's own, free to run on every core when the run
-// is pinned to one (the offscreen platform when Xvfb is not there). The program runs on its built program
-// folder with a user folder and a runtime folder of the benchmark's own, made by an untimed first start.
+// is pinned to one (the offscreen platform when Xvfb is not there). The program
+// runs on its built program folder with a user folder and a runtime folder of
+// the benchmark's own, made by an untimed first start.
 //
 // Apart from it, the loading of the default data alone: the protocol libraries,
 // the code library with its search names, the user database index and the key

@@ -218,7 +218,6 @@ void ProgramSession::createWindows() {
                      [&window = *p.mainWindow] { window.historyList().HistoryChanged(); });
     p.mainWindow->logic().setPrintBridge(&p.printBridge);
     applySettings();
-    createCodeBrowser();
 
     p.waitBoxWindow = std::make_unique<WaitBox>(p.mainWindow.get());
     SetProgramWaitBox(p.waitBoxWindow.get());
@@ -228,8 +227,10 @@ void ProgramSession::createWindows() {
     p.mainWindow->installEventFilter(p.closeWatch.get());
 }
 
-void ProgramSession::createCodeBrowser() {
+void ProgramSession::ensureCodeBrowser() {
     Parts& p = *parts_;
+    if (p.codeBrowser)
+        return;
     // Made over the ignored characters and search names of config.ini; its
     // creation reads the search options without writing them.
     p.browser = new CodeBrowserWindow(AppContext{}, {p.texts, p.prompts, p.dialogs, p.waitBox},
@@ -266,8 +267,12 @@ void ProgramSession::ShowFirst() {
     CurrentRunOptions.UsbMode = p.commandLine.usbMode;
     logic.SelectRemoteModel(ConfigSettings().lastModel(CurrentRunOptions.UsbMode), true, true);
     logic.ResetDevicePages();
-    // The network is first used once the window is on the screen.
-    WhenFirstShown(*p.mainWindow, [this] { startUpdateCheck(); });
+    // The code browser, hidden until asked for, is made and the network first
+    // used once the window is on the screen.
+    WhenFirstShown(*p.mainWindow, [this] {
+        ensureCodeBrowser();
+        startUpdateCheck();
+    });
     p.mainWindow->show();
     if (!p.commandLine.exchangeFile.isEmpty())
         OpenExchangeFile(p.commandLine.exchangeFile);
@@ -329,6 +334,7 @@ DialogPort& ProgramSession::dialogs() {
 }
 
 CodeBrowserWindow& ProgramSession::codeBrowser() {
+    ensureCodeBrowser();
     return *parts_->browser;
 }
 

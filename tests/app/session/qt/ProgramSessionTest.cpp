@@ -6,6 +6,7 @@
 // the default model is saved there as quztoolLite.png, and the window with the TV's code on page 0 as
 // main-window-real-tv-code.png.
 #include "app/session/ProgramSession.h"
+#include "app/browser/CodeBrowserWindow.h"
 #include "app/codes/CodeEditorWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/session/SplashWindow.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -141,6 +143,7 @@ private slots:
     void splashShowsTheGeneratedPicture();
     void shareClientReachesTheConfiguredServiceWithTheLoginOfTheRun();
     void backgroundCheckAsksTheServiceOnceTheWindowIsShown();
+    void codeBrowserIsMadeOnceWhenShownOrAskedFor();
     void codeEditorAndItsProtocolSelectorAreServed();
 };
 
@@ -386,6 +389,36 @@ void ProgramSessionTest::backgroundCheckAsksTheServiceOnceTheWindowIsShown() {
     QCOMPARE(service.requests("GetShareFileCounts"), std::size_t{0});
     QVERIFY(QTest::qWaitForWindowExposed(&session->mainWindow()));
     QTRY_COMPARE_WITH_TIMEOUT(service.requests("GetShareFileCounts"), std::size_t{1}, 5000);
+}
+
+// The code browser, hidden at the start, is made after the first frame and
+// docked into the main window; asked for earlier it is made then, and only once.
+void ProgramSessionTest::codeBrowserIsMadeOnceWhenShownOrAskedFor() {
+    for (const bool askedEarly : {false, true}) {
+        apptest::ProgramFolder folder;
+        QVERIFY(folder.ok());
+        platform::ScopedHidBus bus;
+        testsupport::FakeMessageService messages;
+        auto session = app::ProgramSession::Start(folder.path(), {});
+        QVERIFY(session);
+        app::MainWindow& window = session->mainWindow();
+        if (askedEarly)
+            QVERIFY(window.isAncestorOf(session->codeBrowser().codeListPanel()));
+        session->ShowFirst();
+        // The browser's class has no meta-object of its own: the dialogs are told apart by their type.
+        const auto browsers = [&window] {
+            const QList<QDialog*> dialogs = window.findChildren<QDialog*>();
+            return std::count_if(dialogs.begin(), dialogs.end(), [](QDialog* dialog) {
+                return dynamic_cast<app::CodeBrowserWindow*>(dialog) != nullptr;
+            });
+        };
+        QCOMPARE(browsers(), std::ptrdiff_t(askedEarly ? 1 : 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(browsers(), std::ptrdiff_t(1));
+        QVERIFY(window.isAncestorOf(session->codeBrowser().codeListPanel()));
+        QCOMPARE(browsers(), std::ptrdiff_t(1));
+        QVERIFY(messages.shown.empty());
+    }
 }
 
 // The editor is served over the window that runs it, and the protocol
