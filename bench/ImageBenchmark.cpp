@@ -1,118 +1,66 @@
-// Build time of the largest download images of the default data set, one per
-// remote family: every model of the family with every key coded (every page,
-// both layers), the one with the largest image timed. Each page holds a real
-// code of the default code library (the one with the most keys of the page's
-// device type, as a user picks it), and every key that code leaves empty holds
-// the page's format with a command of its own, as keys learned from the
-// appliance's remote. The counters give the image's size beside the memory of
-// the remote it is for.
-#include "data/CodeSet.h"
-#include "data/ProtocolLibrary.h"
-#include "image/ClassicImage.h"
-#include "image/DownloadImage.h"
-#include "support/DefaultCodeSets.h"
-#include "support/TestPaths.h"
+// Build time of the largest images a user can program on the default data set,
+// the ones bench_transfer writes and reads (bench/LargestImages): the largest of
+// each remote family's default models and the family-1 image at the remote's
+// memory limit, every key of every page and layer coded. Each image is built
+// from its coded model as the program builds it. Counters:
+//   image_bytes   the image's size
+//   memory_bytes  the memory of the remote it is for, which it must fit
+//   pages, keys_coded  of the coded model
+#include "LargestImages.h"
+
+#include "image/ImageSizeLimit.h"
+#include "image/KeyCodeData.h"
+#include "support/ScopedProtocolTable.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <optional>
+#include <string>
 
 namespace {
 
-// Every key of the page without a code takes the format of the page's first
-// coded key, its last parameter (the command) counted on from that key's.
-void CodeEveryKey(std::vector<ColumnCode>& keys) {
-    const auto first =
-        std::find_if(keys.begin(), keys.end(), [](const ColumnCode& key) { return key.FormatIndex >= 0; });
-    if (first == keys.end())
-        return;
-    const ColumnCode model = *first;
-    const int params = ProtocolTable[static_cast<std::size_t>(model.FormatIndex)].Tree->ParamCount();
-    const std::size_t command = static_cast<std::size_t>(std::clamp(params, 1, kColumnCodeParamCount) - 1);
-    std::int64_t next = model.Params[command];
-    for (ColumnCode& key : keys)
-        if (key.FormatIndex < 0) {
-            key.FormatIndex = model.FormatIndex;
-            key.Pid = model.Pid;
-            key.ProtocolName = model.ProtocolName;
-            key.Params = model.Params;
-            key.Params[command] = ++next & 0xFF;
-        }
-}
-
-CodeSet FullyCoded(const std::vector<RemoteModel>& models, const RemoteModel& model) {
-    CodeSet info = testsupport::DefaultModelWithCodes(models, model);
-    for (int p = 0; p < info.PageCount; ++p)
-        CodeEveryKey(info.Keys[static_cast<std::size_t>(p)]);
-    return info;
-}
-
-bool BuildImage(CodeSet& info, CodeDataWork& work) {
-    if (info.IsUsb)
-        return MakeDownloadImage(info, work) == ImageResult::Built;
-    return MakeClassicImage(info).Status == ClassicImageStatus::Built;
-}
-
-// The fully coded model of the family whose image is the largest.
-std::optional<CodeSet> LargestOfFamily(const std::vector<RemoteModel>& models, bool usb) {
-    std::optional<CodeSet> largest;
-    std::size_t largestSize = 0;
-    CodeDataWork work;
-    for (const RemoteModel& model : models) {
-        if (model.IsUsb != usb)
-            continue;
-        const CodeSet info = FullyCoded(models, model);
-        CodeSet built = info;
-        if (BuildImage(built, work) && built.ImageData.size() > largestSize) {
-            largestSize = built.ImageData.size();
-            largest = info;
-        }
-    }
-    return largest;
-}
-
-void LargestImage(benchmark::State& state, bool usb) {
-    testsupport::ScopedFixtureLibrary library(testsupport::BuiltAppDir() + "data/");
-    if (!library.Loaded()) {
+void BuildImage(benchmark::State& state, const LargestImage& image) {
+    const testsupport::ScopedProtocolTable table(DefaultProtocolLibrary());
+    if (image.bytes.empty() || !table.Loaded()) {
         state.SkipWithError("the default data set was not found");
         return;
     }
-    const std::optional<CodeSet> source = LargestOfFamily(library.Models(), usb);
-    if (!source) {
-        state.SkipWithError("the family has no model");
-        return;
-    }
     CodeDataWork work;
-    std::size_t size = 0;
+    CodeSet info;
     for (auto _ : state) {
-        CodeSet info = *source;
-        if (!BuildImage(info, work)) {
+        info = image.source;
+        if (!BuildImageThatFits(info, work)) {
             state.SkipWithError("image not built");
-            return;
+            break;
         }
-        size = info.ImageData.size();
         benchmark::DoNotOptimize(info.ImageData.data());
     }
-    state.counters["image_bytes"] = static_cast<double>(size);
-    state.counters["memory_bytes"] =
-        static_cast<double>(usb ? (source->HasMac ? kImageLastIndexWithMacros : kImageLastIndex) + 1
-                                : kClassicImageLastIndex + 1);
-    state.counters["pages"] = source->PageCount;
-    state.counters["keys_coded"] = ProgrammedKeyCount(*source);
+    // What was timed is the image that was chosen, built anew.
+    if (!state.error_occurred() && info.ImageData != image.bytes)
+        state.SkipWithError("the image built differs from the one chosen");
+    state.counters["image_bytes"] = static_cast<double>(image.bytes.size());
+    state.counters["memory_bytes"] = static_cast<double>(ImageSizeLimit(image.source));
+    state.counters["pages"] = image.source.PageCount;
+    state.counters["keys_coded"] = image.keysCoded;
+    state.SetLabel(image.model);
 }
 
-void LargestFamily1Image(benchmark::State& state) {
-    LargestImage(state, true);
+void Register(const std::string& name, const LargestImage& image) {
+    benchmark::RegisterBenchmark(name.c_str(), [&image](benchmark::State& state) {
+        BuildImage(state, image);
+    })->Unit(benchmark::kMillisecond);
 }
-
-void LargestFamily0Image(benchmark::State& state) {
-    LargestImage(state, false);
-}
-
-BENCHMARK(LargestFamily1Image)->Unit(benchmark::kMillisecond);
-BENCHMARK(LargestFamily0Image)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const LargestImage family1 = LargestFamily1Image();
+    const LargestImage family1AtLimit = Family1ImageAtMemoryLimit();
+    const LargestImage family0 = LargestFamily0Image();
+    Register("Family1Image/LargestDefaultModel", family1);
+    Register("Family1Image/MemoryLimit", family1AtLimit);
+    Register("Family0Image/LargestDefaultModel", family0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

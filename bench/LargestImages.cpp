@@ -4,34 +4,23 @@
 #include "data/ProtocolLibrary.h"
 #include "image/ClassicImage.h"
 #include "image/DownloadImage.h"
+#include "image/ImageSizeLimit.h"
+#include "image/KeyCodeData.h"
 #include "support/ScopedProtocolTable.h"
 #include "support/TestPaths.h"
 
 #include <algorithm>
-#include <functional>
 
 using testsupport::BuiltAppDir;
 using testsupport::ScopedProtocolTable;
 
 namespace {
 
-// Builds the image of a code set; empty when it cannot be built or does not
-// fit the remote's memory.
-using ImageBuilder = std::function<std::vector<std::uint8_t>(CodeSet&)>;
-
-std::vector<std::uint8_t> Family1Bytes(CodeSet& info) {
+// The size of the code set's image, built with a work object of its own as the
+// program builds it; 0 when it cannot be built or does not fit.
+std::size_t FittingImageSize(CodeSet& info) {
     CodeDataWork work;
-    const std::size_t limit = (info.HasMac ? kImageLastIndexWithMacros : kImageLastIndex) + 1;
-    if (MakeDownloadImage(info, work) != ImageResult::Built || info.ImageData.size() > limit)
-        return {};
-    return info.ImageData;
-}
-
-std::vector<std::uint8_t> Family0Bytes(CodeSet& info) {
-    if (MakeClassicImage(info).Status != ClassicImageStatus::Built ||
-        info.ImageData.size() > static_cast<std::size_t>(kClassicImageLastIndex) + 1)
-        return {};
-    return info.ImageData;
+    return BuildImageThatFits(info, work) ? info.ImageData.size() : 0;
 }
 
 // Every column of the page (both layers) gets a code of the format, as codes of
@@ -73,13 +62,13 @@ void CodeEveryKey(CodeSet& info, int page, int format) {
 
 // The format for the page that gives the smallest image (`largest` false) or
 // the largest that fits (true), with the other pages as they are; -1 when none fits.
-int ChooseFormat(const CodeSet& info, int page, bool largest, const ImageBuilder& build) {
+int ChooseFormat(const CodeSet& info, int page, bool largest) {
     int chosen = -1;
     std::size_t chosenSize = 0;
     for (int format = 0; format < static_cast<int>(ProtocolTable.size()); ++format) {
         CodeSet trial = info;
         CodeEveryKey(trial, page, format);
-        const std::size_t size = build(trial).size();
+        const std::size_t size = FittingImageSize(trial);
         if (size > 0 && (chosen < 0 || (largest ? size > chosenSize : size < chosenSize))) {
             chosen = format;
             chosenSize = size;
@@ -91,8 +80,7 @@ int ChooseFormat(const CodeSet& info, int page, bool largest, const ImageBuilder
 // Every page coded in its smallest format first, so that the whole model fits,
 // then page by page in the format that makes the image largest; empty when even
 // the smallest codes do not fit.
-LargestImage CodeModel(const std::vector<RemoteModel>& models, const RemoteModel& model,
-                       const ImageBuilder& build) {
+LargestImage CodeModel(const std::vector<RemoteModel>& models, const RemoteModel& model) {
     CodeSet info;
     if (!LoadRemoteModel(info, models, model.ModelId, model.IsUsb, false))
         return {};
@@ -100,24 +88,24 @@ LargestImage CodeModel(const std::vector<RemoteModel>& models, const RemoteModel
         ResetPageKeys(info, page, true);
     for (const bool largest : {false, true}) {
         for (int page = 0; page < info.PageCount; ++page) {
-            const int format = ChooseFormat(info, page, largest, build);
+            const int format = ChooseFormat(info, page, largest);
             if (format < 0 && largest)
                 continue;
             CodeEveryKey(info, page, std::max(format, 0));
         }
     }
-    std::vector<std::uint8_t> image = build(info);
-    if (image.empty())
+    CodeSet built = info;
+    if (FittingImageSize(built) == 0)
         return {};
-    return {model.Name, std::move(image), ProgrammedKeyCount(info)};
+    return {model.Name, std::move(info), std::move(built.ImageData), ProgrammedKeyCount(built)};
 }
 
 std::vector<RemoteModel> DefaultModels() {
     return LoadModelsFromFile(BuiltAppDir() + "data/model.mod");
 }
 
-LargestImage LargestOfFamily(bool family1, const ImageBuilder& build) {
-    const ScopedProtocolTable table(BuiltAppDir() + "data/sys02.lib");
+LargestImage LargestOfFamily(bool family1) {
+    const ScopedProtocolTable table(DefaultProtocolLibrary());
     const std::vector<RemoteModel> models = DefaultModels();
     LargestImage largest;
     if (!table.Loaded())
@@ -126,7 +114,7 @@ LargestImage LargestOfFamily(bool family1, const ImageBuilder& build) {
         // A split model's pages are merged by the program before its image is built.
         if (model.IsUsb != family1 || model.SplitCount > 0)
             continue;
-        LargestImage coded = CodeModel(models, model, build);
+        LargestImage coded = CodeModel(models, model);
         if (coded.bytes.size() > largest.bytes.size())
             largest = std::move(coded);
     }
@@ -136,15 +124,15 @@ LargestImage LargestOfFamily(bool family1, const ImageBuilder& build) {
 } // namespace
 
 LargestImage LargestFamily1Image() {
-    return LargestOfFamily(true, Family1Bytes);
+    return LargestOfFamily(true);
 }
 
 LargestImage LargestFamily0Image() {
-    return LargestOfFamily(false, Family0Bytes);
+    return LargestOfFamily(false);
 }
 
 LargestImage Family1ImageAtMemoryLimit() {
-    const ScopedProtocolTable table(BuiltAppDir() + "data/sys02.lib");
+    const ScopedProtocolTable table(DefaultProtocolLibrary());
     std::vector<RemoteModel> models = DefaultModels();
     const auto macro = std::find_if(models.begin(), models.end(), [&](const RemoteModel& model) {
         CodeSet info;
@@ -163,5 +151,15 @@ LargestImage Family1ImageAtMemoryLimit() {
     while (macro->Keys.size() < kMaxModelKeys)
         macro->Keys.push_back(
             {"Key " + std::to_string(macro->Keys.size() + 1), ++code, ++number, false, kPageAssignAllPages});
-    return CodeModel(models, *macro, Family1Bytes);
+    return CodeModel(models, *macro);
+}
+
+QString DefaultProtocolLibrary() {
+    return BuiltAppDir() + "data/sys02.lib";
+}
+
+bool BuildImageThatFits(CodeSet& info, CodeDataWork& work) {
+    const bool built = info.IsUsb ? MakeDownloadImage(info, work) == ImageResult::Built
+                                  : MakeClassicImage(info).Status == ClassicImageStatus::Built;
+    return built && info.ImageData.size() <= ImageSizeLimit(info);
 }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "data/CodeSet.h"
+
+#include <QString>
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct CodeDataWork;
 
 // The largest image of a remote family that the default data set lets a user
 // program: of the family's default models, the one whose image comes out
@@ -14,6 +20,10 @@
 // when the built data set (BuiltAppDir) cannot be loaded or nothing fits.
 struct LargestImage {
     std::string model;
+    // What the image is built from: the coded model before its build. Its
+    // formats are those of DefaultProtocolLibrary, which must be the protocol
+    // table while it is built again (BuildImageThatFits).
+    CodeSet source;
     std::vector<std::uint8_t> bytes;
     int keysCoded = 0;
 };
@@ -26,3 +36,11 @@ LargestImage LargestFamily0Image();
 // keys, which no default model fills: the default model with macro keys given
 // the most pages and keys a model file holds, coded as above.
 LargestImage Family1ImageAtMemoryLimit();
+
+// The protocol library of the built data set.
+QString DefaultProtocolLibrary();
+
+// Builds the image of a code set of either family into its ImageData, as the
+// program does; false when it cannot be built or does not fit the remote's
+// memory (ImageSizeLimit).
+bool BuildImageThatFits(CodeSet& info, CodeDataWork& work);

@@ -1,18 +1,10 @@
 #include "app/transfer/ProgramPreparation.h"
 
 #include "data/RemoteModels.h"
-#include "image/ClassicImage.h"
-#include "image/DownloadImage.h"
 
 #include <algorithm>
 
 namespace app {
-
-std::size_t ImageSizeLimit(const CodeSet& codes) {
-    if (!codes.IsUsb)
-        return kClassicImageLastIndex + 1;
-    return (codes.HasMac ? kImageLastIndexWithMacros : kImageLastIndex) + 1;
-}
 
 namespace {
 

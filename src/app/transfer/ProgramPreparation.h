@@ -2,15 +2,9 @@
 
 #include "data/CodeSet.h"
 
-#include <cstddef>
-
-// What programming does to the code set before the image is built, and the
-// largest image each remote's memory takes. Plain functions over a code set.
+// What programming does to the code set before the image is built. Plain
+// functions over a code set.
 namespace app {
-
-// The most bytes an image may have: 4097 for a family-0 remote, 15617 for a
-// family-1 model with macro keys, 7921 for other family-1 models.
-std::size_t ImageSizeLimit(const CodeSet& codes);
 
 // Linked keys share the code of the key they point to. Only models with hidden
 // keys have them: a key whose page assignment is not "every page" and equals

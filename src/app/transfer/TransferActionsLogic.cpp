@@ -3,6 +3,7 @@
 #include "app/shared/DeviceAccess.h"
 #include "app/transfer/ProgramPreparation.h"
 #include "app/transfer/ReadBackIdentification.h"
+#include "image/ImageSizeLimit.h"
 #include "image/SingleKeyPacket.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // families' images of a default model fit their remote, the test packet has its
 // head, and the family-1 work copy and pulse generator are gone after every build.
 #include "app/transfer/ProgramImageBuilders.h"
-#include "app/transfer/ProgramPreparation.h"
+#include "image/ImageSizeLimit.h"
 
 #include "support/DefaultCodeSets.h"
 #include "support/FakeMessageService.h"
@@ -34,7 +34,7 @@ TEST(ProgramImageBuildersTest, DefaultModelsBuildImagesWithinTheirRemotesMemory)
         ASSERT_TRUE(built);
         EXPECT_FALSE(builders.holdsGenerator());
         EXPECT_FALSE(codes.ImageData.empty());
-        EXPECT_LE(codes.ImageData.size(), app::ImageSizeLimit(codes));
+        EXPECT_LE(codes.ImageData.size(), ImageSizeLimit(codes));
     }
     EXPECT_TRUE(messages.shown.empty());
 
