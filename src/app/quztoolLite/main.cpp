@@ -41,19 +41,18 @@ int main(int argc, char** argv) {
     clock.start();
     QApplication application(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
-    // Freed as soon as it closes: its picture and the window's buffer are no
-    // longer needed.
-    auto splash = std::make_unique<app::SplashWindow>(programFolder);
-
     platform::InstanceGuard guard(QStringLiteral("main"));
     const platform::InstanceGuard::Role role = guard.claim();
     if (role == platform::InstanceGuard::Role::Unguarded)
         qCWarning(lcStartup) << "no private runtime folder: a second start is not noticed";
     // The first instance's data loads on a thread of its own while the splash
-    // goes on the screen.
+    // is made and goes on the screen.
     std::future<QString> data;
     if (role != platform::InstanceGuard::Role::Second)
         data = app::ProgramSession::PrepareData(programFolder);
+    // Freed as soon as it closes: its picture and the window's buffer are no
+    // longer needed.
+    auto splash = std::make_unique<app::SplashWindow>(programFolder);
     splash->showNow();
     const app::CommandLine commandLine = app::ReadCommandLine(QApplication::arguments().mid(1));
     if (role == platform::InstanceGuard::Role::Second) {

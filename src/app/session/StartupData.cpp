@@ -9,6 +9,8 @@
 #include "data/ProtocolLibrary.h"
 #include "userdata/UserDatabase.h"
 
+#include <future>
+
 namespace app {
 
 QString LoadStartupData() {
@@ -26,15 +28,18 @@ QString LoadStartupData() {
 }
 
 QString PrepareStartupData() {
+    // The key pictures share nothing with the data files: they decode beside them.
+    std::future<void> pictures = std::async(std::launch::async, LoadProgramKeyPictures);
     const ConfigSettings config;
     CurLanguage = static_cast<std::uint8_t>(StartLanguage(config.language(), LanguageCount()));
-    if (QString fatal = LoadStartupData(); !fatal.isEmpty())
-        return fatal;
-    IgnoreChars = config.ignoreChars();
-    if (!IgnoreChars.empty())
-        BuildSearchNames(IgnoreChars, RemoteDb);
-    LoadProgramKeyPictures();
-    return {};
+    QString fatal = LoadStartupData();
+    if (fatal.isEmpty()) {
+        IgnoreChars = config.ignoreChars();
+        if (!IgnoreChars.empty())
+            BuildSearchNames(IgnoreChars, RemoteDb);
+    }
+    pictures.wait();
+    return fatal;
 }
 
 } // namespace app

@@ -20,9 +20,10 @@ QString LoadStartupData();
 
 // What the first window needs that no window makes: the language of config.ini,
 // the data files (LoadStartupData), the ignored characters of config.ini with the
-// model search names made without them, and the key pictures. It runs on a
-// worker thread while the splash is on the screen: nothing else may touch these
-// tables meanwhile. Returns the fatal message, or an empty text.
+// model search names made without them, and the key pictures (on a thread of
+// their own, beside the rest). It runs on a worker thread while the splash is on
+// the screen: nothing else may touch these tables meanwhile. Returns the fatal
+// message, or an empty text.
 QString PrepareStartupData();
 
 } // namespace app
