@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -105,36 +106,58 @@ void WriteRecord(platform::ByteWriter& out, const RemoteModel& model) {
     out.u8(model.SplitCount);
 }
 
-// Reads `into` from `offset` of the model file, zeros past its end; false when
-// the file cannot be read.
+// Reads `into` from `offset` of the model file, a range that lies inside it;
+// false when the file cannot be read.
 using ReadModelBytes = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)>;
+
+// The bytes of a model file of `size` bytes at `offset`, zeros past its end, as
+// the last record may be short.
+class ModelFileBytes {
+public:
+    ModelFileBytes(std::uint64_t size, ReadModelBytes read) : size_(size), read_(std::move(read)) {}
+
+    std::uint64_t size() const { return size_; }
+
+    bool read(std::uint64_t offset, std::span<std::uint8_t> into) const {
+        const std::size_t held =
+            offset < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size_ - offset))
+                           : 0;
+        std::fill(into.begin() + static_cast<std::ptrdiff_t>(held), into.end(), 0);
+        return held == 0 || read_(offset, into.first(held));
+    }
+
+private:
+    std::uint64_t size_;
+    ReadModelBytes read_;
+};
 
 // The parts of the record at `at` that ReadRecord reads: the fields before the
 // picture, the picture as long as its length says and the flags after it.
 // Records are mostly room for a picture, which only the picture's bytes use.
-bool FillRecord(RecordBuffer& record, std::uint64_t at, const ReadModelBytes& read) {
+bool FillRecord(RecordBuffer& record, std::uint64_t at, const ModelFileBytes& file) {
     const std::span<std::uint8_t> bytes(record);
-    if (!read(at, bytes.first(kPictureOffset)))
+    if (!file.read(at, bytes.first(kPictureOffset)))
         return false;
     const auto stored = platform::GetLE<std::int32_t>(record.data() + kPictureLengthOffset);
     const std::size_t picture = std::min<std::size_t>(std::max(stored, 0), kMaxModelPictureLength);
-    return read(at + kPictureOffset, bytes.subspan(kPictureOffset, picture)) &&
-           read(at + kUsbFlagOffset, bytes.subspan(kUsbFlagOffset));
+    return file.read(at + kPictureOffset, bytes.subspan(kPictureOffset, picture)) &&
+           file.read(at + kUsbFlagOffset, bytes.subspan(kUsbFlagOffset));
 }
 
-// The records of a model file of `size` bytes.
-std::vector<RemoteModel> ReadModels(std::uint64_t size, const ReadModelBytes& read) {
+// The records of a model file.
+std::vector<RemoteModel> ReadModels(const ModelFileBytes& file) {
     std::vector<RemoteModel> models;
     std::array<std::uint8_t, 4> count{};
-    if (size <= kModelFileHeaderSize || !read(kModelCountOffset, count))
+    if (file.size() <= kModelFileHeaderSize || !file.read(kModelCountOffset, count))
         return models;
     const auto stored = platform::GetLE<std::int32_t>(count.data());
     // Records present, the last one possibly short.
-    const std::uint64_t present = (size - kModelFileHeaderSize + kModelRecordSize - 1) / kModelRecordSize;
+    const std::uint64_t present =
+        (file.size() - kModelFileHeaderSize + kModelRecordSize - 1) / kModelRecordSize;
     const std::uint64_t wanted = stored < 0 ? present : std::min<std::uint64_t>(stored, present);
     auto record = std::make_unique<RecordBuffer>();
     for (std::uint64_t i = 0; i < wanted; ++i) {
-        if (!FillRecord(*record, kModelFileHeaderSize + i * kModelRecordSize, read))
+        if (!FillRecord(*record, kModelFileHeaderSize + i * kModelRecordSize, file))
             return {};
         models.push_back(ReadRecord(*record));
     }
@@ -144,26 +167,20 @@ std::vector<RemoteModel> ReadModels(std::uint64_t size, const ReadModelBytes& re
 } // namespace
 
 std::vector<RemoteModel> ParseModelFile(std::span<const std::uint8_t> data) {
-    return ReadModels(data.size(), [data](std::uint64_t offset, std::span<std::uint8_t> into) {
-        const std::size_t held =
-            offset < data.size() ? std::min(into.size(), data.size() - static_cast<std::size_t>(offset)) : 0;
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), held, into.begin());
-        std::fill(into.begin() + static_cast<std::ptrdiff_t>(held), into.end(), 0);
-        return true;
-    });
+    return ReadModels({data.size(), [data](std::uint64_t offset, std::span<std::uint8_t> into) {
+                           std::copy_n(data.subspan(static_cast<std::size_t>(offset)).begin(), into.size(),
+                                       into.begin());
+                           return true;
+                       }});
 }
 
 std::vector<RemoteModel> LoadModelsFromFile(const QString& path) {
     platform::RandomAccessFile file;
     if (!file.open(path, platform::RandomAccessFile::Mode::Read))
         return {};
-    const std::uint64_t size = file.size();
-    return ReadModels(size, [&file, size](std::uint64_t offset, std::span<std::uint8_t> into) {
-        const std::size_t held =
-            offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size - offset)) : 0;
-        std::fill(into.begin() + static_cast<std::ptrdiff_t>(held), into.end(), 0);
-        return held == 0 || file.readAt(offset, into.first(held));
-    });
+    return ReadModels({file.size(), [&file](std::uint64_t offset, std::span<std::uint8_t> into) {
+                           return file.readAt(offset, into);
+                       }});
 }
 
 void LoadModels(std::vector<RemoteModel>& Models) {
