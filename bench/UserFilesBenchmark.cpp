@@ -80,9 +80,10 @@ public:
     QString path(const QString& name) const { return dir_.path() + QStringLiteral("/data/") + name; }
     // False when the protocol library did not load; the benchmark is then skipped.
     bool ready(benchmark::State& state) const {
-        if (!protocols_.Loaded() || ProtocolTable.empty())
+        const bool loaded = protocols_.Loaded() && !ProtocolTable.empty();
+        if (!loaded)
             state.SkipWithError("the default protocol library did not load");
-        return protocols_.Loaded() && !ProtocolTable.empty();
+        return loaded;
     }
 
 private:

@@ -461,7 +461,9 @@ int MemoryTransfer::WriteRemoteB(std::span<const std::uint8_t> image) {
     Family1Head head{};
     if (!ReadRemoteHeadB(head, timings_.family1HeadAttempts, true))
         return 0;
-    const int count = WriteImageB(image, head);
+    // Both passes patch the same head into the copy: it holds the same bytes.
+    std::vector<std::uint8_t> copy(image.begin(), image.end());
+    const int count = WriteAllB(copy, head);
     if (count > 0 || !headTaken_ || !port_.present() || Stopping())
         return count;
     const TransferFailure first = failure_;
@@ -470,12 +472,7 @@ int MemoryTransfer::WriteRemoteB(std::span<const std::uint8_t> image) {
         failure_ = first;
         return 0;
     }
-    return WriteImageB(image, head);
-}
-
-int MemoryTransfer::WriteImageB(std::span<const std::uint8_t> image, const Family1Head& deviceHead) {
-    std::vector<std::uint8_t> copy(image.begin(), image.end());
-    return WriteAllB(copy, deviceHead);
+    return WriteAllB(copy, head);
 }
 
 // The head before a write: read after a pause, again while the remote does not

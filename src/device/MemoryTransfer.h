@@ -205,7 +205,6 @@ private:
     void TakeOwedAnswers(int owed);
     bool ReadRangeB(int from, int to, bool sumChecked, std::vector<std::uint8_t>& bytes);
     bool ReadRemoteHeadB(Family1Head& head, int attempts, bool waitForDevice);
-    int WriteImageB(std::span<const std::uint8_t> image, const Family1Head& deviceHead);
     bool VerifyB(std::span<const std::uint8_t> image);
     bool VerifyRegion(std::uint16_t address, std::span<const std::uint8_t> expected, int& position);
     bool WriteSpan(std::span<const std::uint8_t> report);

@@ -110,12 +110,16 @@ struct GapToFit {
 // format's shape) is not taken as sent later.
 constexpr double FrameTimeTolerance = 0.1;
 
-// Fits one gap, `duration` in the encoding: the learned space at its place is
-// shorter, yet still ends a frame, or, after a frame of the encoded time, at
-// most LaterFrameShare of the frame's time longer.
-bool FitGap(std::int32_t& duration, const GapToFit& gap, float spaceTol, float markTol) {
-    if (gap.Encoded >= 0 || gap.Learned >= 0 || WithinTolerance(gap.Learned, gap.Encoded, spaceTol, markTol))
-        return false;
+// Whether the gap's run needs fitting: a space learned as a space, not within
+// tolerance.
+bool GapNeedsFitting(std::int32_t encoded, std::int32_t learned, float spaceTol, float markTol) {
+    return encoded < 0 && learned < 0 && !WithinTolerance(learned, encoded, spaceTol, markTol);
+}
+
+// Fits one gap that needs fitting, `duration` in the encoding: the learned
+// space at its place is shorter, yet still ends a frame, or, after a frame of
+// the encoded time, at most LaterFrameShare of the frame's time longer.
+bool FitGap(std::int32_t& duration, const GapToFit& gap, float spaceTol) {
     const std::int64_t encoded = -std::int64_t{gap.Encoded};
     const std::int64_t learned = -std::int64_t{gap.Learned};
     if (learned > encoded) {
@@ -256,14 +260,17 @@ bool FitGapsToSignal(const EncodedFrames& encoded, const DurationList& runs, con
         if (run > last)
             break;
         const auto at = static_cast<std::size_t>(run);
-        const GapToFit toFit{runs[at],
-                             wave[at],
-                             LongestSpace(runs, frameFirstRun, run),
-                             frameTime,
-                             TimeOfRuns(runs, frameFirstRun, run),
-                             TimeOfRuns(wave, frameFirstRun, run)};
-        if (FitGap(encoded.Durations[static_cast<std::size_t>(gap)], toFit, spaceTol, markTol))
-            fitted = true;
+        // The frame is walked again only for a gap that needs it.
+        if (GapNeedsFitting(runs[at], wave[at], spaceTol, markTol)) {
+            const GapToFit toFit{runs[at],
+                                 wave[at],
+                                 LongestSpace(runs, frameFirstRun, run),
+                                 frameTime,
+                                 TimeOfRuns(runs, frameFirstRun, run),
+                                 TimeOfRuns(wave, frameFirstRun, run)};
+            if (FitGap(encoded.Durations[static_cast<std::size_t>(gap)], toFit, spaceTol))
+                fitted = true;
+        }
         frameFirstRun = run + 1;
         frameTime = 0;
     }

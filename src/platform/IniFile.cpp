@@ -301,20 +301,22 @@ std::vector<IniFile::SectionLine> IniFile::readSectionLines(QStringView section)
     return lines;
 }
 
-void IniFile::set(const QString& section, const QString& key, const QString& value) {
+bool IniFile::set(const QString& section, const QString& key, const QString& value) {
     const Section* s = findSection(section);
     if (!s) {
         if (!lines_.empty())
             terminate(lines_.back());
         appendLine(lineFromText(QStringLiteral("[%1]").arg(section.trimmed())));
         appendLine(lineFromText(key.trimmed() + u'=' + value));
-        return;
+        return true;
     }
     if (const auto it = s->keys.constFind(Fold(key)); it != s->keys.cend()) {
         // The name stays, and so does the index.
         Line& line = lines_[static_cast<std::size_t>(*it)];
+        if (line.value == value.trimmed())
+            return false;
         line = lineFromText(line.name + u'=' + value);
-        return;
+        return true;
     }
     // New keys go after the last non-blank line of the section.
     int last = s->header;
@@ -329,6 +331,7 @@ void IniFile::set(const QString& section, const QString& key, const QString& val
         lines_.insert(lines_.begin() + last + 1, std::move(line));
         index();
     }
+    return true;
 }
 
 void IniFile::erase(const QString& section) {
@@ -351,11 +354,11 @@ FileWriteResult IniFile::apply(const IniChanges& changes) {
             changed = changed || findSection(change.section) != nullptr;
             erase(change.section);
         } else {
-            set(change.section, change.key, change.value);
-            changed = true;
+            changed = set(change.section, change.key, change.value) || changed;
         }
     }
-    // Erasing what is not there writes nothing (and creates no file).
+    // Erasing what is not there, or setting what is there already, writes
+    // nothing (and creates no file).
     if (!changed)
         return FileWriteResult::Saved();
     FileWriteResult saved = save();

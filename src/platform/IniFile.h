@@ -127,7 +127,8 @@ private:
     void index();
     // Adds a line at the end of the file, inside the last section.
     void appendLine(Line line);
-    void set(const QString& section, const QString& key, const QString& value);
+    // False when the key holds the value already: nothing changed.
+    bool set(const QString& section, const QString& key, const QString& value);
     void erase(const QString& section);
     FileWriteResult save() const;
     const Section* findSection(QStringView name) const;

@@ -603,13 +603,9 @@ TEST(MemoryTransferTest, Family1DataThatLooksLikeACommandIsWrittenWhole) {
         t.engine.Run(TransferJob::Write(true, image));
         ASSERT_EQ(t.reporter.finished().size(), 1u);
         EXPECT_GT(t.reporter.finished()[0].count, 0);
-        Bytes head(image.end() - 16, image.end());
-        PatchFamily1Head(std::span<std::uint8_t, 16>(head.data(), 16),
-                         std::span<const std::uint8_t, 16>(factoryHead.data(), 16));
-        Bytes stored(image.begin() + 8, image.end() - 16);
-        stored.insert(stored.end(), head.begin(), head.end());
+        const Bytes stored = StoredFamily1(image, factoryHead);
         EXPECT_EQ(remote->memory(remote->dataAddress(), stored.size()), stored);
-        EXPECT_EQ(remote->head(), head);
+        EXPECT_EQ(remote->head(), Bytes(stored.end() - 16, stored.end()));
     }
 }
 
@@ -633,21 +629,11 @@ TEST(MemoryTransferTest, Family1WriteReadsBackAndNamesTheFirstDifferingAddress) 
     }
 }
 
-// Bytes of the image as the remote holds them after a write: the data block,
-// its head carrying the remote's identity.
-Bytes StoredFamily1(const Bytes& image, const Bytes& deviceHead) {
-    Bytes stored(image.begin() + 8, image.end());
-    PatchFamily1Head(std::span<std::uint8_t, 16>(stored.data() + stored.size() - 16, 16),
-                     std::span<const std::uint8_t, 16>(deviceHead.data(), 16));
-    return stored;
-}
-
 std::size_t StartReports(const platform::EmulatedHidDevice& device) {
     const std::vector<platform::HidReport> written = device.written();
     return static_cast<std::size_t>(
-        std::count_if(written.begin(), written.end(), [](const platform::HidReport& r) {
-            return r.size() > 2 && r[1] == 0xAA && r[2] == 0x09;
-        }));
+        std::count_if(written.begin(), written.end(),
+                      [](const platform::HidReport& r) { return IsFamily1StartReport(r); }));
 }
 
 // One data report lost or delivered twice shifts the rest of the image in the
@@ -728,10 +714,9 @@ public:
 
     bool present() const override { return inner_.present(); }
     int write(std::span<const std::uint8_t> report) override {
-        if (report.size() >= 6 && report[1] == 0xAA && report[2] == 0xF3 && report[3] == 0xFF) {
-            const int address = report[4] | report[5] << 8;
-            armed_ = armed_ || (address != address_ && !last_.empty());
-            address_ = address;
+        if (const std::optional<int> address = Family1ReadAddress(report)) {
+            armed_ = armed_ || (*address != address_ && !last_.empty());
+            address_ = *address;
         }
         return inner_.write(report);
     }
@@ -794,12 +779,12 @@ TEST(MemoryTransferTest, Family1ReadBackTakesNoStaleAnswerForARepeatedBlock) {
     }
 }
 
-// Requests for the 8 bytes at each address, in the order asked.
+// How many times the 8 bytes at each address were asked for.
 std::map<int, int> RequestsByAddress(const platform::EmulatedHidDevice& device) {
     std::map<int, int> requests;
     for (const platform::HidReport& report : device.written())
-        if (report.size() >= 6 && report[1] == 0xAA && report[2] == 0xF3 && report[3] == 0xFF)
-            ++requests[report[4] | report[5] << 8];
+        if (const std::optional<int> address = Family1ReadAddress(report))
+            ++requests[*address];
     return requests;
 }
 

@@ -106,12 +106,9 @@ Tally RunAll(std::vector<Sequence>& sequences, int transfers, std::uint32_t firs
 // to the head, and the image's head with the remote's identity at the head's
 // two places.
 bool HoldsFamily1Image(const EmulatedFamily1Remote& remote, const Bytes& image, const Bytes& headBefore) {
-    Bytes head(image.end() - 16, image.end());
-    PatchFamily1Head(std::span<std::uint8_t, 16>(head.data(), 16),
-                     std::span<const std::uint8_t, 16>(headBefore.data(), 16));
-    Bytes data(image.begin() + 8, image.end() - 16);
-    data.insert(data.end(), head.begin(), head.end());
-    return remote.memory(remote.dataAddress(), data.size()) == data && remote.head() == head;
+    const Bytes stored = StoredFamily1(image, headBefore);
+    return remote.memory(remote.dataAddress(), stored.size()) == stored &&
+           remote.head() == Bytes(stored.end() - 16, stored.end());
 }
 
 // A fault-free transfer on the remote.

@@ -172,7 +172,7 @@ std::vector<Done> RecordingReporter::finished() const {
 }
 
 void FaultOnTheWay::onReport(platform::EmulatedHidDevice& device, const platform::HidReport& report) {
-    if (report.size() > 2 && report[1] == 0xAA && report[2] == 0x09) {
+    if (IsFamily1StartReport(report)) {
         ++writes_;
         sinceStart_ = 0;
     } else if (sinceStart_ >= 0) {
@@ -281,6 +281,23 @@ Bytes Family1Image(bool userPages, std::size_t keyArea, const std::string& text)
     platform::PutLE<std::uint16_t>(&image[2], headAt);
     Append(image, data);
     return image;
+}
+
+Bytes StoredFamily1(const Bytes& image, const Bytes& deviceHead) {
+    Bytes stored(image.begin() + 8, image.end());
+    PatchFamily1Head(std::span<std::uint8_t, 16>(stored.data() + stored.size() - 16, 16),
+                     std::span<const std::uint8_t, 16>(deviceHead.data(), 16));
+    return stored;
+}
+
+bool IsFamily1StartReport(std::span<const std::uint8_t> report) {
+    return report.size() > 2 && report[1] == 0xAA && report[2] == 0x09;
+}
+
+std::optional<int> Family1ReadAddress(std::span<const std::uint8_t> report) {
+    if (report.size() < 6 || report[1] != 0xAA || report[2] != 0xF3 || report[3] != 0xFF)
+        return std::nullopt;
+    return report[4] | report[5] << 8;
 }
 
 } // namespace transfertest

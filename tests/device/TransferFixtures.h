@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -116,5 +118,15 @@ Bytes Family0Image(bool userPages, std::size_t codeArea = 40);
 // `keyArea` bytes, the slot block (byte 44 = 1 and byte 46 the key area's sum when `userPages`, check set),
 // the text (no longer than 255 bytes), the protocol number when `userPages`, and the checked trailer.
 Bytes Family1Image(bool userPages, std::size_t keyArea = 64, const std::string& text = "Kal 16");
+
+// A family-1 start report (AA 09), which begins every write.
+bool IsFamily1StartReport(std::span<const std::uint8_t> report);
+// The address a family-1 request for 8 bytes (AA F3 FF, address low, high) asks
+// for; nothing for another report.
+std::optional<int> Family1ReadAddress(std::span<const std::uint8_t> report);
+
+// Bytes of a family-1 image as the remote holds them after a write: the data
+// block, its head carrying the identity of the remote's head before the write.
+Bytes StoredFamily1(const Bytes& image, const Bytes& deviceHead);
 
 } // namespace transfertest

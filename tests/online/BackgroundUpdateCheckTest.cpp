@@ -1,4 +1,5 @@
 #include "OnlineFixture.h"
+#include "UpdateFiles.h"
 #include "online/ShareClient.h"
 #include "online/UpdateClient.h"
 
@@ -15,14 +16,13 @@ using namespace onlinetest;
 using testservice::ServiceAnswer;
 using testservice::ShareOperations;
 
-const QString kUpdateFixtures = QStringLiteral(QUZ_ONLINE_FIXTURES "/update/");
 const QMap<QString, QString> kAllInstalled{{"sys02.lib", "2026-11-01"}, {"remote.db", "2026-11-02"}};
 
 class BackgroundUpdateCheckTest : public ServiceTest {
 protected:
     // Answers "up.txt" with the index of a fixture folder.
     void serveIndex(const char* fixture) {
-        QFile file(kUpdateFixtures + fixture + "/up.txt");
+        QFile file(testservice::UpdateCaseFolder(QString::fromLatin1(fixture)) + "/up.txt");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         service.handle(kUpdateServicePath + "up.txt",
                        [index = file.readAll()](const auto&) { return ServiceAnswer::Data(index); });

@@ -34,9 +34,10 @@ std::vector<int> RichestCodePerType() {
 
 } // namespace
 
-ScopedFixtureLibrary::ScopedFixtureLibrary(const QString& codeLibraryDir)
-    : table_(DataFile("sys02.lib")), listResult_(LoadRemoteDb(codeLibraryDir + "remote.db", RemoteDb)),
-      keysResult_(LoadKeysDb(CodeNumberList, codeLibraryDir + "keysData.rif", KeyDbImage)),
+ScopedFixtureLibrary::ScopedFixtureLibrary()
+    : table_(DataFile("sys02.lib")),
+      listResult_(LoadRemoteDb(FixtureCodeLibraryDir() + "remote.db", RemoteDb)),
+      keysResult_(LoadKeysDb(CodeNumberList, FixtureCodeLibraryDir() + "keysData.rif", KeyDbImage)),
       models_(LoadModelsFromFile(DataFile("model.mod"))) {}
 
 ScopedFixtureLibrary::~ScopedFixtureLibrary() {

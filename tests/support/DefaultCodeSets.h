@@ -3,7 +3,6 @@
 #include "data/CodeSet.h"
 #include "data/RemoteModels.h"
 #include "support/ScopedProtocolTable.h"
-#include "support/TestPaths.h"
 
 #include <vector>
 
@@ -12,11 +11,10 @@ namespace testsupport {
 // Loads the default protocol table and model list of the build and the tests'
 // fixture code library (code list and key database, FixtureCodeLibraryDir) into
 // the program's globals for its lifetime: tests get known brands, models and
-// codes whatever the default code library holds. Given a folder, the code
-// library is the one there instead (the build's data folder for the default one).
+// codes whatever the default code library holds.
 class ScopedFixtureLibrary {
 public:
-    explicit ScopedFixtureLibrary(const QString& codeLibraryDir = FixtureCodeLibraryDir());
+    ScopedFixtureLibrary();
     ~ScopedFixtureLibrary();
     ScopedFixtureLibrary(const ScopedFixtureLibrary&) = delete;
     ScopedFixtureLibrary& operator=(const ScopedFixtureLibrary&) = delete;

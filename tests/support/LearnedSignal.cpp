@@ -74,9 +74,9 @@ DurationList CutCaptureLearned(ProtocolEngine& engine, int wholeFrames, int tail
     if (!engine.Encode())
         return {};
     const std::size_t whole = LeadingFramesLearned(engine, wholeFrames).size();
-    DurationList learned = AsLearned(engine.Durations, engine.DurationCount);
     if (whole == 0)
         return {};
+    DurationList learned = AsLearned(engine.Durations, engine.DurationCount);
     learned.resize(std::min(learned.size(), whole + 1 + static_cast<std::size_t>(tailRuns)));
     return learned;
 }

@@ -11,13 +11,7 @@
 
 namespace tools {
 
-namespace {
-
-std::string Upper(const std::string& shown) {
-    return platform::UpperCp936(shown);
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string ShownName(const std::string& name) {
     std::string shown = name;
@@ -31,7 +25,7 @@ std::string CutName(const std::string& shown, std::size_t capacity) {
 }
 
 std::string CollectionBrands::add(const std::string& written, const std::string& maker) {
-    const std::string key = Upper(ShownName(written));
+    const std::string key = platform::UpperCp936(ShownName(written));
     if (key.empty())
         return "a brand must have a name";
     if (!rules_.emplace(key, Rule{written, maker, false}).second)
@@ -58,7 +52,7 @@ std::string CollectionBrands::addSpellings(const std::string& maker,
 }
 
 const std::string* CollectionBrands::makerOf(const std::string& spelling) {
-    const auto rule = rules_.find(Upper(spelling));
+    const auto rule = rules_.find(platform::UpperCp936(spelling));
     if (rule == rules_.end() || rule->second.maker.empty())
         return nullptr;
     rule->second.used = true;
@@ -68,10 +62,11 @@ const std::string* CollectionBrands::makerOf(const std::string& spelling) {
 std::optional<RemoteNaming> CollectionBrands::nameRemote(const std::string& brand, const std::string& remote,
                                                          bool brandIsCategory) {
     RemoteNaming naming{ShownName(brand), ShownName(remote)};
-    const auto folderRule = rules_.find(Upper(naming.maker));
-    const bool isFolder = brandIsCategory || (folderRule != rules_.end() && folderRule->second.maker.empty());
-    if (folderRule != rules_.end() && folderRule->second.maker.empty())
+    const auto folderRule = rules_.find(platform::UpperCp936(naming.maker));
+    const bool listedFolder = folderRule != rules_.end() && folderRule->second.maker.empty();
+    if (listedFolder)
         folderRule->second.used = true;
+    const bool isFolder = brandIsCategory || listedFolder;
 
     const std::size_t slash = remote.find('/');
     const std::string folder =
@@ -81,7 +76,8 @@ std::optional<RemoteNaming> CollectionBrands::nameRemote(const std::string& bran
         if (folder.empty() || file.empty())
             return std::nullopt;
         naming = {folder, file};
-    } else if (!folder.empty() && !file.empty() && Upper(file).starts_with(Upper(folder))) {
+    } else if (!folder.empty() && !file.empty() &&
+               platform::UpperCp936(file).starts_with(platform::UpperCp936(folder))) {
         naming.model = file;
     }
 

@@ -97,7 +97,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
           transfers.dialogTimings, this)),
       picturePanel_(new QFrame(this)), picture_(new RemotePictureView(picturePanel_)),
       editTabs_(new DeviceTabStrip(this)), readTabs_(new DeviceTabStrip(this)),
-      keyTable_(new QTableView(this)), codeListPlace_(new QFrame(this)), historyPanel_(new QFrame(this)),
+      keyTable_(new QTableView(this)), codeListPlace_(new QFrame(this)),
       lower_(new QSplitter(Qt::Horizontal, this)), history_(new QListWidget(this)) {
     setObjectName(QStringLiteral("frmCat"));
     setWindowTitle(QStringLiteral("Telvora"));
@@ -148,7 +148,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     codeListPlace_->layout()->setContentsMargins(2, 2, 0, 0);
     codeListPlace_->hide();
 
-    auto* historyPanel = historyPanel_;
+    auto* historyPanel = new QFrame(this);
     historyPanel->setObjectName(QStringLiteral("Panel5"));
     historyPanel->setAutoFillBackground(true);
     QPalette sky = historyPanel->palette();

@@ -146,7 +146,6 @@ private:
     DeviceTabStrip* readTabs_;
     QTableView* keyTable_;
     QWidget* codeListPlace_;
-    QWidget* historyPanel_;
     QSplitter* lower_;
     QListWidget* history_;
     // The width the current model asked for; 0 before the first model.

@@ -23,6 +23,11 @@ UpdateDialogLogic::~UpdateDialogLogic() {
         call_->abort();
 }
 
+void UpdateDialogLogic::configNotWritten() {
+    problems_.push_back(
+        FillTextArgs(ports_.texts.text(1040), {QDir::toNativeSeparators(UserFilePath(u"config.ini"))}));
+}
+
 void UpdateDialogLogic::FormShow() {
     if (autoStart_)
         timer_.start();
@@ -149,8 +154,7 @@ void UpdateDialogLogic::keepInstaller() {
     }
     // The background check offers this build no more.
     if (!ConfigSettings().setUpdateDate(online::kKeptBuildRecord, plan_.offeredBuild))
-        problems_.push_back(
-            FillTextArgs(ports_.texts.text(1040), {QDir::toNativeSeparators(UserFilePath(u"config.ini"))}));
+        configNotWritten();
     ports_.shell.openFile(online::UpdateDownloadFolder());
     ended(FillTextArgs(ports_.texts.text(1080), {QDir::toNativeSeparators(path)}), ports_.texts.text(42));
 }
@@ -170,8 +174,7 @@ void UpdateDialogLogic::installDataFiles() {
     for (const online::UpdateFile& file : outcome.installed)
         dates.emplace_back(file.name, file.date);
     if (!dates.empty() && !ConfigSettings().setUpdateDates(dates))
-        problems_.push_back(
-            FillTextArgs(ports_.texts.text(1040), {QDir::toNativeSeparators(UserFilePath(u"config.ini"))}));
+        configNotWritten();
     if (outcome.installed.empty()) {
         ended(ports_.texts.text(31), ports_.texts.text(42));
         return;

@@ -80,6 +80,8 @@ private:
     void fileArrived(const online::UpdateDownload& file);
     void finish();
     void keepInstaller();
+    // Tells that config.ini could not keep what the update recorded.
+    void configNotWritten();
     void installDataFiles();
     // The reason text of a data file that did not load.
     QString checkText(online::DataFileCheck check) const;

@@ -18,8 +18,9 @@ constexpr int kMaxTextCharacters = 255;
 // The module loaded for one call and unloaded when it goes.
 class LoadedModule {
 public:
-    explicit LoadedModule(const QString& file) : file_(file), library_(file) {
-        if (QFileInfo::exists(file))
+    explicit LoadedModule(const QString& file)
+        : file_(file), found_(QFileInfo::exists(file)), library_(file) {
+        if (found_)
             library_.load();
     }
     ~LoadedModule() {
@@ -32,7 +33,7 @@ public:
     // The export, or nothing with the fault in `outcome`.
     template <typename Function> Function resolve(const char* name, PrintOutcome& outcome) {
         outcome.module = QDir::toNativeSeparators(file_);
-        if (!QFileInfo::exists(file_)) {
+        if (!found_) {
             outcome.fault = BridgeFault::NotFound;
         } else if (!library_.isLoaded()) {
             outcome.fault = BridgeFault::NotLoadable;
@@ -58,6 +59,7 @@ public:
 
 private:
     QString file_;
+    bool found_;
     QLibrary library_;
 };
 

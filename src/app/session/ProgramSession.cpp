@@ -217,7 +217,6 @@ void ProgramSession::createWindows() {
     QObject::connect(&p.recorder, &HistoryRecorder::historyChanged, p.mainWindow.get(),
                      [&window = *p.mainWindow] { window.historyList().HistoryChanged(); });
     p.mainWindow->logic().setPrintBridge(&p.printBridge);
-    applySettings();
 
     p.waitBoxWindow = std::make_unique<WaitBox>(p.mainWindow.get());
     SetProgramWaitBox(p.waitBoxWindow.get());
@@ -252,13 +251,6 @@ void ProgramSession::ensureCodeBrowser() {
         if (browser)
             browser->sharedPage().ShowShareNewBadge(count);
     });
-}
-
-void ProgramSession::applySettings() {
-    // The ignored characters and the search names made without them came with the data.
-    const ConfigSettings config;
-    CurrentRunOptions.IgnoreKey = config.flag(ConfigFlag::IgnoreKey);
-    CurrentRunOptions.AutoIdentify = config.flag(ConfigFlag::AutoIdentify);
 }
 
 void ProgramSession::ShowFirst() {

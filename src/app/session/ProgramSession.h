@@ -97,7 +97,6 @@ private:
     struct Parts;
     ProgramSession(CommandLine commandLine, SessionTimings timings);
     void createWindows();
-    void applySettings();
     // Makes the code browser and docks it, once.
     void ensureCodeBrowser();
     void startUpdateCheck();

@@ -1,5 +1,6 @@
 #include "app/session/StartupData.h"
 
+#include "app/shared/AppContext.h"
 #include "app/shared/KeyPictures.h"
 #include "app/shared/Settings.h"
 #include "data/AppGlobals.h"
@@ -32,6 +33,8 @@ QString PrepareStartupData() {
     std::future<void> pictures = std::async(std::launch::async, LoadProgramKeyPictures);
     const ConfigSettings config;
     CurLanguage = static_cast<std::uint8_t>(StartLanguage(config.language(), LanguageCount()));
+    CurrentRunOptions.IgnoreKey = config.flag(ConfigFlag::IgnoreKey);
+    CurrentRunOptions.AutoIdentify = config.flag(ConfigFlag::AutoIdentify);
     QString fatal = LoadStartupData();
     if (fatal.isEmpty()) {
         IgnoreChars = config.ignoreChars();

@@ -18,7 +18,8 @@ inline constexpr const char* kFileErrorCaption = "File Error";
 // code); an empty text when everything needed was loaded.
 QString LoadStartupData();
 
-// What the first window needs that no window makes: the language of config.ini,
+// What the first window needs that no window makes: the language and the run
+// options (IgnoreKey, AutoIdentify) of config.ini,
 // the data files (LoadStartupData), the ignored characters of config.ini with the
 // model search names made without them, and the key pictures (on a thread of
 // their own, beside the rest). It runs on a worker thread while the splash is on

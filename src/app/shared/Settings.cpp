@@ -118,15 +118,12 @@ int ConfigSettings::lastModel(bool usbMode) const {
 }
 
 bool ConfigSettings::setLastModel(int id, bool usbModel) {
-    const QStringView key = usbModel ? u"ModelUSB" : u"Model";
-    // Loaded at every start, the model is mostly the one the file holds now:
-    // it is not saved again then.
-    const platform::IniFile now(file_.path(), platform::kMaxSettingsFileSize);
-    if (now.valueExists(kConfig, key) && now.readInteger(kConfig, key, id + 1) == id &&
-        now.valueExists(kConfig, u"ISUSB") && now.readBool(kConfig, u"ISUSB", !usbModel) == usbModel)
-        return true;
+    // Loaded at every start, the model is mostly the one the file holds
+    // already: the file is not saved again then.
     return file_
-        .apply(platform::IniChanges().setInteger(kConfig, key, id).setBool(kConfig, u"ISUSB", usbModel))
+        .apply(platform::IniChanges()
+                   .setInteger(kConfig, usbModel ? u"ModelUSB" : u"Model", id)
+                   .setBool(kConfig, u"ISUSB", usbModel))
         .ok();
 }
 

@@ -122,9 +122,8 @@ ServiceAnswer ShareOperations::upload(const ServiceRequest& request) {
         return Refuse(QStringLiteral("Please log in first."));
     const QByteArray text = body.mid(kUploadHeaderSize);
     const int keyCount = static_cast<unsigned char>(header[kKeyCountAt]);
-    if (keyCount != CodedKeyLines(text))
-        return Refuse(
-            QStringLiteral("the header counts %1 keys, the text %2").arg(keyCount).arg(CodedKeyLines(text)));
+    if (const int codedKeys = CodedKeyLines(text); keyCount != codedKeys)
+        return Refuse(QStringLiteral("the header counts %1 keys, the text %2").arg(keyCount).arg(codedKeys));
     if (FieldText(header, kKindField).isEmpty())
         return Refuse(QStringLiteral("the upload has no kind"));
     uploads_.push_back({body, user->name, FieldText(header, kDeviceField), FieldText(header, kBrandField),

@@ -46,13 +46,15 @@ int main(int argc, char** argv) {
     }
     testservice::TestService service;
     testservice::ShareOperations share(service, std::move(fixtures));
+    QString updateFolder;
     if (options.isSet(QStringLiteral("update"))) {
-        const QString folder = testservice::UpdateCaseFolder(options.value(QStringLiteral("update")));
-        if (!QFileInfo::exists(folder + QStringLiteral("/up.txt"))) {
-            std::fprintf(stderr, "share_service: %s holds no update index up.txt\n", qPrintable(folder));
+        updateFolder = testservice::UpdateCaseFolder(options.value(QStringLiteral("update")));
+        if (!QFileInfo::exists(updateFolder + QStringLiteral("/up.txt"))) {
+            std::fprintf(stderr, "share_service: %s holds no update index up.txt\n",
+                         qPrintable(updateFolder));
             return 2;
         }
-        testservice::ServeUpdateFiles(service, folder, options.value(QStringLiteral("data")));
+        testservice::ServeUpdateFiles(service, updateFolder, options.value(QStringLiteral("data")));
     }
     for (const QString& served : options.values(QStringLiteral("serve")))
         service.serveFolder(served.section(u'=', 0, 0), served.section(u'=', 1));
@@ -73,10 +75,9 @@ int main(int argc, char** argv) {
                 "Point the program at it with config.ini [Config] ServiceUrl=%s\n"
                 "It is a proxy as well: direct=0, proxySvr=127.0.0.1, proxtPort=%u\n",
                 qPrintable(url), qPrintable(url), unsigned(service.port()));
-    if (options.isSet(QStringLiteral("update")))
+    if (!updateFolder.isEmpty())
         std::printf("Update files of %s under %s, with the data files it lacks from %s\n",
-                    qPrintable(testservice::UpdateCaseFolder(options.value(QStringLiteral("update")))),
-                    qPrintable(testservice::kUpdateFilesPath),
+                    qPrintable(updateFolder), qPrintable(testservice::kUpdateFilesPath),
                     qPrintable(options.value(QStringLiteral("data"))));
     std::fflush(stdout);
     return app.exec();
