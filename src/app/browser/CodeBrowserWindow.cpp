@@ -1,5 +1,6 @@
 #include "app/browser/CodeBrowserWindow.h"
 
+#include "app/shared/ScreenRoom.h"
 #include "data/AppGlobals.h"
 #include "data/LanguageTexts.h"
 #include "widgets/TextTabStrip.h"
@@ -19,7 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QTabBar>
 #include <QTabWidget>
@@ -87,6 +88,18 @@ protected:
     }
 };
 
+// A scroll area that asks for the whole size of what it shows; the window
+// bounds it to the screen, and it scrolls what does not fit.
+class ContentScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 QToolButton* ActionButton(QAction* action, QWidget* parent, const QString& name = {}) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name.isEmpty() ? QStringLiteral("btn") + action->objectName() : name);
@@ -107,8 +120,8 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
                       context,
                       [this] { return logic_.selection(); },
                       &ports.prompts},
-      searchPanel_({ports.texts, ports.waitBox}, logic_, *this), panel_(new QFrame(this)),
-      databaseTabs_(new TextTabStrip(panel_)), pageControl_(new QTabWidget(panel_)) {
+      searchPanel_({ports.texts, ports.waitBox}, logic_, *this), panel_(new ContentScrollArea(this)),
+      lists_(new QFrame), databaseTabs_(new TextTabStrip(lists_)), pageControl_(new QTabWidget(lists_)) {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(QStringLiteral("Remote Database"));
     buildActions();
@@ -134,14 +147,14 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     selectCodeToAll_ = selectCodeToAll;
 
     auto* selection = new QVBoxLayout;
-    selection->addWidget(ActionButton(selectCode, panel_));
-    selection->addWidget(ActionButton(selectCodeToAll, panel_));
+    selection->addWidget(ActionButton(selectCode, lists_));
+    selection->addWidget(ActionButton(selectCodeToAll, lists_));
     selection->addStretch();
     auto* lower = new QHBoxLayout;
     lower->addLayout(selection);
     lower->addWidget(buildOptions(), 1);
 
-    login_ = Named(new QLabel(QStringLiteral("Login"), panel_), "labLogin");
+    login_ = Named(new QLabel(QStringLiteral("Login"), lists_), "labLogin");
     login_->setToolTip(QStringLiteral("For internet share  database"));
     login_->setTextFormat(Qt::PlainText); // the user name as typed
     login_->setCursor(Qt::PointingHandCursor);
@@ -156,12 +169,17 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     top->addWidget(databaseTabs_);
     top->addStretch();
     top->addWidget(login_);
-    auto* panelLayout = new QVBoxLayout(panel_);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(2);
-    panelLayout->addLayout(top);
-    panelLayout->addWidget(pageControl_, 1);
-    panelLayout->addLayout(lower);
+    auto* listsLayout = new QVBoxLayout(lists_);
+    listsLayout->setContentsMargins(0, 0, 0, 0);
+    listsLayout->setSpacing(2);
+    listsLayout->addLayout(top);
+    listsLayout->addWidget(pageControl_, 1);
+    listsLayout->addLayout(lower);
+    // Where it is given less than the lists need, the panel scrolls them.
+    panel_->setFrameShape(QFrame::NoFrame);
+    panel_->setWidgetResizable(true);
+    panel_->setWidget(lists_);
+    panel_->setMinimumWidth(kCodeListUsableWidth);
 
     // The form's own controls; the code search panel comes beside them.
     ok_ = Named(new QPushButton(QStringLiteral("&Ok"), this), "Button1");
@@ -175,11 +193,12 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     buttons->addWidget(options);
     buttons->addWidget(ok_);
     buttons->addWidget(cancel);
-    auto* lists = new QHBoxLayout;
-    lists->addWidget(panel_, 1);
-    lists->addWidget(buildSearchPanel(), 1);
+    // Where the screen is narrow, the lists give way to the search.
+    formRow_ = new QHBoxLayout;
+    formRow_->addWidget(panel_, 1);
+    formRow_->addWidget(buildSearchPanel(), 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
+    layout->addLayout(formRow_, 1);
     layout->addLayout(buttons);
 
     connect(ok_, &QPushButton::clicked, this, [this] { logic_.Button1Click(); });
@@ -234,6 +253,7 @@ QWidget* CodeBrowserWindow::buildSearchPanel() {
     // As wide as designed, or as its search needs in the desktop's font and
     // texts; it grows with the form.
     layout->addSpacerItem(new QSpacerItem(kSearchPanelWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    codeSearch_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred); // its picture shows whole
     codeSearch_->hide();
     connect(searchTabs_, &QTabBar::currentChanged, this,
             [this](int tab) { searchPanel_.tcCodeSearchChange(tab); });
@@ -355,7 +375,7 @@ void CodeBrowserWindow::connectPage(BrowserPage page) {
 }
 
 QWidget* CodeBrowserWindow::buildOptions() {
-    auto* group = Named(new QGroupBox(QStringLiteral("Search Option"), panel_), "GroupBox1");
+    auto* group = Named(new QGroupBox(QStringLiteral("Search Option"), lists_), "GroupBox1");
     ignoredChars_ = Named(new QLineEdit(group), "Edit7");
     autoSearch_ = Named(new QCheckBox(QStringLiteral("Automatic search"), group), "CheckBox1");
     brandLeft_ = Named(new QCheckBox(QStringLiteral("Brand search left match"), group), "CheckBox2");
@@ -415,8 +435,22 @@ void CodeBrowserWindow::refreshDatabaseTabs() {
 }
 
 bool CodeBrowserWindow::showModal() {
-    adjustSize();
-    return exec() == QDialog::Accepted;
+    // Docked elsewhere, the lists come into the form while it is shown, since
+    // the form blocks every other window; afterwards they go back.
+    QWidget* dock = panel_->parentWidget();
+    auto* dockLayout = dock && !isAncestorOf(dock) ? qobject_cast<QBoxLayout*>(dock->layout()) : nullptr;
+    if (dockLayout)
+        formRow_->insertWidget(0, panel_, 1);
+    fitToScreen();
+    const bool chosen = exec() == QDialog::Accepted;
+    // The code search goes with the form: the docked lists show every page again.
+    if (searchPanel_.isOpen())
+        searchPanel_.btnOpenSearchClick();
+    if (dockLayout) {
+        dockLayout->addWidget(panel_);
+        panel_->show(); // at once, not once the event loop runs again
+    }
+    return chosen;
 }
 
 void CodeBrowserWindow::setSendToPageItems(BrowserPage page, const std::vector<SendToPageItem>& items,
@@ -540,11 +574,14 @@ void CodeBrowserWindow::showSearchPanel(bool open, const QString& buttonCaption)
         openSearch_->setIcon(QIcon(glyph));
     pageControl_->setTabVisible(int(BrowserPage::Shared), !open);
     refreshDatabaseTabs();
-    adjustSize();
-    if (const QScreen* shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, y());
-    }
+    fitToScreen();
+}
+
+void CodeBrowserWindow::fitToScreen() {
+    // What the lists need now, not what they needed when the form was last
+    // laid out.
+    panel_->updateGeometry();
+    FitWindowToScreen(*this);
 }
 
 void CodeBrowserWindow::deleteSearch() {

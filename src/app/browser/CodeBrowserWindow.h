@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/browser/CodeBrowserLogic.h"
+#include "app/browser/CodeListWidths.h"
 #include "app/browser/MyDatabaseLogic.h"
 #include "app/browser/SearchPanelLogic.h"
 #include "app/browser/SendToPageItem.h"
@@ -10,6 +11,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QScrollArea>
 
 #include <array>
 #include <functional>
@@ -70,8 +72,10 @@ public:
     // The embedded search's widget; nullptr without one.
     SearchBase* embeddedSearch() const { return search_; }
 
-    // The panel with the lists, for the main window to dock.
-    QWidget* codeListPanel() const { return panel_; }
+    // The panel with the lists, for the main window to dock; it is never
+    // narrower than kCodeListUsableWidth and scrolls the lists where it is
+    // narrower than they are.
+    QWidget* codeListPanel() const { return panel_.data(); }
     // Translates the form, its panel wherever it is docked and the embedded
     // search into the current language, with the texts that come from the
     // language texts (the all-types items, the login label, the code search
@@ -81,7 +85,9 @@ public:
     // The database tab strip takes the captions of the pages again (after a
     // translation of the form), with the shown page's tab selected.
     void refreshDatabaseTabs();
-    // Shows the form modally; true when it was closed with Ok.
+    // Shows the form modally, with the lists in it wherever they are docked
+    // otherwise; true when it was closed with Ok. The code search closes with
+    // the form.
     bool showModal();
 
     // The send-to-page items of the My Database or factory grid's menu; choosing
@@ -140,6 +146,8 @@ private:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* buildSearchPanel();
+    // The form as large as its lists and search panel, as far as the screen has room.
+    void fitToScreen();
 
     CodeBrowserLogic logic_;
     SharedPageLogic sharedPage_;
@@ -147,9 +155,11 @@ private:
     ProgramSearchRecords searchRecords_;
     SearchServices searchServices_;
     SearchPanelLogic searchPanel_;
-    QPointer<QWidget> panel_; // a frame
+    QPointer<QScrollArea> panel_; // scrolls the lists where it is narrower than they are
+    QFrame* lists_;
     TextTabStrip* databaseTabs_;
     QTabWidget* pageControl_;
+    QHBoxLayout* formRow_ = nullptr; // the panel, when in the form, and the search panel
     std::array<PageControls, 3> pages_;
     QLineEdit* ignoredChars_ = nullptr;
     QCheckBox* autoSearch_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/WindowWidths.h"
 #include "app/shared/ProgramImages.h"
+#include "app/shared/ScreenRoom.h"
 #include "app/transfer/TransferDialog.h"
 #include "data/LanguageTexts.h"
 #include "platform/VersionInfo.h"
@@ -21,6 +22,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -43,10 +46,22 @@ constexpr int kDesignedWidth = 1001;
 constexpr int kDesignedHeight = 718;
 constexpr int kKeyRowHeight = 16;
 constexpr int kButtonColumnWidth = 32;
-constexpr int kCodeListWidth = 616;
 const QColor kFoundCode(Qt::darkGreen);
 const QColor kUnknownCode(Qt::red);
 const QColor kHistoryColour(0xA6, 0xCA, 0xF0); // sky blue
+
+// The status bar's hints panel: its designed width where the bar has room,
+// narrower where it has not.
+class HintPanel : public QLabel {
+public:
+    HintPanel(int designed, QWidget* parent) : QLabel(parent), designed_(designed) {}
+
+    QSize sizeHint() const override { return {designed_, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int designed_;
+};
 
 // Draws the cells of the key table's last column as push buttons.
 class ButtonDelegate : public QStyledItemDelegate {
@@ -95,7 +110,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
       transferDialog_(new TransferDialog(
           context, {ports.texts, ports.prompts, ports.device, transfers.transfers, transfers.history, logic_},
           transfers.dialogTimings, this)),
-      picturePanel_(new QFrame(this)), picture_(new RemotePictureView(picturePanel_)),
+      picturePanel_(new QFrame), picture_(new RemotePictureView(picturePanel_)),
       editTabs_(new DeviceTabStrip(this)), readTabs_(new DeviceTabStrip(this)),
       keyTable_(new QTableView(this)), codeListPlace_(new QFrame(this)),
       lower_(new QSplitter(Qt::Horizontal, this)), history_(new QListWidget(this)) {
@@ -126,7 +141,14 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     pictureLayout->setContentsMargins(2, 2, 2, 2);
     pictureLayout->addWidget(picture_);
     pictureLayout->addStretch();
-    picturePanel_->hide();
+    // On a low screen the picture scrolls; it is never made smaller.
+    pictureScroll_ = new QScrollArea(this);
+    pictureScroll_->setFrameShape(QFrame::NoFrame);
+    pictureScroll_->setWidgetResizable(true);
+    pictureScroll_->setWidget(picturePanel_);
+    pictureScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pictureScroll_->verticalScrollBar()->installEventFilter(this);
+    pictureScroll_->hide();
     connect(picture_, &RemotePictureView::Clicked, this, &MainWindow::pictureClicked);
     connect(picture_, &RemotePictureView::DoubleClicked, &logic_, &MainWindowLogic::menuSetDesModelClick);
 
@@ -143,10 +165,10 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     // The code database browser docks into pnlCodeList; until it does, the
     // place stays empty and hidden.
     codeListPlace_->setObjectName(QStringLiteral("pnlCodeList"));
-    codeListPlace_->setFixedWidth(kCodeListWidth);
     new QVBoxLayout(codeListPlace_);
     codeListPlace_->layout()->setContentsMargins(2, 2, 0, 0);
     codeListPlace_->hide();
+    keyTable_->setMinimumWidth(kKeyTableUsableWidth);
 
     auto* historyPanel = new QFrame(this);
     historyPanel->setObjectName(QStringLiteral("Panel5"));
@@ -169,6 +191,9 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     lower->addWidget(historyPanel);
     lower->setStretchFactor(1, 3);
     lower->setStretchFactor(2, 1);
+    // Only the history may be cut to nothing, where the key table needs its room.
+    lower->setCollapsible(0, false);
+    lower->setCollapsible(1, false);
     // The history gives way to the key table's columns on a narrow screen.
     historyPanel->setMinimumWidth(1);
     lower->installEventFilter(this);
@@ -184,7 +209,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(picturePanel_);
+    layout->addWidget(pictureScroll_);
     layout->addLayout(right, 1);
     setCentralWidget(central);
 
@@ -218,8 +243,9 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     updateFileActions();
     logic_.RefreshDeviceState();
     logic_.setKeyPictures(&ProgramKeyPictures());
-    resize(kDesignedWidth, kDesignedHeight);
-    if (const QScreen* screen = QApplication::primaryScreen())
+    const QScreen* screen = QApplication::primaryScreen();
+    resize(QSize(kDesignedWidth, kDesignedHeight).boundedTo(RoomOnScreen(screen)));
+    if (screen)
         move(screen->availableGeometry().center() - rect().center());
     menus_.FormCreate();
 }
@@ -537,13 +563,15 @@ void MainWindow::buildStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
     // The designed widths; a panel grows with a longer text (a model name, an
-    // activity in another language) instead of cutting it off.
+    // activity in another language) instead of cutting it off. The hints
+    // panel gives way where the window is narrower.
     for (const int width : {400, 120, 120, 50}) {
-        auto* panel = new QLabel(bar);
+        auto* panel = statusPanels_.empty() ? new HintPanel(width, bar) : new QLabel(bar);
         panel->setTextFormat(Qt::PlainText); // model names from the model list, file paths
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setMinimumWidth(width);
+        if (!statusPanels_.empty())
+            panel->setMinimumWidth(width);
         bar->addWidget(panel);
         statusPanels_.push_back(panel);
     }
@@ -554,6 +582,9 @@ void MainWindow::DockCodeList(QWidget* panel) {
         return;
     codeListPlace_->layout()->addWidget(panel);
     codeListPlace_->show();
+    // The lists take their width at once, also in a window already shown.
+    fitWindowWidth();
+    shareLowerWidth();
 }
 
 void MainWindow::pictureClicked() {
@@ -576,12 +607,13 @@ DeviceTabStrip* MainWindow::tabsOf(PageTabRow row) const {
 
 void MainWindow::showPicture(std::span<const std::uint8_t> jpeg, const QString& hotMapFile) {
     if (jpeg.empty()) {
-        picturePanel_->hide();
+        pictureScroll_->hide();
         return;
     }
     picture_->LoadPictureAndHotMap(jpeg, hotMapFile);
     picture_->setFixedSize(picture_->Picture().size());
-    picturePanel_->show();
+    pictureScroll_->show();
+    fitPictureWidth();
 }
 
 void MainWindow::setPictureHint(const QString& hint) {
@@ -632,8 +664,8 @@ int MainWindow::widthShowingKeyTable() const {
     int width = keyTableColumnsWidth() + lower_->handleWidth() + kHistoryWidth;
     if (codeListPlace_->isVisibleTo(this))
         width += kCodeListWidth + lower_->handleWidth();
-    if (picturePanel_->isVisibleTo(this))
-        width += picturePanel_->sizeHint().width() + std::max(centralWidget()->layout()->spacing(), 0);
+    if (pictureScroll_->isVisibleTo(this))
+        width += pictureScroll_->width() + std::max(centralWidget()->layout()->spacing(), 0);
     return width;
 }
 
@@ -641,29 +673,35 @@ void MainWindow::fitWindowWidth() {
     // A maximised window keeps the size the user gave it.
     if (modelWidth_ <= 0 || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const int screenWidth = screen()->availableGeometry().width();
-    const int width = FittedWindowWidth(modelWidth_, widthShowingKeyTable(), screenWidth);
+    const int width = FittedWindowWidth(modelWidth_, widthShowingKeyTable(), RoomOnScreen(screen()).width());
     resize(width, height());
-    move((screenWidth - width) / 2, y());
+    move((screen()->availableGeometry().width() - width) / 2, y());
 }
 
 void MainWindow::shareLowerWidth() {
     if (lowerSizedByUser_)
         return;
-    int available = lower_->width() - lower_->handleWidth();
-    QList<int> sizes{0};
-    if (codeListPlace_->isVisibleTo(this)) {
-        sizes[0] = kCodeListWidth;
-        available -= kCodeListWidth + lower_->handleWidth();
-    }
-    const LowerWidths shared = ShareLowerWidth(available, keyTableColumnsWidth());
-    lower_->setSizes(sizes << shared.keyTable << shared.history);
+    const bool codeListShown = codeListPlace_->isVisibleTo(this);
+    const int handles = lower_->handleWidth() * (codeListShown ? 2 : 1);
+    const LowerWidths shared =
+        ShareLowerWidth(lower_->width() - handles, codeListShown, keyTableColumnsWidth());
+    lower_->setSizes({shared.codeList, shared.keyTable, shared.history});
+}
+
+void MainWindow::fitPictureWidth() {
+    // The picture's width, and the scroll bar's beside it while it shows.
+    const QScrollBar* bar = pictureScroll_->verticalScrollBar();
+    pictureScroll_->setFixedWidth(picturePanel_->sizeHint().width() +
+                                  (bar->isVisibleTo(pictureScroll_) ? bar->sizeHint().width() : 0));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Before the splitter lays its panels out for its new width.
     if (watched == lower_ && event->type() == QEvent::Resize)
         shareLowerWidth();
+    if (watched == pictureScroll_->verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        fitPictureWidth();
     return QMainWindow::eventFilter(watched, event);
 }
 

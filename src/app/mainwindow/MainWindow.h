@@ -22,6 +22,7 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QScrollArea;
 class QSplitter;
 class QTableView;
 class QToolBar;
@@ -95,6 +96,9 @@ private:
     // The lower row's widths from the splitter's width, until the user moves
     // its handles (ShareLowerWidth).
     void shareLowerWidth();
+    // The picture's place as wide as the picture, with its scroll bar where
+    // the window is too low for it.
+    void fitPictureWidth();
     void buildStatusBar();
     void pictureClicked();
     int selectedRow() const;
@@ -142,6 +146,7 @@ private:
     TransferDialog* transferDialog_;
     QFrame* picturePanel_;
     RemotePictureView* picture_;
+    QScrollArea* pictureScroll_ = nullptr;
     DeviceTabStrip* editTabs_;
     DeviceTabStrip* readTabs_;
     QTableView* keyTable_;

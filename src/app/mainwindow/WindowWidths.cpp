@@ -4,16 +4,33 @@
 
 namespace app {
 
-LowerWidths ShareLowerWidth(int available, int keyTableColumns) {
-    const int room = std::max(available, 0);
-    const int keyTable = std::min(room, keyTableColumns);
-    const int history = std::min(room - keyTable, kHistoryWidth);
-    const int extra = room - keyTable - history;
-    return {keyTable + extra - extra / 4, history + extra / 4};
+namespace {
+
+// Takes up to `wanted` pixels from `room` into `width`.
+void Take(int& room, int& width, int wanted) {
+    const int taken = std::clamp(wanted - width, 0, room);
+    width += taken;
+    room -= taken;
 }
 
-int FittedWindowWidth(int designed, int needed, int screenWidth) {
-    return std::max(designed, std::min(needed, screenWidth - kWindowFrameAllowance));
+} // namespace
+
+LowerWidths ShareLowerWidth(int available, bool codeListShown, int keyTableColumns) {
+    int room = std::max(available, 0);
+    LowerWidths widths;
+    const int codeList = codeListShown ? kCodeListWidth : 0;
+    Take(room, widths.codeList, std::min(codeList, kCodeListUsableWidth));
+    Take(room, widths.keyTable, std::min(keyTableColumns, kKeyTableUsableWidth));
+    Take(room, widths.codeList, codeList);
+    Take(room, widths.keyTable, keyTableColumns);
+    Take(room, widths.history, kHistoryWidth);
+    widths.keyTable += room - room / 4;
+    widths.history += room / 4;
+    return widths;
+}
+
+int FittedWindowWidth(int designed, int needed, int room) {
+    return std::min(std::max(designed, needed), room);
 }
 
 } // namespace app

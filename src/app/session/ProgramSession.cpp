@@ -217,6 +217,7 @@ void ProgramSession::createWindows() {
     QObject::connect(&p.recorder, &HistoryRecorder::historyChanged, p.mainWindow.get(),
                      [&window = *p.mainWindow] { window.historyList().HistoryChanged(); });
     p.mainWindow->logic().setPrintBridge(&p.printBridge);
+    createCodeBrowser();
 
     p.waitBoxWindow = std::make_unique<WaitBox>(p.mainWindow.get());
     SetProgramWaitBox(p.waitBoxWindow.get());
@@ -226,10 +227,8 @@ void ProgramSession::createWindows() {
     p.mainWindow->installEventFilter(p.closeWatch.get());
 }
 
-void ProgramSession::ensureCodeBrowser() {
+void ProgramSession::createCodeBrowser() {
     Parts& p = *parts_;
-    if (p.codeBrowser)
-        return;
     // Made over the ignored characters and search names of config.ini; its
     // creation reads the search options without writing them.
     p.browser = new CodeBrowserWindow(AppContext{}, {p.texts, p.prompts, p.dialogs, p.waitBox},
@@ -259,12 +258,8 @@ void ProgramSession::ShowFirst() {
     CurrentRunOptions.UsbMode = p.commandLine.usbMode;
     logic.SelectRemoteModel(ConfigSettings().lastModel(CurrentRunOptions.UsbMode), true, true);
     logic.ResetDevicePages();
-    // The code browser, hidden until asked for, is made and the network first
-    // used once the window is on the screen.
-    WhenFirstShown(*p.mainWindow, [this] {
-        ensureCodeBrowser();
-        startUpdateCheck();
-    });
+    // The network is first used once the window is on the screen.
+    WhenFirstShown(*p.mainWindow, [this] { startUpdateCheck(); });
     p.mainWindow->show();
     if (!p.commandLine.exchangeFile.isEmpty())
         OpenExchangeFile(p.commandLine.exchangeFile);
@@ -326,7 +321,6 @@ DialogPort& ProgramSession::dialogs() {
 }
 
 CodeBrowserWindow& ProgramSession::codeBrowser() {
-    ensureCodeBrowser();
     return *parts_->browser;
 }
 

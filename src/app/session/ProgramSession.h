@@ -67,9 +67,8 @@ public:
 
     // Shows the main window with the last model of the mode, then loads the
     // exchange file of the command line; without one, reads the remote at once
-    // when the device is present, or waits for its arrival. The code browser is
-    // made and the background update check started once the window is on the
-    // screen.
+    // when the device is present, or waits for its arrival. The background
+    // update check starts once the window is on the screen.
     void ShowFirst();
 
     // A path handed over by a second start (empty: only bring the window up).
@@ -84,7 +83,6 @@ public:
 
     MainWindow& mainWindow();
     TransferDialog& transferDialog();
-    // Made at once when it is asked for before the first window is on the screen.
     CodeBrowserWindow& codeBrowser();
     // The one share client of the run, over the run's login (CurrentShareLogin)
     // and the system's ticks; every window that reaches the share service goes
@@ -97,8 +95,9 @@ private:
     struct Parts;
     ProgramSession(CommandLine commandLine, SessionTimings timings);
     void createWindows();
-    // Makes the code browser and docks it, once.
-    void ensureCodeBrowser();
+    // Makes the code browser, hidden until asked for, and docks its lists into
+    // the main window.
+    void createCodeBrowser();
     void startUpdateCheck();
 
     std::unique_ptr<Parts> parts_;

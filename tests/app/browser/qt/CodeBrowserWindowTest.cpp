@@ -15,6 +15,7 @@
 #include "data/CodeLibrary.h"
 #include "support/DefaultCodeSets.h"
 #include "support/FakeMessageService.h"
+#include "support/OffscreenScreen.h"
 #include "support/ScopedAppPath.h"
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
@@ -37,6 +38,9 @@
 #include <QtTest>
 
 namespace {
+
+// The screen of a small laptop, where the form with the lists and a search fits.
+const testsupport::OffscreenScreen screen(1366, 768);
 
 // A small user database index and shared list beside the default library.
 MyDatabaseCatalogue SampleMyDatabase() {
@@ -470,9 +474,9 @@ private slots:
         QVERIFY(grew);
     }
 
-    // The code search closed with its learning tab open: the search stays
-    // embedded, but the device is the main window's again until the browser
-    // shows once more.
+    // The code search closed with its learning tab open: the search closes
+    // with the form, and the device is the main window's again until the
+    // browser shows once more.
     void closedBrowserGivesTheLearnerBack() {
         Browser browser;
         app::CodeBrowserWindow& window = *browser.window;
@@ -481,11 +485,11 @@ private slots:
         device.matched = 5;
         std::vector<bool> mainWindowChanges;
         device.setChangeHandler([&](bool connected) { mainWindowChanges.push_back(connected); });
-        window.searchPanel().OpenCodeSearch();
-        Find<QTabBar>(window, "tcCodeSearchTabs")->setCurrentIndex(int(app::SearchKind::Learning));
-        QVERIFY(qobject_cast<app::LearningSearch*>(window.embeddedSearch()) != nullptr);
 
         for (int showing = 1; showing <= 2; ++showing) {
+            window.searchPanel().OpenCodeSearch();
+            Find<QTabBar>(window, "tcCodeSearchTabs")->setCurrentIndex(int(app::SearchKind::Learning));
+            QVERIFY(qobject_cast<app::LearningSearch*>(window.embeddedSearch()) != nullptr);
             bool learningWhileShown = false;
             QTimer::singleShot(0, this, [&] {
                 learningWhileShown = device.learning;
@@ -494,7 +498,7 @@ private slots:
             });
             QVERIFY(!window.showModal());
             QVERIFY(learningWhileShown);
-            QVERIFY(window.embeddedSearch() != nullptr);
+            QVERIFY(!window.searchPanel().isOpen());
             QVERIFY(!device.learning);
             QCOMPARE(device.exits, showing);
             device.plug(false);
@@ -502,7 +506,7 @@ private slots:
             QCOMPARE(mainWindowChanges, (std::vector<bool>{false, true}));
             mainWindowChanges.clear();
         }
-        QCoreApplication::processEvents(); // the search's answer to its last plug finds it hidden
+        QCoreApplication::processEvents(); // the closed search's answer to its last plug comes to nothing
         QVERIFY(!device.learning);
     }
 

@@ -4,8 +4,8 @@
 // three-page model once the queued requests ran, a double click puts it on the
 // current page and moves to the next, the send-to-page items reach their page
 // and are enabled with the browser's "Select Code", a page the main window adds
-// to My Database shows on the browser's page, and "Select..." shows the form
-// modally. With QUZ_SCREENSHOT_DIR set, the main
+// to My Database shows on the browser's page, and "Select..." and "Code Search"
+// show the form modally with the lists in it. With QUZ_SCREENSHOT_DIR set, the main
 // window with the docked browser is saved there.
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/mainwindow/MainWindow.h"
@@ -19,6 +19,7 @@
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
 #include "widgets/DeviceTabStrip.h"
+#include "widgets/TextTabStrip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -187,18 +188,58 @@ private slots:
         QCOMPARE(brands->model()->rowCount(), before + 1);
     }
 
-    void selectShowsTheFormModallyAndAssignsOnOk() {
+    // "Select..." shows the form modally with the lists in it, since the main
+    // window is blocked while it shows; a code picked there reaches the page on
+    // Ok, and the lists go back into the main window.
+    void selectShowsTheListsInTheModalFormAndAssignsOnOk() {
         testsupport::ScopedAppPath app(dir_.path());
         DockedWindow docked(library_.Models());
         QVERIFY(docked.open());
+        QWidget* panel = docked.browser->codeListPanel();
         bool seen = false;
         QTimer::singleShot(0, this, [&] {
-            seen = QApplication::activeModalWidget() == docked.browser.data();
-            QTest::mouseClick(docked.browser->findChild<QWidget*>(QStringLiteral("Button1")), Qt::LeftButton);
+            app::CodeBrowserWindow& form = *docked.browser;
+            seen =
+                QApplication::activeModalWidget() == &form && form.isAncestorOf(panel) && panel->isVisible();
+            auto* grid = form.findChild<QTableView*>(QStringLiteral("tsGrid2"));
+            if (grid == nullptr || grid->model()->rowCount() != 1)
+                return form.reject();
+            const QRect row = grid->visualRect(grid->model()->index(0, app::GridModel));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+            QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Button1")), Qt::LeftButton);
         });
         docked.window.logic().actSelectExecute();
         QVERIFY(seen);
         QCOMPARE(QString::fromStdString(docked.codes.PageCode[0]), Kv21Code());
+        QVERIFY(docked.window.isAncestorOf(panel));
+        QVERIFY(panel->isVisible());
+    }
+
+    // "Code Search" opens the search beside the lists in the form, without the
+    // shared page; leaving with Cancel closes the search with the form, so the
+    // docked lists offer all three pages again and the page keeps its code.
+    void codeSearchLeftWithCancelGivesTheSharedPageBack() {
+        testsupport::ScopedAppPath app(dir_.path());
+        DockedWindow docked(library_.Models());
+        QVERIFY(docked.open());
+        auto* databaseTabs =
+            dynamic_cast<TextTabStrip*>(docked.browser->codeListPanel()->findChild<QWidget*>("tabDatabase"));
+        QVERIFY(databaseTabs);
+        QCOMPARE(databaseTabs->tabs().size(), 3);
+        qsizetype tabsWhileSearching = -1;
+        bool searchShown = false;
+        QTimer::singleShot(0, this, [&] {
+            tabsWhileSearching = databaseTabs->tabs().size();
+            searchShown = docked.browser->embeddedSearch() && docked.browser->embeddedSearch()->isVisible();
+            QTest::mouseClick(docked.browser->findChild<QWidget*>(QStringLiteral("Button2")), Qt::LeftButton);
+        });
+        docked.window.logic().ToolButton2Click();
+        QCOMPARE(tabsWhileSearching, 2);
+        QVERIFY(searchShown);
+        QVERIFY(!docked.browser->searchPanel().isOpen());
+        QCOMPARE(databaseTabs->tabs().size(), 3);
+        QVERIFY(docked.window.isAncestorOf(databaseTabs));
+        QVERIFY(docked.codes.PageCode[0].empty());
     }
 
 private:

@@ -1,10 +1,9 @@
 // A whole program session in the test's process, on a copy of the generated
 // data set and an emulated bus without devices: the first showing in both
 // modes, a real TV's code typed on page 0, and what a handed-over path does.
-// The screen is one of 1366 x 768 pixels: the first window shows its key table
-// and picture whole there. With QUZ_SCREENSHOT_DIR set, the first window with
-// the default model is saved there as quztoolLite.png, and the window with the TV's code on page 0 as
-// main-window-real-tv-code.png.
+// The screen is one of 1366 x 768 pixels (the first window's layout is
+// FirstWindowLayoutTest's). With QUZ_SCREENSHOT_DIR set, the window with the
+// TV's code on page 0 is saved there as main-window-real-tv-code.png.
 #include "app/session/ProgramSession.h"
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/codes/CodeEditorWindow.h"
@@ -33,11 +32,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
-#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -104,29 +100,6 @@ QString DisplayedCodeOf(const std::string& brand, const std::string& model) {
     return {};
 }
 
-// The window fits the screen and shows the remote picture whole and every
-// column of its key table at least as wide as its heading.
-void CheckKeyTableAndPictureWhole(app::MainWindow& window) {
-    QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
-    auto* picture = window.findChild<RemotePictureView*>();
-    QVERIFY(picture && picture->isVisible());
-    QCOMPARE(picture->visibleRegion(), QRegion(picture->rect()));
-    auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
-    QVERIFY(table);
-    const QHeaderView* header = table->horizontalHeader();
-    for (int column = 0; column < header->count(); ++column) {
-        if (header->isSectionHidden(column))
-            continue;
-        const QByteArray heading = table->model()->headerData(column, Qt::Horizontal).toString().toUtf8();
-        QVERIFY2(header->sectionViewportPosition(column) >= 0, heading);
-        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
-                     table->viewport()->width(),
-                 heading);
-        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), heading);
-    }
-    QVERIFY(table->visibleRegion().boundingRect().width() == table->width());
-}
-
 } // namespace
 
 class ProgramSessionTest : public QObject {
@@ -143,7 +116,7 @@ private slots:
     void splashShowsTheGeneratedPicture();
     void shareClientReachesTheConfiguredServiceWithTheLoginOfTheRun();
     void backgroundCheckAsksTheServiceOnceTheWindowIsShown();
-    void codeBrowserIsMadeOnceWhenShownOrAskedFor();
+    void codeBrowserIsMadeWithTheWindowsAndDockedOnce();
     void codeEditorAndItsProtocolSelectorAreServed();
 };
 
@@ -161,13 +134,6 @@ void ProgramSessionTest::firstShowingLoadsTheModelOfTheModeAndArmsTheAutomaticRe
         QCOMPARE(CurrentCodeSet.IsUsb, usb);
         QVERIFY(session->mainWindow().logic().transfers().AutoReadArmed());
         QVERIFY(messages.shown.empty());
-        QVERIFY(QTest::qWaitForWindowExposed(&session->mainWindow()));
-        CheckKeyTableAndPictureWhole(session->mainWindow());
-        if (QTest::currentTestFailed())
-            return;
-        if (!usb) {
-            QVERIFY(testsupport::KeepPicture(session->mainWindow(), QStringLiteral("quztoolLite.png")));
-        }
     }
 }
 
@@ -391,34 +357,31 @@ void ProgramSessionTest::backgroundCheckAsksTheServiceOnceTheWindowIsShown() {
     QTRY_COMPARE_WITH_TIMEOUT(service.requests("GetShareFileCounts"), std::size_t{1}, 5000);
 }
 
-// The code browser, hidden at the start, is made after the first frame and
-// docked into the main window; asked for earlier it is made then, and only once.
-void ProgramSessionTest::codeBrowserIsMadeOnceWhenShownOrAskedFor() {
-    for (const bool askedEarly : {false, true}) {
-        apptest::ProgramFolder folder;
-        QVERIFY(folder.ok());
-        platform::ScopedHidBus bus;
-        testsupport::FakeMessageService messages;
-        auto session = app::ProgramSession::Start(folder.path(), {});
-        QVERIFY(session);
-        app::MainWindow& window = session->mainWindow();
-        if (askedEarly)
-            QVERIFY(window.isAncestorOf(session->codeBrowser().codeListPanel()));
-        session->ShowFirst();
-        // The browser's class has no meta-object of its own: the dialogs are told apart by their type.
-        const auto browsers = [&window] {
-            const QList<QDialog*> dialogs = window.findChildren<QDialog*>();
-            return std::count_if(dialogs.begin(), dialogs.end(), [](QDialog* dialog) {
-                return dynamic_cast<app::CodeBrowserWindow*>(dialog) != nullptr;
-            });
-        };
-        QCOMPARE(browsers(), std::ptrdiff_t(askedEarly ? 1 : 0));
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(browsers(), std::ptrdiff_t(1));
-        QVERIFY(window.isAncestorOf(session->codeBrowser().codeListPanel()));
-        QCOMPARE(browsers(), std::ptrdiff_t(1));
-        QVERIFY(messages.shown.empty());
-    }
+// The code browser is made once with the windows, hidden until asked for, its
+// lists docked into the main window before the window first shows.
+void ProgramSessionTest::codeBrowserIsMadeWithTheWindowsAndDockedOnce() {
+    apptest::ProgramFolder folder;
+    QVERIFY(folder.ok());
+    platform::ScopedHidBus bus;
+    testsupport::FakeMessageService messages;
+    auto session = app::ProgramSession::Start(folder.path(), {});
+    QVERIFY(session);
+    app::MainWindow& window = session->mainWindow();
+    // The browser's class has no meta-object of its own: the dialogs are told apart by their type.
+    const auto browsers = [&window] {
+        const QList<QDialog*> dialogs = window.findChildren<QDialog*>();
+        return std::count_if(dialogs.begin(), dialogs.end(), [](QDialog* dialog) {
+            return dynamic_cast<app::CodeBrowserWindow*>(dialog) != nullptr;
+        });
+    };
+    QCOMPARE(browsers(), std::ptrdiff_t(1));
+    QVERIFY(window.isAncestorOf(session->codeBrowser().codeListPanel()));
+    session->ShowFirst();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(session->codeBrowser().codeListPanel()->isVisible());
+    QVERIFY(!session->codeBrowser().isVisible());
+    QCOMPARE(browsers(), std::ptrdiff_t(1));
+    QVERIFY(messages.shown.empty());
 }
 
 // The editor is served over the window that runs it, and the protocol
