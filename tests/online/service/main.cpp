@@ -3,9 +3,10 @@
 //                 [--serve PREFIX=FOLDER]...
 // serves the share operations from the fixture folder on 127.0.0.1 (port 8580
 // when none is given) until it is stopped, the update service's files of an
-// update case with the data files its index names from the build's data set,
-// and the files of each folder under its prefix. It is a proxy for itself too.
-// scripts/share-service.sh builds and starts it.
+// update case with the data files its index names from the data folder (this
+// build's bin/data unless given), and the files of each folder under its
+// prefix. It is a proxy for itself too. scripts/share-service.sh builds and
+// starts it, with the data files a case needs.
 #include "ShareOperations.h"
 #include "TestService.h"
 #include "UpdateFiles.h"
