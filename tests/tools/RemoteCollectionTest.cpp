@@ -214,9 +214,10 @@ TEST(RemoteCollection, TheDefaultLibraryIsWhatItsSourcesGive) {
 }
 
 // Where the collection's brand is no maker, the maker comes from the remote's
-// name or from the mapping; a remote filed in a folder of its own is called by
-// its file name; models that would meet once cut to 48 bytes stay apart, and a
-// remote filed twice for one device type is listed once.
+// name or from the mapping, where a spelling of one remote goes before one of
+// its brand and a maker may have several lines; a remote filed in a folder of
+// its own is called by its file name; models that would meet once cut to 48
+// bytes stay apart, and a remote filed twice for one device type is listed once.
 TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
     const std::string mapping = "type TV   TVs Car_Multimedia DVD_Players\n"
                                 "type DVD  Blu-Ray CD_Players\n"
@@ -225,7 +226,9 @@ TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
                                 "brand Unknown  BrandUnknown Brand_Unknown Unknown-brand\n"
                                 "brand Sony     Sony_Experimental_unlock\n"
                                 "brand TCL      Roku/TCL_Roku_TV\n"
-                                "brand Chrysler Town_Country_UConnect\n";
+                                "brand Chrysler Town_Country_UConnect\n"
+                                "brand Unknown  3D_Clock\n"
+                                "brand Acme     Costco/Acme_Fan BrandUnknown/ACME_SB1\n";
     const std::string longName = "Acme_Home_Cinema_Receiver_With_A_Very_Long_Name_Variant_";
     const struct {
         const char* category;
@@ -240,6 +243,9 @@ TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
         {"TVs", "Brand_Unknown", "HDMI_Switch"},
         {"TVs", "Unknown-brand", "FlightBall"},
         {"TVs", "unknown", "Dvd_tv_player"},
+        {"TVs", "3D_Clock", "3d_clock_color"},
+        {"TVs", "Costco", "Acme_Fan"},
+        {"TVs", "BrandUnknown", "ACME_SB1"},
         {"Blu-Ray", "Sony_Experimental_unlock", "oneforall_captures/Blu_1633_sirc20"},
         {"CD_Players", "Sony", "Sony_RM-R52_RCD-W500C/Sony_RM-R52_RCD-W500C_Deck-A"},
         {"CD_Players", "Sony", "Sony_RM-R52_RCD-W500C/Sony_RM-R52_RCD-W500C_Deck-B"},
@@ -267,9 +273,11 @@ TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
     ASSERT_TRUE(library);
     const std::string longCut = "Acme Home Cinema Receiver With A Very Long Nam";
     EXPECT_EQ(Listed(library->codeList), (std::vector<std::pair<std::string, std::string>>{
+                                             {"Acme", "Acme Fan"},
                                              {"Acme", longCut + "~1"},
                                              {"Acme", longCut + "~2"},
                                              {"Acme", "Acme S2"},
+                                             {"Acme", "ACME SB1"},
                                              {"Acme", "Acme T1"},
                                              {"Acme", "Acme T1"}, // a TV and a disc player
                                              {"Acme", "Acme/Universal Remote"},
@@ -282,6 +290,7 @@ TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
                                              {"Sony", "Sony RM-R52 RCD-W500C Deck-B"},
                                              {"TCL", "TCL Roku TV"},
                                              {"Toyota", "TOYOTA AVALON XLS 2003-2004"},
+                                             {"Unknown", "3d clock color"},
                                              {"Unknown", "Dvd tv player"},
                                              {"Unknown", "FlightBall"},
                                              {"Unknown", "Generic TV"},
