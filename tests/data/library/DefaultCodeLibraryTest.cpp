@@ -150,8 +150,9 @@ TEST_F(DefaultCodeLibrary, EveryKeyResolvesInTheDefaultProtocolLibrary) {
 }
 
 // The brands are makers: remotes the collection files under a category, under
-// a spelling of "unknown" or of another maker are listed under their maker,
-// and two remotes whose names differ only near the end stay apart.
+// a spelling of "unknown" or of another maker, or under a product, place, shop
+// or user's collection are listed under the maker their source names, else
+// under "Unknown"; two remotes whose names differ only near the end stay apart.
 TEST_F(DefaultCodeLibrary, RemotesAreListedUnderTheirMakers) {
     ASSERT_EQ(listResult_, kRemoteDbLoaded);
     const std::set<std::string> notMakers = {"DVD PLAYERS",
@@ -164,19 +165,32 @@ TEST_F(DefaultCodeLibrary, RemotesAreListedUnderTheirMakers) {
                                              "UNKNOWN BRAND",
                                              "UNKNOWN-BRAND",
                                              "GENERIC UNKNOWN BRAND",
-                                             "SONY EXPERIMENTAL UNLOCK"};
+                                             "SONY EXPERIMENTAL UNLOCK",
+                                             "3D CLOCK",
+                                             "BLUETOOTH AMPLIFIER",
+                                             "COSTCO",
+                                             "HOTELS",
+                                             "REMOTESREPLACED",
+                                             "USER CREATED",
+                                             "KANTO YU"};
     for (const CatalogueBrand& brand : list_.Brands)
         EXPECT_FALSE(notMakers.contains(platform::UpperCp936(brand.Name))) << brand.Name;
 
     const std::pair<const char*, const char*> listed[] = {
-        {"Lexus", "Lexus GX470 DVD 2008"},        // a car's DVD player
-        {"Kenwood", "Kenwood RC-406"},            // a car's CD player
-        {"Chrysler", "VES CH1"},                  // filed under its car's name
-        {"Unknown", "Szxlcom cams"},              // "BrandUnknown"
-        {"Unknown", "Quacker LED Speaker"},       // "Generic Unknown Brand"
-        {"Sony", "Take2"},                        // "Sony Experimental unlock"
-        {"TCL", "TCL Roku Remote"},               // filed under the sets' system
-        {"Sony", "Sony RM-R52 RCD-W500C Deck-A"}, // filed in a folder of its own
+        {"Lexus", "Lexus GX470 DVD 2008"},          // a car's DVD player
+        {"Kenwood", "Kenwood RC-406"},              // a car's CD player
+        {"Chrysler", "VES CH1"},                    // filed under its car's name
+        {"Unknown", "Szxlcom cams"},                // "BrandUnknown"
+        {"Unknown", "Quacker LED Speaker"},         // "Generic Unknown Brand"
+        {"Sony", "Take2"},                          // "Sony Experimental unlock"
+        {"Blaupunkt", "BLAUPUNKT SB1021"},          // "BrandUnknown", named by the remote
+        {"Samsung", "UniversalSamsungFF"},          // "User Created"
+        {"OmniBreeze", "OmniBreeze"},               // "Costco"
+        {"Hilton", "Hilton Connected Room Remote"}, // "Hotels"
+        {"Unknown", "3d clock color"},              // "3D Clock"
+        {"Kanto", "Kanto YU5"},                     // "Kanto YU"
+        {"TCL", "TCL Roku Remote"},                 // filed under the sets' system
+        {"Sony", "Sony RM-R52 RCD-W500C Deck-A"},   // filed in a folder of its own
         {"Sony", "Sony RM-R52 RCD-W500C Deck-B"},
     };
     for (const auto& [brand, model] : listed)
