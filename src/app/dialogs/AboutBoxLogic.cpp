@@ -2,6 +2,7 @@
 
 #include "app/shared/Settings.h"
 #include "data/AppGlobals.h"
+#include "data/LanguageTexts.h"
 
 #include <QFileInfo>
 
@@ -27,11 +28,16 @@ AboutTexts AboutBoxLogic::FormCreate() const {
 }
 
 void AboutBoxLogic::NetAddressClick() {
-    ports_.shell.openUrl(WebAddress);
+    openAddress(WebAddress);
 }
 
 void AboutBoxLogic::EmailClick() {
-    ports_.shell.openUrl(QStringLiteral("mailto:") + MailAddress);
+    openAddress(QStringLiteral("mailto:") + MailAddress);
+}
+
+void AboutBoxLogic::openAddress(const QString& url) {
+    ports_.shell.openUrl(url,
+                         ErrorBoxOnFailure(ports_.prompts, FillTextArgs(ports_.texts.text(1092), {url})));
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/shared/AppContext.h"
 #include "app/shared/DialogPort.h"
+#include "app/shared/Prompts.h"
 #include "app/shared/ShellPort.h"
 #include "app/shared/TextPort.h"
 
@@ -33,16 +34,21 @@ public:
 
     struct Ports {
         TextPort& texts;
+        PromptPort& prompts;
         ShellPort& shell;
     };
     // `programFile` is the running program, whose version is shown.
     AboutBoxLogic(AppContext context, Ports ports, QString programFile);
 
     AboutTexts FormCreate() const;
+    // The web site and the mail address with the desktop's handler; an error
+    // box names the address when the desktop did not open it.
     void NetAddressClick();
     void EmailClick();
 
 private:
+    void openAddress(const QString& url);
+
     AppContext context_;
     Ports ports_;
     QString programFile_;

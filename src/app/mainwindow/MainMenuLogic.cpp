@@ -55,11 +55,12 @@ QString MainMenuLogic::helpFile() const {
 }
 
 void MainMenuLogic::Help2Click() {
-    // Without a program for web pages (no xdg-open) the desktop opens nothing:
-    // the user is told where the page is.
+    // When the desktop does not show the page (no opener, or no browser for
+    // it) the user is told where the page is.
     const QString page = helpFile();
-    if (!ports_.shell.openFile(page))
-        ShowErrorBox(ports_.prompts, FillTextArgs(ports_.texts.text(1085), {QDir::toNativeSeparators(page)}));
+    ports_.shell.openFile(
+        page, ErrorBoxOnFailure(ports_.prompts,
+                                FillTextArgs(ports_.texts.text(1085), {QDir::toNativeSeparators(page)})));
 }
 
 void MainMenuLogic::Configuration2Click() {

@@ -63,7 +63,8 @@ public:
     void LanguageMenuClick(int tag);
     void About1Click();
     // The help page the language texts name (69 in the USB-model mode, else 50)
-    // in the program folder's "help", with the desktop's handler.
+    // in the program folder's "help", with the desktop's handler; an error box
+    // names the page when the desktop did not open it.
     void Help2Click();
     // The settings dialog; after OK its values go to the browser, the code
     // searches and the reads, and the window takes the language.

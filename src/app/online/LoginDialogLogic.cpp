@@ -1,5 +1,6 @@
 #include "app/online/LoginDialogLogic.h"
 
+#include "data/LanguageTexts.h"
 #include "online/ServiceUrl.h"
 
 #include <QLoggingCategory>
@@ -99,8 +100,10 @@ void LoginDialogLogic::Label3Click() {
         ShowErrorBox(ports_.prompts, problem);
         return;
     }
-    ports_.shell.openUrl(
-        online::OperationUrl(settings.service, online::kShareRegistrationPath, {}).toString());
+    const QString page =
+        online::OperationUrl(settings.service, online::kShareRegistrationPath, {}).toString();
+    ports_.shell.openUrl(page,
+                         ErrorBoxOnFailure(ports_.prompts, FillTextArgs(ports_.texts.text(1092), {page})));
 }
 
 } // namespace app

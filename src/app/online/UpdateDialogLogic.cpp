@@ -155,7 +155,10 @@ void UpdateDialogLogic::keepInstaller() {
     // The background check offers this build no more.
     if (!ConfigSettings().setUpdateDate(online::kKeptBuildRecord, plan_.offeredBuild))
         configNotWritten();
-    ports_.shell.openFile(online::UpdateDownloadFolder());
+    const QString folder = online::UpdateDownloadFolder();
+    ports_.shell.openFile(
+        folder, ErrorBoxOnFailure(ports_.prompts,
+                                  FillTextArgs(ports_.texts.text(1092), {QDir::toNativeSeparators(folder)})));
     ended(FillTextArgs(ports_.texts.text(1080), {QDir::toNativeSeparators(path)}), ports_.texts.text(42));
 }
 

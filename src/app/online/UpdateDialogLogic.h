@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shared/DialogPort.h"
+#include "app/shared/Prompts.h"
 #include "app/shared/ShellPort.h"
 #include "app/shared/TextPort.h"
 #include "online/UpdateClient.h"
@@ -51,6 +52,7 @@ class UpdateDialogLogic : public QObject {
 public:
     struct Ports {
         TextPort& texts;
+        PromptPort& prompts;
         online::NetworkClient& network;
         ShellPort& shell;
     };

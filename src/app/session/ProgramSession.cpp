@@ -196,10 +196,10 @@ void ProgramSession::createWindows() {
         return RunShareDownload(request, parent, {p.texts, p.share});
     });
     p.dialogs.serve<AboutRequest>([&p](AboutRequest& request, QWidget* parent) {
-        return ShowAboutBox(request, parent, {p.texts, p.shell});
+        return ShowAboutBox(request, parent, {p.texts, p.prompts, p.shell});
     });
     p.dialogs.serve<UpdateDataRequest>([&p](UpdateDataRequest& request, QWidget* parent) {
-        return RunUpdateDialog(request, parent, {p.texts, p.network, p.shell});
+        return RunUpdateDialog(request, parent, {p.texts, p.prompts, p.network, p.shell});
     });
     // The code editor runs the protocol selector and its file dialog through
     // the same runner, over the editor.

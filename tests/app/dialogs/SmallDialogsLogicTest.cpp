@@ -3,6 +3,7 @@
 #include "app/dialogs/AboutBoxLogic.h"
 #include "app/dialogs/BrandInputLogic.h"
 #include "app/dialogs/ExitWaitLogic.h"
+#include "app/support/FakeOpeners.h"
 #include "app/support/FakePorts.h"
 
 #include "support/EventLoop.h"
@@ -64,6 +65,7 @@ protected:
     CodeCatalogue db_;
     app::AppContext context_;
     FakeTexts texts_;
+    testsupport::FakeMessageService prompts_;
     apptest::FakeShell shell_;
 };
 
@@ -84,20 +86,22 @@ TEST_F(AboutBoxLogicTest, TextsFromTheSettingsAndTheLibrary) {
         QFile::remove(dir_.filePath("config.ini"));
         if (!c.config.isEmpty())
             writeFile("config.ini", c.config);
-        const app::AboutTexts t = app::AboutBoxLogic(context_, {texts_, shell_}, QString()).FormCreate();
+        const app::AboutTexts t =
+            app::AboutBoxLogic(context_, {texts_, prompts_, shell_}, QString()).FormCreate();
         EXPECT_EQ(t.update, c.update + ", codes:" + QString::number(TotalCodeCount(db_))) << c.what;
         EXPECT_EQ(t.versions, c.versionTail) << c.what; // no version for a file that is not the program
         EXPECT_TRUE(t.picturePath.isEmpty()) << c.what;
     }
     const app::AboutTexts own =
-        app::AboutBoxLogic(context_, {texts_, shell_}, QCoreApplication::applicationFilePath()).FormCreate();
+        app::AboutBoxLogic(context_, {texts_, prompts_, shell_}, QCoreApplication::applicationFilePath())
+            .FormCreate();
     EXPECT_TRUE(own.versions.endsWith(", released:12/06/2012"));
     EXPECT_GT(own.versions.size(), QString(", released:12/06/2012").size());
 }
 
 TEST_F(AboutBoxLogicTest, PictureAndLinks) {
     writeFile("Help/Images/about.jpg", "not checked here");
-    app::AboutBoxLogic logic(context_, {texts_, shell_}, QString());
+    app::AboutBoxLogic logic(context_, {texts_, prompts_, shell_}, QString());
     const app::AboutTexts t = logic.FormCreate();
     EXPECT_EQ(QFileInfo(t.picturePath).fileName(), "about.jpg"); // folders found whatever their case
 
@@ -108,6 +112,36 @@ TEST_F(AboutBoxLogicTest, PictureAndLinks) {
     EXPECT_EQ(shell_.calls[1].target, "mailto:" + t.email);
     for (const auto& call : shell_.calls)
         EXPECT_EQ(call.kind, apptest::FakeShell::Kind::Url);
+}
+
+TEST_F(AboutBoxLogicTest, ALinkTheDesktopDidNotOpenIsNamed) {
+    using Outcome = apptest::FakeOpeners::Outcome;
+    texts_.texts[1092] = "Not opened: %s";
+    apptest::FakeOpeners openers;
+    for (const Outcome outcome : {Outcome::Opens, Outcome::Fails, Outcome::Missing}) {
+        SCOPED_TRACE(apptest::FakeOpeners::Name(outcome));
+        prompts_.shown.clear();
+        openers.clearTargets();
+        app::DesktopShell desktop(openers.program(outcome));
+        app::AboutBoxLogic logic(context_, {texts_, prompts_, desktop}, QString());
+        logic.NetAddressClick();
+        ASSERT_TRUE(apptest::WaitForOpeners(desktop));
+        logic.EmailClick();
+        ASSERT_TRUE(apptest::WaitForOpeners(desktop));
+        const QStringList addresses = {app::AboutBoxLogic::WebAddress,
+                                       "mailto:" + app::AboutBoxLogic::MailAddress};
+        if (outcome != Outcome::Missing)
+            EXPECT_EQ(openers.targets(), addresses);
+        if (outcome == Outcome::Opens) {
+            EXPECT_TRUE(prompts_.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(prompts_.shown.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(prompts_.shown[i].text, "Not opened: " + addresses[qsizetype(i)]);
+            EXPECT_EQ(prompts_.shown[i].icon, platform::MessageIcon::Error);
+        }
+    }
 }
 
 class RecordingExitView : public app::ExitWaitView {

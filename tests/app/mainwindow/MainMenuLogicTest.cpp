@@ -5,6 +5,7 @@
 #include "app/dialogs/SettingsDialogLogic.h"
 #include "app/shared/Settings.h"
 #include "app/support/FakeCodeBrowser.h"
+#include "app/support/FakeOpeners.h"
 #include "app/support/FakePorts.h"
 
 #include "data/AppGlobals.h"
@@ -16,6 +17,7 @@
 #include "support/TestPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -160,14 +162,44 @@ TEST_F(MainMenuLogicTest, HelpOpensAPageOfTheDefaultDataSetInEachLanguageAndMode
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-TEST_F(MainMenuLogicTest, HelpThatCannotBeOpenedNamesItsFile) {
+// The desktop's opener is a fake program: one that opens, one that exits 3 as
+// the opener does without a browser, one that crashes, and none at all.
+TEST_F(MainMenuLogicTest, HelpTheDesktopDidNotOpenNamesItsPage) {
+    using Outcome = apptest::FakeOpeners::Outcome;
     texts.texts[50] = QStringLiteral("Help.html");
     texts.texts[1085] = QStringLiteral("No help: %s");
-    shell.result = false; // no program opens it
-    logic.Help2Click();
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("No help: ") + shell.calls[0].target);
-    EXPECT_TRUE(shell.calls[0].target.endsWith(QStringLiteral("/help/Help.html")));
+    const QString page = programFolder.filePath(QStringLiteral("help/Help.html"));
+    const QString told = QStringLiteral("No help: ") + QDir::toNativeSeparators(page);
+    apptest::FakeOpeners openers;
+    const struct {
+        Outcome opener;
+        bool pageExists;
+    } cases[] = {
+        {Outcome::Opens, true},   {Outcome::Fails, true},  {Outcome::Crashes, true},
+        {Outcome::Missing, true}, {Outcome::Opens, false}, // no page: nothing to open
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(apptest::FakeOpeners::Name(c.opener)) + (c.pageExists ? "" : ", no page"));
+        QFile::remove(page);
+        if (c.pageExists) {
+            ASSERT_TRUE(QDir(programFolder.path()).mkpath(QStringLiteral("help")));
+            ASSERT_TRUE(QFile(page).open(QIODevice::WriteOnly));
+        }
+        prompts.shown.clear();
+        app::DesktopShell desktop(openers.program(c.opener));
+        MainMenuLogic help{context, {texts, prompts, dialogs, desktop}, view,
+                           calls,   QStringLiteral("1.2.3.4"),          {}};
+        help.Help2Click();
+        ASSERT_TRUE(apptest::WaitForOpeners(desktop));
+        if (c.opener == Outcome::Opens && c.pageExists) {
+            EXPECT_TRUE(prompts.shown.empty());
+        } else {
+            ASSERT_EQ(prompts.shown.size(), 1u);
+            EXPECT_EQ(prompts.shown[0].text, told);
+            EXPECT_EQ(prompts.shown[0].icon, platform::MessageIcon::Error);
+        }
+    }
+    EXPECT_EQ(openers.targets().size(), 3) << "the page went to each opener there is";
 }
 
 TEST_F(MainMenuLogicTest, TheEditionSwitchClosesOnlyWhenTheRestartProgramStarted) {

@@ -240,13 +240,23 @@ TEST_F(LoginDialogLogicTest, AThirdAttemptNeedsFifteenMinutesAfterTheSecond) {
 }
 
 TEST_F(LoginDialogLogicTest, RegisterNewOpensTheServicesRegistrationPage) {
+    const QString page = service.service.url().toString() + QStringLiteral("/reg.aspx");
     logic->Label3Click();
     ASSERT_EQ(shell.calls.size(), 1u);
-    EXPECT_EQ(shell.calls[0].target, service.service.url().toString() + QStringLiteral("/reg.aspx"));
+    EXPECT_EQ(shell.calls[0].target, page);
+    EXPECT_TRUE(prompts.shown.empty());
+
+    texts.texts[1092] = QStringLiteral("Not opened: %s");
+    shell.result = false; // the desktop did not open it
+    logic->Label3Click();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Not opened: ") + page);
+    shell.calls.clear();
+    prompts.shown.clear();
 
     service.settings.service = QUrl();
     logic->Label3Click();
-    EXPECT_EQ(shell.calls.size(), 1u);
+    EXPECT_TRUE(shell.calls.empty());
     ASSERT_EQ(prompts.shown.size(), 1u) << "no address set: said so";
 }
 

@@ -3,6 +3,7 @@
 // which data files reach the user's folder. The program folder is never written.
 #include "app/online/UpdateDialogLogic.h"
 #include "app/shared/Settings.h"
+#include "app/support/FakeOpeners.h"
 #include "app/support/FakePorts.h"
 #include "app/support/LocalUpdateService.h"
 
@@ -11,6 +12,7 @@
 #include "online/UpdateInstall.h"
 #include "platform/FileBytes.h"
 #include "support/EventLoop.h"
+#include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
 #include "support/TestPaths.h"
 
@@ -65,9 +67,9 @@ protected:
 
     void start() {
         view = {};
-        logic =
-            std::make_unique<UpdateDialogLogic>(UpdateDialogLogic::Ports{texts, service.network, shell}, view,
-                                                app::UpdateDialogTimes{.startDelay = 0ms, .readTimeout = 5s});
+        logic = std::make_unique<UpdateDialogLogic>(
+            UpdateDialogLogic::Ports{texts, prompts, service.network, *desktop}, view,
+            app::UpdateDialogTimes{.startDelay = 0ms, .readTimeout = 5s});
         logic->setAutoStart(true);
         logic->FormShow();
     }
@@ -86,7 +88,9 @@ protected:
     testsupport::ScopedAppPath appPath{programFolder.path(), userFolder.path()};
     apptest::LocalUpdateService service;
     FakeTexts texts;
+    testsupport::FakeMessageService prompts;
     FakeShell shell;
+    app::ShellPort* desktop = &shell; // the next update's
     RecordingUpdateView view;
     std::unique_ptr<UpdateDialogLogic> logic;
 };
@@ -159,6 +163,37 @@ TEST_F(UpdateDialogLogicTest, ANewProgramIsOnlyFetchedKeptWhenItsChecksumMatches
         EXPECT_EQ(view.closeText, FakeTexts::DefaultText(42)) << "the program is not closed";
     }
     EXPECT_TRUE(programFolderFiles().isEmpty());
+}
+
+TEST_F(UpdateDialogLogicTest, AKeptProgramsFolderTheDesktopDidNotOpenIsNamed) {
+    using Outcome = apptest::FakeOpeners::Outcome;
+    texts.texts[1092] = "Not opened: %s";
+    apptest::FakeOpeners openers;
+    for (const Outcome outcome : {Outcome::Opens, Outcome::Fails, Outcome::Missing}) {
+        SCOPED_TRACE(apptest::FakeOpeners::Name(outcome));
+        prompts.shown.clear();
+        QFile::remove(downloaded("setup.exe"));
+        ASSERT_TRUE(app::ConfigSettings().setUpdateDate(u"setup.exe", {}));
+        app::DesktopShell desktopShell(openers.program(outcome));
+        desktop = &desktopShell;
+        update("newbuild-checked");
+        ASSERT_TRUE(apptest::WaitForOpeners(desktopShell));
+        ASSERT_TRUE(QFile::exists(downloaded("setup.exe")));
+        const QString folder = QFileInfo(downloaded("setup.exe")).absolutePath();
+        if (outcome == Outcome::Opens) {
+            EXPECT_TRUE(prompts.shown.empty());
+        } else {
+            ASSERT_EQ(prompts.shown.size(), 1u);
+            const QString text = prompts.shown[0].text;
+            ASSERT_TRUE(text.startsWith("Not opened: ")) << text.toStdString();
+            EXPECT_EQ(QDir(QDir::fromNativeSeparators(text.mid(12))), QDir(folder)) << text.toStdString();
+        }
+        EXPECT_EQ(view.closeText, FakeTexts::DefaultText(42)) << "the update ended as before";
+        logic.reset();
+        desktop = &shell;
+    }
+    ASSERT_EQ(openers.targets().size(), 2);
+    EXPECT_EQ(QDir(openers.targets()[0]), QDir(QFileInfo(downloaded("setup.exe")).absolutePath()));
 }
 
 TEST_F(UpdateDialogLogicTest, FailedIndexesEndWithTheirText) {

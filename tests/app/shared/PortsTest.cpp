@@ -2,17 +2,18 @@
 #include "app/shared/ShellPort.h"
 #include "app/shared/TextPort.h"
 
+#include "app/support/FakeOpeners.h"
 #include "data/LanguageTexts.h"
+#include "support/EventLoop.h"
 #include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
 #include "support/TestPaths.h"
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
+using namespace std::chrono_literals;
 
 TEST(Prompts, EachKindReachesTheInstalledServiceWithItsButtonsAndCaption) {
     testsupport::FakeMessageService service;
@@ -85,46 +87,121 @@ TEST(LanguageFileTexts, AnswersFromTheLanguageFilesInTheCurrentLanguage) {
     CurLanguage.store(saved);
 }
 
-// Catches the URLs the desktop would open, by scheme.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
+// Each open call's failures, by the name the call was given.
+struct FailureLog {
+    app::ShellPort::OpenFailed tell(const QString& what) {
+        return [this, what] { told.push_back(what); };
+    }
+    QStringList sorted() const {
+        QStringList all = told;
+        all.sort();
+        return all;
+    }
+    QStringList told;
 };
 
-TEST(DesktopShell, UrlsAndFilesGoToTheDesktopAndProgramsStart) {
-    UrlCatcher catcher;
-    for (const char* scheme : {"http", "mailto", "file"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+TEST(DesktopShell, TheOpenerGetsEachTargetAndOnlyItsFailuresAreToldOnce) {
+    using Outcome = apptest::FakeOpeners::Outcome;
+    apptest::FakeOpeners openers;
     QTemporaryDir dir;
     const QString help = dir.filePath(QStringLiteral("Help Page.htm"));
     QFile(help).open(QIODevice::WriteOnly);
+    const QStringList expectedTargets = {QStringLiteral("http://www.example.com/a%20b"),
+                                         QStringLiteral("mailto:info@example.com"),
+                                         QStringLiteral("http://www.example.com"), // no scheme: a web address
+                                         help, dir.path()};
 
+    for (const Outcome outcome : apptest::FakeOpeners::AllOutcomes) {
+        SCOPED_TRACE(apptest::FakeOpeners::Name(outcome));
+        openers.clearTargets();
+        FailureLog log;
+        app::DesktopShell shell(openers.program(outcome));
+        shell.openUrl(QStringLiteral("http://www.example.com/a b"), log.tell(QStringLiteral("web")));
+        shell.openUrl(QStringLiteral("mailto:info@example.com"), log.tell(QStringLiteral("mail")));
+        shell.openUrl(QStringLiteral("www.example.com"), log.tell(QStringLiteral("bare")));
+        shell.openFile(help, log.tell(QStringLiteral("file")));
+        shell.openFile(dir.path(), log.tell(QStringLiteral("folder")));
+        ASSERT_TRUE(apptest::WaitForOpeners(shell));
+        testsupport::ServeEventsUntil([] { return false; }, 50ms); // nothing more is told
+
+        EXPECT_EQ(Sorted(openers.targets()),
+                  outcome == Outcome::Missing ? QStringList() : Sorted(expectedTargets));
+        if (outcome == Outcome::Opens)
+            EXPECT_EQ(log.told, QStringList());
+        else
+            EXPECT_EQ(log.sorted(), QStringList({"bare", "file", "folder", "mail", "web"}));
+    }
+}
+
+TEST(DesktopShell, WhatCannotBeOpenedFailsWithoutRunningTheOpener) {
+    apptest::FakeOpeners openers;
+    QTemporaryDir dir;
+    app::DesktopShell shell(openers.program(apptest::FakeOpeners::Outcome::Opens));
+    FailureLog log;
+    shell.openFile(dir.filePath(QStringLiteral("missing.htm")), log.tell(QStringLiteral("missing file")));
+    shell.openUrl(QString(), log.tell(QStringLiteral("no address")));
+    shell.openFile(dir.filePath(QStringLiteral("missing.htm")), {}); // nobody to tell
+    EXPECT_EQ(log.told, QStringList({"missing file", "no address"}));
+    EXPECT_EQ(shell.openersRunning(), 0);
+    EXPECT_TRUE(openers.targets().isEmpty());
+}
+
+// The window goes on while the opener runs: the call returns at once and the
+// failure is told when the opener ends, unless the shell is gone by then.
+TEST(DesktopShell, AnOpenerThatTakesLongNeverHoldsTheCaller) {
+    QTemporaryDir dir;
+    const QString opener = dir.filePath(QStringLiteral("slow-opener"));
+    ASSERT_TRUE(apptest::WriteScript(
+        opener, "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.02; done\nexit 3\n"));
+    FailureLog log;
+    {
+        app::DesktopShell gone(opener);
+        gone.openUrl(QStringLiteral("http://www.example.com"), log.tell(QStringLiteral("gone")));
+        EXPECT_EQ(gone.openersRunning(), 1);
+    }
+    app::DesktopShell shell(opener);
+    QElapsedTimer clock;
+    clock.start();
+    shell.openUrl(QStringLiteral("http://www.example.com"), log.tell(QStringLiteral("slow")));
+    EXPECT_LT(clock.elapsed(), 2000);
+    testsupport::ServeEventsUntil([] { return false; }, 200ms);
+    EXPECT_EQ(shell.openersRunning(), 1);
+    EXPECT_EQ(log.told, QStringList()) << "nothing is told before the opener ends";
+
+    QFile(dir.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(apptest::WaitForOpeners(shell));
+    EXPECT_EQ(log.told, QStringList({"slow"}));
+}
+
+// Without a path the opener is the desktop's xdg-open, found on PATH.
+TEST(DesktopShell, TheDefaultOpenerIsTheOneOnThePath) {
+    apptest::FakeOpeners openers;
+    ASSERT_TRUE(QFile::copy(openers.program(apptest::FakeOpeners::Outcome::Fails),
+                            QDir(openers.folder()).filePath(QStringLiteral("xdg-open"))));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(openers.folder()) + ':' + path);
+    FailureLog log;
+    {
+        app::DesktopShell shell;
+        shell.openUrl(QStringLiteral("mailto:info@example.com"), log.tell(QStringLiteral("mail")));
+        EXPECT_TRUE(apptest::WaitForOpeners(shell));
+    }
+    qputenv("PATH", path);
+    EXPECT_EQ(openers.targets(), QStringList({"mailto:info@example.com"}));
+    EXPECT_EQ(log.told, QStringList({"mail"}));
+}
+
+TEST(DesktopShell, ProgramsStartInTheirFolder) {
+    QTemporaryDir dir;
     app::DesktopShell shell;
-    EXPECT_TRUE(shell.openUrl(QStringLiteral("http://www.example.com/a b")));
-    EXPECT_TRUE(shell.openUrl(QStringLiteral("mailto:info@example.com")));
-    EXPECT_TRUE(shell.openUrl(QStringLiteral("www.example.com")));
-    EXPECT_TRUE(shell.openFile(help));
-    EXPECT_FALSE(shell.openFile(dir.filePath(QStringLiteral("missing.htm"))));
-    for (const char* scheme : {"http", "mailto", "file"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-
-    ASSERT_EQ(catcher.urls.size(), 4);
-    EXPECT_EQ(catcher.urls[0], QUrl(QStringLiteral("http://www.example.com/a b")));
-    EXPECT_EQ(catcher.urls[1].scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(catcher.urls[2], QUrl(QStringLiteral("http://www.example.com")));
-    EXPECT_EQ(catcher.urls[3], QUrl::fromLocalFile(help));
-
     // A program starts in its own folder and gets its arguments.
     const QString script = dir.filePath(QStringLiteral("restart.sh"));
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho \"$1\" > started.txt\n");
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    }
+    ASSERT_TRUE(apptest::WriteScript(script, "echo \"$1\" > started.txt\n"));
     EXPECT_FALSE(shell.startProgram(dir.filePath(QStringLiteral("missing.sh"))));
     ASSERT_TRUE(shell.startProgram(script, {QStringLiteral("lite")}));
     QFile started(dir.filePath(QStringLiteral("started.txt")));
@@ -137,5 +214,3 @@ TEST(DesktopShell, UrlsAndFilesGoToTheDesktopAndProgramsStart) {
 }
 
 } // namespace
-
-#include "PortsTest.moc"

@@ -138,8 +138,15 @@ public:
         QString target;
         QStringList arguments;
     };
-    bool openUrl(const QString& url) override { return record({Kind::Url, url, {}}); }
-    bool openFile(const QString& path) override { return record({Kind::File, path, {}}); }
+    // A failed open is told before the call returns.
+    void openUrl(const QString& url, OpenFailed failed) override {
+        if (!record({Kind::Url, url, {}}))
+            failed();
+    }
+    void openFile(const QString& path, OpenFailed failed) override {
+        if (!record({Kind::File, path, {}}))
+            failed();
+    }
     bool startProgram(const QString& program, const QStringList& arguments = {}) override {
         return record({Kind::Program, program, arguments});
     }

@@ -57,11 +57,12 @@ private slots:
         apptest::FakeTexts texts;
         texts.texts[90] = ", released:";
         texts.texts[91] = ", codes in the database:";
+        testsupport::FakeMessageService prompts;
         apptest::FakeShell shell;
         CodeCatalogue db;
         app::AppContext context;
         context.remoteDb = &db;
-        app::AboutBox box(context, {texts, shell}, QApplication::applicationFilePath());
+        app::AboutBox box(context, {texts, prompts, shell}, QApplication::applicationFilePath());
         const auto* picture = box.findChild<QLabel*>(QStringLiteral("imglogin"));
         QVERIFY(picture && !picture->pixmap().isNull());
         keep(box, "about-box.png");

@@ -134,12 +134,13 @@ private slots:
         apptest::FakeTexts texts;
         texts.texts[90] = ", released:";
         texts.texts[91] = ", codes:";
+        testsupport::FakeMessageService prompts;
         apptest::FakeShell shell;
         CodeCatalogue db;
         app::AppContext context;
         context.remoteDb = &db;
         {
-            app::AboutBox box(context, {texts, shell}, QString());
+            app::AboutBox box(context, {texts, prompts, shell}, QString());
             QCOMPARE(box.size(), QSize(644, 220));
             QCOMPARE(box.findChild<QLabel*>("labUpdate")->text(),
                      QStringLiteral("15/03/2010, codes:") + QString::number(TotalCodeCount(db)));
@@ -155,11 +156,11 @@ private slots:
             QVERIFY(box.findChild<QLabel*>("labemail")->isHidden());
         }
         writeFile("help/images/about.jpg", "not a picture");
-        QCOMPARE(app::AboutBox(context, {texts, shell}, QString()).size(), QSize(644, 220));
+        QCOMPARE(app::AboutBox(context, {texts, prompts, shell}, QString()).size(), QSize(644, 220));
         const auto jpeg = platform::EncodeJpeg({300, 100, platform::Bytes(300 * 100 * 3, 0x30)});
         writeFile("help/images/about.jpg",
                   QByteArray(reinterpret_cast<const char*>(jpeg->data()), qsizetype(jpeg->size())));
-        app::AboutBox pictured(context, {texts, shell}, QString());
+        app::AboutBox pictured(context, {texts, prompts, shell}, QString());
         QCOMPARE(pictured.size(), QSize(300, 100));
         QVERIFY(!pictured.findChild<QLabel*>("imglogin")->pixmap().isNull());
     }

@@ -182,13 +182,14 @@ private slots:
         untranslated += apptest::UntranslatedTexts(
             texts_,
             [&] {
-                return std::make_unique<app::AboutBox>(app::AppContext{},
-                                                       app::AboutBoxLogic::Ports{texts_, shell}, QString());
+                return std::make_unique<app::AboutBox>(
+                    app::AppContext{}, app::AboutBoxLogic::Ports{texts_, prompts, shell}, QString());
             },
             {"Label1.Caption", "labNetAddress.Caption",
              "labemail.Caption"}); // the product name and the web address
         untranslated += apptest::UntranslatedTexts(texts_, [&] {
-            return std::make_unique<app::UpdateDialog>(app::UpdateDialogLogic::Ports{texts_, network, shell});
+            return std::make_unique<app::UpdateDialog>(
+                app::UpdateDialogLogic::Ports{texts_, prompts, network, shell});
         });
         apptest::FakeDevice device;
         apptest::FakeWaitBox waitBox;

@@ -5,6 +5,7 @@
 #include "app/support/FakePorts.h"
 #include "app/support/LocalUpdateService.h"
 
+#include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
 #include "support/WidgetPictures.h"
 
@@ -24,11 +25,12 @@ class UpdateDialogTest : public QObject {
     std::unique_ptr<testsupport::ScopedAppPath> appPath_;
     std::unique_ptr<apptest::LocalUpdateService> service_;
     apptest::FakeTexts texts_;
+    testsupport::FakeMessageService prompts_;
     apptest::FakeShell shell_;
 
     std::unique_ptr<app::UpdateDialog> makeDialog() {
         auto dialog = std::make_unique<app::UpdateDialog>(
-            app::UpdateDialogLogic::Ports{texts_, service_->network, shell_},
+            app::UpdateDialogLogic::Ports{texts_, prompts_, service_->network, shell_},
             app::UpdateDialogTimes{.startDelay = std::chrono::milliseconds(0)});
         dialog->logic().setAutoStart(true);
         return dialog;
