@@ -1,5 +1,6 @@
 #include "printbridge/ui/PreviewDialog.h"
 
+#include "printbridge/FileDialogFolder.h"
 #include "printbridge/ReportPrinting.h"
 #include "printbridge/ui/ToolBarActions.h"
 
@@ -16,8 +17,8 @@
 
 namespace {
 
-QString AskPdfPath(QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Export to PDF"), QString(),
+QString AskPdfPath(QWidget* parent, const QString& folder) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Export to PDF"), folder,
                                         QStringLiteral("PDF files (*.pdf)"));
 }
 
@@ -79,7 +80,10 @@ void PreviewDialog::print() {
 }
 
 bool PreviewDialog::exportPdf() {
-    QString path = choosePdfPath_ ? choosePdfPath_(this) : QString();
+    if (!choosePdfPath_)
+        return false;
+    QString path =
+        PrintDialogFolder().choose([this](const QString& folder) { return choosePdfPath_(this, folder); });
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -14,15 +14,16 @@ class QLabel;
 // the printer dialog, export to PDF, zoom, page steps and close.
 class PreviewDialog : public QDialog {
 public:
-    // Asks for the name of the PDF file to write; empty to cancel. Replaceable
-    // so that tests need no file dialog.
-    using PdfPathChooser = std::function<QString(QWidget* parent)>;
+    // Asks for the name of the PDF file to write, starting in `folder`; empty
+    // to cancel. Replaceable so that tests need no file dialog.
+    using PdfPathChooser = std::function<QString(QWidget* parent, const QString& folder)>;
 
     explicit PreviewDialog(ReportTemplate prepared, QWidget* parent = nullptr);
 
     void setPdfPathChooser(PdfPathChooser chooser) { choosePdfPath_ = std::move(chooser); }
 
-    // The toolbar's commands.
+    // The toolbar's commands. The PDF file is asked for in the folder the
+    // module's dialogs share (PrintDialogFolder).
     void print();
     bool exportPdf();
     void zoomIn();

@@ -1,5 +1,6 @@
 #include "printbridge/ui/TemplateDesigner.h"
 
+#include "printbridge/FileDialogFolder.h"
 #include "printbridge/PageRenderer.h"
 #include "printbridge/ReportPreparation.h"
 #include "printbridge/TemplateEditing.h"
@@ -46,8 +47,8 @@ QMessageBox::StandardButton AskYesNoCancel(QWidget* parent, const QString& text)
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
 }
 
-QString AskPicturePath(QWidget* parent) {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Load picture"), QString(),
+QString AskPicturePath(QWidget* parent, const QString& folder) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Load picture"), folder,
                                         QStringLiteral("Pictures (*.bmp *.jpg *.jpeg)"));
 }
 
@@ -528,7 +529,8 @@ void TemplateDesigner::insertVariable(const QString& name) {
 bool TemplateDesigner::loadPicture() {
     if (selected_ < 0 || !choosePicture_)
         return false;
-    const QString path = choosePicture_(this);
+    const QString path =
+        PrintDialogFolder().choose([this](const QString& folder) { return choosePicture_(this, folder); });
     if (path.isEmpty())
         return false;
     QFile file(path);

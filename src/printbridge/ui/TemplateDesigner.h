@@ -27,8 +27,8 @@ class TemplateDesigner : public QDialog {
 public:
     // Asks a question with Yes/No/Cancel (closing with changes).
     using Prompt = std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text)>;
-    // Asks for a picture file to load; empty to cancel.
-    using PicturePathChooser = std::function<QString(QWidget* parent)>;
+    // Asks for a picture file to load, starting in `folder`; empty to cancel.
+    using PicturePathChooser = std::function<QString(QWidget* parent, const QString& folder)>;
 
     TemplateDesigner(QString path, ReportTemplate report, QWidget* parent = nullptr);
     ~TemplateDesigner() override;
@@ -50,7 +50,9 @@ public:
     void bringToFront();
     void sendToBack();
     void insertVariable(const QString& name);
-    bool loadPicture(); // through the chooser; false when nothing was loaded
+    // Through the chooser, in the folder the module's dialogs share
+    // (PrintDialogFolder); false when nothing was loaded.
+    bool loadPicture();
     void clearPicture();
     void pageSetup();
     void preview();

@@ -1,11 +1,13 @@
 // The template designer on a copy of a default template.
 
 #include "platform/Jpeg.h"
+#include "printbridge/FileDialogFolder.h"
 #include "printbridge/TemplateFile.h"
 #include "printbridge/ui/TemplateDesigner.h"
 #include "support/TestPaths.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -57,9 +59,16 @@ private slots:
         centre->setChecked(false);
         QVERIFY(!(designer.report().Pages[0].Memos[std::size_t(index)].Flags & kMemoCentrePicture));
         centre->setChecked(true);
-        designer.setPicturePathChooser(
-            [this](QWidget*) { return WriteJpeg(dir_.filePath(QStringLiteral("key.jpg"))); });
+        PrintDialogFolder() = FileDialogFolder();
+        QStringList folders;
+        designer.setPicturePathChooser([&](QWidget*, const QString& folder) {
+            folders.push_back(folder);
+            return WriteJpeg(dir_.filePath(QStringLiteral("key.jpg")));
+        });
         QVERIFY(designer.loadPicture());
+        QVERIFY(designer.loadPicture());
+        // The first picture is asked for in the home folder, not the program's.
+        QCOMPARE(folders, QStringList({QDir::homePath(), QDir(dir_.path()).absolutePath()}));
 
         const MemoView& memo = designer.report().Pages[0].Memos[std::size_t(index)];
         QCOMPARE(memo.Lines, QStringList{QStringLiteral("[QUZM]")});
@@ -84,7 +93,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("GIF89a\x01\x00\x01\x00", 10);
         file.close();
-        designer.setPicturePathChooser([gif](QWidget*) { return gif; });
+        designer.setPicturePathChooser([gif](QWidget*, const QString&) { return gif; });
         QTimer::singleShot(0, [] {
             if (QWidget* box = QApplication::activeModalWidget())
                 box->close();

@@ -1,12 +1,14 @@
 // The preview of a prepared default template.
 
 #include "printbridge/ui/PreviewDialog.h"
+#include "printbridge/FileDialogFolder.h"
 #include "printbridge/PdfPages.h"
 #include "printbridge/ReportPreparation.h"
 #include "printbridge/TemplateEditing.h"
 #include "printbridge/TemplateFile.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,12 +32,42 @@ private slots:
         QCOMPARE(preview.currentPage(), 2);
 
         const QString path = dir.filePath(QStringLiteral("keys"));
-        preview.setPdfPathChooser([&](QWidget*) { return path; });
+        preview.setPdfPathChooser([&](QWidget*, const QString&) { return path; });
         QVERIFY(preview.exportPdf());
         QCOMPARE(printtest::PdfPageCount(path + QStringLiteral(".pdf")), 2);
 
-        preview.setPdfPathChooser([](QWidget*) { return QString(); });
+        preview.setPdfPathChooser([](QWidget*, const QString&) { return QString(); });
         QVERIFY(!preview.exportPdf());
+    }
+
+    // The program's folder is the working folder: the first PDF of a session
+    // is asked for in the home folder, later ones where the last one went, by
+    // any preview.
+    void thePdfIsAskedForInTheHomeFolderFirstThenInTheLastOnes() {
+        PrintDialogFolder() = FileDialogFolder();
+        QTemporaryDir dir;
+        auto report =
+            LoadTemplateFile(testsupport::BuiltAppDir() + QStringLiteral("data/quzPrintModel4.frf"));
+        QVERIFY(report.has_value());
+        VariableNameHost names;
+        QStringList folders;
+        const auto chooser = [&](const QString& answer) {
+            return [&folders, answer](QWidget*, const QString& folder) {
+                folders.push_back(folder);
+                return answer;
+            };
+        };
+        {
+            PreviewDialog first(PrepareReport(*report, &names));
+            first.setPdfPathChooser(chooser(QString()));
+            QVERIFY(!first.exportPdf()); // cancelled: the folder stays
+            first.setPdfPathChooser(chooser(dir.filePath(QStringLiteral("keys.pdf"))));
+            QVERIFY(first.exportPdf());
+        }
+        PreviewDialog second(PrepareReport(*report, &names));
+        second.setPdfPathChooser(chooser(QString()));
+        QVERIFY(!second.exportPdf());
+        QCOMPARE(folders, QStringList({QDir::homePath(), QDir::homePath(), QDir(dir.path()).absolutePath()}));
     }
 };
 
