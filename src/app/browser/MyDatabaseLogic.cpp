@@ -1,7 +1,6 @@
 #include "app/browser/MyDatabaseLogic.h"
 
 #include "app/codes/CodeEditorLogic.h"
-#include "app/dialogs/BrandInputLogic.h"
 #include "app/online/ShareDownloadLogic.h"
 #include "data/KeyNames.h"
 #include "data/LanguageTexts.h"
@@ -177,6 +176,7 @@ bool MyDatabaseLogic::askNames(const MyDatabaseEntry& entry, EntryNames& names) 
     request.device = platform::FromCp936(entry.Device);
     request.brand = platform::FromCp936(entry.Brand);
     request.model = platform::FromCp936(entry.Model);
+    request.fields = kEntryNameFields;
     if (!ports_.dialogs.run(request))
         return false;
     names = CutEntryNames(request.device, request.brand, request.model);

@@ -2,11 +2,13 @@
 
 #include "app/browser/CodeBrowserLogic.h"
 #include "app/browser/SharedPageLogic.h"
+#include "app/dialogs/BrandInputLogic.h"
 #include "app/shared/AppContext.h"
 #include "app/shared/DialogPort.h"
 #include "app/shared/Prompts.h"
 #include "app/shared/TextPort.h"
 #include "app/shared/WaitBoxPort.h"
+#include "data/CodeLibrary.h"
 #include "online/ShareClient.h"
 #include "userdata/UserDatabase.h"
 
@@ -29,6 +31,11 @@ namespace app {
 // The largest names of an entry, in the file's bytes: device, brand and model.
 inline constexpr std::size_t kEntryDeviceBytes = kMyDbDeviceCapacity;
 inline constexpr std::size_t kEntryNameBytes = kMyDbNameCapacity;
+
+// What the user may type as an entry's names. The device is a device type:
+// the file has room for 16 bytes, but the browser lists and the code editor
+// show a type in the 8 bytes of the code list's types, so no more is taken.
+inline constexpr RemoteInfoFields kEntryNameFields{kDeviceTypeNameCapacity, kEntryNameBytes, kEntryNameBytes};
 
 // The names of an entry as typed, in code page 936 and cut to their fields on
 // a character boundary.

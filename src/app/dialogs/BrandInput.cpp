@@ -1,6 +1,7 @@
 #include "app/dialogs/BrandInput.h"
 
 #include "app/shared/DialogButtons.h"
+#include "app/shared/StoredTextInput.h"
 #include "data/LanguageTexts.h"
 
 #include <QFormLayout>
@@ -13,10 +14,11 @@
 namespace app {
 namespace {
 
-QLineEdit* Edit(QWidget* parent, const char* name, const QString& text) {
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, std::size_t fieldBytes) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(BrandInputLogic::MaxLength);
+    LimitToStoredBytes(edit, fieldBytes);
     edit->setText(text);
     return edit;
 }
@@ -35,9 +37,9 @@ BrandInput::BrandInput(BrandInputLogic::Ports ports, const RemoteInfoRequest& st
     setWindowTitle(QStringLiteral("Remote control Info."));
     auto* group = new QGroupBox(QStringLiteral("Input your remote control infomation"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
-    device_ = Edit(group, "iptcmbDev", start.device);
-    brand_ = Edit(group, "iptedtBrand", start.brand);
-    model_ = Edit(group, "iptedtModel", start.model);
+    device_ = Edit(group, "iptcmbDev", start.device, start.fields.device);
+    brand_ = Edit(group, "iptedtBrand", start.brand, start.fields.brand);
+    model_ = Edit(group, "iptedtModel", start.model, start.fields.model);
     auto* form = new QFormLayout(group);
     form->addRow(Label(group, "Label1", "Remote control device"), device_);
     form->addRow(Label(group, "Label2", "Remote control brand"), brand_);

@@ -6,20 +6,33 @@
 
 #include <QString>
 
+#include <cstddef>
+
 // The brand input dialog: the device type, brand and model of a remote,
 // asked before codes are stored in the user database.
 namespace app {
+
+// The bytes of code page 936 that the asker stores each text in; the edits
+// take no more, so what the user sees is what is kept.
+struct RemoteInfoFields {
+    std::size_t device = 0;
+    std::size_t brand = 0;
+    std::size_t model = 0;
+    bool operator==(const RemoteInfoFields&) const = default;
+};
 
 // The three texts shown when the dialog opens; after OK, as the user typed them.
 struct RemoteInfoRequest : DialogRequest {
     QString device;
     QString brand;
     QString model;
+    RemoteInfoFields fields;
 };
 
 class BrandInputLogic {
 public:
-    // The edits take at most this many characters.
+    // The edits take at most this many characters, and no more bytes than
+    // their fields hold.
     static constexpr int MaxLength = 20;
 
     struct Ports {

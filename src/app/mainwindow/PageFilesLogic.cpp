@@ -91,6 +91,7 @@ bool PageFilesLogic::EditPageInfo() {
     ask.device = Text(codes.PageDevice[p]);
     ask.brand = Text(codes.PageBrand[p]);
     ask.model = Text(codes.PageModel[p]);
+    ask.fields = {kDeviceBytes, kBrandBytes, kModelBytes};
     if (!ports_.dialogs.run(ask))
         return false;
     PageInfoTexts typed = PageInfoFromInput(ask.device, ask.brand, ask.model);

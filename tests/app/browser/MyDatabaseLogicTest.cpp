@@ -136,6 +136,7 @@ protected:
     void answerNames(const QString& device, const QString& brand, const QString& model) {
         dialogs.answer<app::RemoteInfoRequest>([this, device, brand, model](app::RemoteInfoRequest& request) {
             asked = {request.device, request.brand, request.model};
+            askedFields = request.fields;
             request.device = device;
             request.brand = brand;
             request.model = model;
@@ -177,6 +178,7 @@ protected:
     app::MyDatabaseLogic actions{
         context, {texts, prompts, dialogs, waitBox, service.share}, browser, sharedPage};
     std::array<QString, 3> asked;
+    app::RemoteInfoFields askedFields;
 };
 
 TEST_F(MyDatabaseLogicTest, AFactoryCodeIsAddedOnceAndTheSecondAddNamesTheModel) {
@@ -258,6 +260,7 @@ TEST_F(MyDatabaseLogicTest, RenameTakesNamesAnotherEntryCarriesAndCutsThemOnACha
     ASSERT_TRUE(select(BrowserPage::MyDatabase, 0));
     answerNames(QStringLiteral("dvd"), QStringLiteral("sony"), QStringLiteral("DVP-2"));
     actions.actRenameMyExecute();
+    EXPECT_EQ(askedFields, (app::RemoteInfoFields{8, 32, 32})) << "a device type, the file's brand and model";
     EXPECT_TRUE(prompts.shown.empty());
     MyDatabaseItems items = loaded();
     ASSERT_EQ(items.size(), 2u);

@@ -5,6 +5,7 @@
 // a picture of each page and of the brand list on the default code library is
 // written there.
 #include "app/browser/CodeBrowserWindow.h"
+#include "app/dialogs/BrandInput.h"
 #include "app/online/LoginDialogLogic.h"
 #include "app/online/ShareDownloadLogic.h"
 #include "app/search/KeySearch.h"
@@ -19,6 +20,7 @@
 #include "support/ScopedAppPath.h"
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
+#include "userdata/UserDatabase.h"
 #include "widgets/TextTabStrip.h"
 
 #include <QApplication>
@@ -276,6 +278,59 @@ private slots:
         QTest::mouseClick(label, Qt::LeftButton);
         QCOMPARE(label->text(), QStringLiteral("Login"));
         QCOMPARE(browser.fakes.dialogs.count<app::ShareLoginRequest>(), 1);
+    }
+
+    // "PROJECTRXYZ" typed as the device in Rename Info: the box takes the 8
+    // bytes of a device type, and the entry and the browser's list keep what
+    // the box showed.
+    void renameInfoStoresTheDeviceAsTheBoxShowsIt() {
+        Browser browser;
+        MyDatabaseEntry entry;
+        entry.Id = "1";
+        entry.Device = "TV";
+        entry.Brand = "SONY";
+        entry.Model = "KV-1";
+        QVERIFY(SaveMyDatabaseFile(MyDatabasePath(), {entry}).ok());
+        LoadMyDatabaseIndex(browser.index);
+        app::CodeBrowserWindow& window = *browser.window;
+        app::CodeBrowserLogic& logic = window.logic();
+        logic.MyDatabaseChanged();
+        logic.PageControl1Change(int(app::BrowserPage::MyDatabase));
+        logic.BrandClick(app::BrowserPage::MyDatabase, 0);
+        logic.GridRowChanged(app::BrowserPage::MyDatabase, 0);
+        QCOMPARE(logic.currentItem(app::BrowserPage::MyDatabase), 0);
+
+        // The dialog served as the program serves it, typed into once open.
+        QString shown;
+        QString answered;
+        browser.fakes.dialogs.answer<app::RemoteInfoRequest>([&](app::RemoteInfoRequest& request) {
+            QTimer::singleShot(0, this, [&shown] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                auto* device = Find<QLineEdit>(*dialog, "iptcmbDev");
+                QCOMPARE(device->text(), QStringLiteral("TV"));
+                device->selectAll();
+                QTest::keyClicks(device, QStringLiteral("PROJECTRXYZ"));
+                shown = device->text();
+                QTest::mouseClick(Find<QPushButton>(*dialog, "btnOk"), Qt::LeftButton);
+            });
+            const bool accepted =
+                app::InputRemoteInfo(request, &window, {browser.fakes.texts, browser.fakes.prompts});
+            answered = request.device;
+            return accepted;
+        });
+        QAction* rename = Find<QAction>(window, "actRenameMy");
+        QVERIFY(rename->isEnabled());
+        rename->trigger();
+        QCOMPARE(browser.fakes.dialogs.count<app::RemoteInfoRequest>(), 1);
+        QCOMPARE(shown, QStringLiteral("PROJECTR"));
+        QCOMPARE(answered, QStringLiteral("PROJECTR"));
+        MyDatabaseItems items;
+        QCOMPARE(LoadMyDatabase(MyDatabasePath(), items), kMyDbLoaded);
+        QCOMPARE(items.size(), std::size_t{1});
+        QCOMPARE(items[0].Device, std::string("PROJECTR"));
+        QCOMPARE(items[0].Brand + " " + items[0].Model, std::string("SONY KV-1"));
+        QCOMPARE(browser.index.Devices, std::vector<std::string>{"PROJECTR"});
     }
 
     void theBadgeStandsAtTheEndOfTheDatabaseTabs() {

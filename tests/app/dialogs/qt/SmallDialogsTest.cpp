@@ -10,6 +10,7 @@
 #include "platform/Jpeg.h"
 #include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
+#include "support/TypedText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,6 +129,48 @@ private slots:
         const app::RemoteInfoRequest typed = dialog.texts();
         QCOMPARE(typed.device, QStringLiteral(" TV")); // as typed, blanks included
         QCOMPARE(typed.model, QStringLiteral(" X1 "));
+    }
+
+    // Each edit takes what its field holds in bytes of code page 936, whatever
+    // is typed or pasted; a stored name already longer shows whole and may be
+    // shortened.
+    void brandInputTakesWhatItsFieldsHold() {
+        apptest::FakeTexts texts;
+        testsupport::FakeMessageService prompts;
+        app::RemoteInfoRequest start;
+        start.device = QStringLiteral("SATELLITE");
+        start.fields = {8, 16, 16};
+        app::BrandInput dialog({texts, prompts}, start);
+        dialog.show();
+        auto* device = dialog.findChild<QLineEdit*>("iptcmbDev");
+        auto* brand = dialog.findChild<QLineEdit*>("iptedtBrand");
+        auto* model = dialog.findChild<QLineEdit*>("iptedtModel");
+        QCOMPARE(device->text(), QStringLiteral("SATELLITE"));
+        QTest::keyClick(device, Qt::Key_Backspace);
+        QCOMPARE(device->text(), QStringLiteral("SATELLIT"));
+        QTest::keyClicks(device, QStringLiteral("E"));
+        QCOMPARE(device->text(), QStringLiteral("SATELLIT"));
+
+        const struct {
+            QLineEdit* edit;
+            QString typed;
+            QString taken;
+        } cases[] = {
+            {device, QStringLiteral("PROJECTRXYZ"), QStringLiteral("PROJECTR")},
+            {device, QStringLiteral("电视机顶盒"), QStringLiteral("电视机顶")},
+            {device, QStringLiteral("TVX电视机"), QStringLiteral("TVX电视")},
+            {brand, QStringLiteral("长虹电器有限公司X"), QStringLiteral("长虹电器有限公司")},
+            {model, QStringLiteral("KDL-40W705B-Bedroom"), QStringLiteral("KDL-40W705B-Bedr")},
+        };
+        for (const auto& c : cases) {
+            c.edit->clear();
+            testsupport::TypeText(c.edit, c.typed);
+            QCOMPARE(c.edit->text(), c.taken);
+            // A paste that does not fit is refused whole.
+            c.edit->clear();
+            c.edit->insert(c.typed);
+            QVERIFY2(c.edit->text().isEmpty(), qPrintable(c.typed));
+        }
     }
 
     void aboutBoxSizeAndTexts() {

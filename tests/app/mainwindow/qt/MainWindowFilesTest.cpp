@@ -111,7 +111,8 @@ struct FilesWindow {
 
     // The brand input dialog takes these names; the file dialogs `chosen`.
     void answerDialogs(const QString& chosen, int filter = 1, QString model = QStringLiteral("BL-200")) {
-        fakes.dialogs.answer<app::RemoteInfoRequest>([model](app::RemoteInfoRequest& r) {
+        fakes.dialogs.answer<app::RemoteInfoRequest>([this, model](app::RemoteInfoRequest& r) {
+            infoFields.push_back(r.fields);
             r.device = QStringLiteral("TV");
             r.brand = QStringLiteral("Brightline");
             r.model = model;
@@ -140,6 +141,7 @@ struct FilesWindow {
     app::LanguageFileTexts languageTexts;
     app::MainWindow window;
     std::vector<FileDialogRequest> asked;
+    std::vector<app::RemoteInfoFields> infoFields; // of each brand input dialog
 };
 
 // A history entry of the code set under its own description.
@@ -310,6 +312,8 @@ void MainWindowFilesTest::pageAlreadyInMyDatabaseIsNotStoredAgain() {
     w.answerDialogs({});
     w.action("actvSaveBase")->trigger();
     QCOMPARE(w.fakes.dialogs.count<app::RemoteInfoRequest>(), 1);
+    // Its edits take what the page keeps: 8, 16 and 16 bytes.
+    QCOMPARE(w.infoFields, (std::vector<app::RemoteInfoFields>{{8, 16, 16}}));
     QCOMPARE(w.lastMessage(), apptest::FakeTexts::DefaultText(25));
     const QByteArray stored = ReadAll(MyDatabasePath());
     QVERIFY(!stored.isEmpty());
