@@ -1,9 +1,11 @@
 #include "app/codes/CodeEditorWindow.h"
 
 #include "app/shared/Settings.h"
+#include "app/shared/StoredTextInput.h"
 #include "data/CodeLibrary.h"
 #include "data/LanguageTexts.h"
 #include "platform/TextCodec.h"
+#include "userdata/UserDatabase.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -21,10 +24,27 @@
 namespace app {
 namespace {
 
-// As long as the code list's device types ("PROJECTR"), so that an entry of
-// such a type keeps it whole.
-constexpr int kDeviceLength = int(kDeviceTypeNameCapacity);
+// The edits take what the entry's fields keep: the device as long as the code
+// list's device types ("PROJECTR"), so that an entry of such a type keeps it
+// whole; brand and model as the user database holds them, and at most 20
+// characters.
+constexpr std::size_t kDeviceBytes = kDeviceTypeNameCapacity;
+constexpr std::size_t kNameBytes = kMyDbNameCapacity;
 constexpr int kNameLength = 20;
+
+// The key name cell takes what a key record of the user database holds.
+class KeyNameDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            LimitToStoredBytes(edit, kMyDbKeyNameCapacity);
+        return editor;
+    }
+};
 
 // A label named for the control it labels, so that the form translation finds it.
 QLabel* LabelOf(QWidget* control, const QString& text) {
@@ -34,11 +54,11 @@ QLabel* LabelOf(QWidget* control, const QString& text) {
     return label;
 }
 
-QLineEdit* LabelledEdit(QWidget* parent, QHBoxLayout* row, const char* name, const QString& label,
-                        int length) {
+QLineEdit* NameEdit(QWidget* parent, QHBoxLayout* row, const char* name, const QString& label) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(length);
+    edit->setMaxLength(kNameLength);
+    LimitToStoredBytes(edit, kNameBytes);
     row->addWidget(LabelOf(edit, label));
     row->addWidget(edit, 1);
     return edit;
@@ -107,13 +127,13 @@ CodeEditorWindow::CodeEditorWindow(AppContext context, CodeEditorPorts ports, Co
     device_ = new QComboBox(panel);
     device_->setObjectName(QStringLiteral("cmbEditDev"));
     device_->setEditable(true);
-    device_->lineEdit()->setMaxLength(kDeviceLength);
+    LimitToStoredBytes(device_->lineEdit(), kDeviceBytes);
     for (const std::string& type : context.remoteDb->DeviceTypes)
         device_->addItem(platform::FromCp936(type).trimmed());
     header->addWidget(LabelOf(device_, QStringLiteral("Type")));
     header->addWidget(device_);
-    brand_ = LabelledEdit(panel, header, "edtEdtBrand", QStringLiteral("Brand"), kNameLength);
-    model_ = LabelledEdit(panel, header, "edtEdtModel", QStringLiteral("Model"), kNameLength);
+    brand_ = NameEdit(panel, header, "edtEdtBrand", QStringLiteral("Brand"));
+    model_ = NameEdit(panel, header, "edtEdtModel", QStringLiteral("Model"));
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("tsGrid3"));
@@ -124,6 +144,7 @@ CodeEditorWindow::CodeEditorWindow(AppContext context, CodeEditorPorts ports, Co
                            QAbstractItemView::AnyKeyPressed);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(20);
+    grid_->setItemDelegateForColumn(CodeSlotGridModel::NameColumn, new KeyNameDelegate(grid_));
     grid_->setColumnWidth(CodeSlotGridModel::NumberColumn, 36);
     grid_->setColumnWidth(CodeSlotGridModel::NameColumn, 110);
     grid_->setColumnWidth(CodeSlotGridModel::ProtocolColumn, 130);

@@ -7,10 +7,12 @@
 #include "app/support/FakePorts.h"
 #include "data/CodeLibrary.h"
 #include "data/ProtocolLibrary.h"
+#include "platform/TextCodec.h"
 #include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
 #include "support/ScopedProtocolTable.h"
 #include "support/TestPaths.h"
+#include "support/TypedText.h"
 #include "support/WidgetPictures.h"
 #include "userdata/UserDatabase.h"
 
@@ -151,6 +153,52 @@ private slots:
         QTest::keyClicks(type, QStringLiteral("AIRCONDITIONER"));
         QCOMPARE(type->currentText(), QStringLiteral("AIRCONDI"));
         QCOMPARE(savedDevice(), std::string("AIRCONDI"));
+        QVERIFY(QFile::remove(MyDatabasePath()));
+    }
+
+    // Chinese names take two bytes a character: the brand, the model and a
+    // key's name take what the user database entry keeps of them (32, 32 and
+    // 12 bytes), and the saved entry holds them as the editor showed them.
+    void namesTakeWhatTheEntryKeeps() {
+        app::CodeEditRequest request = Remote();
+        request.entryIndex = -1;
+        app::CodeEditorWindow window({}, {prompts_, texts_, dialogs_, device_, decoder_}, request, true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* brand = window.findChild<QLineEdit*>(QStringLiteral("edtEdtBrand"));
+        auto* model = window.findChild<QLineEdit*>(QStringLiteral("edtEdtModel"));
+        auto* type = window.findChild<QComboBox*>(QStringLiteral("cmbEditDev"));
+        const QString company = QStringLiteral("长虹电器有限公司");
+        brand->clear();
+        testsupport::TypeText(brand, company + company + QStringLiteral("X"));
+        QCOMPARE(brand->text(), company + company);
+        model->clear();
+        testsupport::TypeText(model, QStringLiteral("液晶电视") + company + QStringLiteral("一二三四五"));
+        QCOMPARE(model->text(), QStringLiteral("液晶电视") + company + QStringLiteral("一二三四"));
+        type->lineEdit()->clear();
+        testsupport::TypeText(type->lineEdit(), QStringLiteral("电视机顶盒"));
+        QCOMPARE(type->currentText(), QStringLiteral("电视机顶"));
+
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
+        const QModelIndex name = grid->model()->index(0, app::CodeSlotGridModel::NameColumn);
+        grid->setCurrentIndex(name);
+        grid->edit(name);
+        auto* cell = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(cell);
+        cell->clear();
+        testsupport::TypeText(cell, QStringLiteral("音量加大音量加大"));
+        QCOMPARE(cell->text(), QStringLiteral("音量加大音量"));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QTRY_COMPARE(name.data().toString(), QStringLiteral("音量加大音量"));
+
+        window.findChild<QAction*>(QStringLiteral("actMySave"))->trigger();
+        MyDatabaseItems items;
+        QCOMPARE(LoadMyDatabase(MyDatabasePath(), items), kMyDbLoaded);
+        QCOMPARE(items.size(), std::size_t(1));
+        QCOMPARE(platform::FromCp936(items[0].Device), type->currentText());
+        QCOMPARE(platform::FromCp936(items[0].Brand), brand->text());
+        QCOMPARE(platform::FromCp936(items[0].Model), model->text());
+        QCOMPARE(platform::FromCp936(items[0].Keys.at(0).Name), QStringLiteral("音量加大音量"));
         QVERIFY(QFile::remove(MyDatabasePath()));
     }
 
