@@ -46,7 +46,7 @@ void SilenceMessages() {
                                      platform::MessageIcon) override {
             return platform::MessageAnswer::Ok;
         }
-        bool inputText(const QString&, const QString&, QString&) override { return false; }
+        bool inputText(const QString&, const QString&, QString&, std::size_t) override { return false; }
     };
     static Silent silent;
     platform::SetMessageService(&silent);

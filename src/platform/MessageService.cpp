@@ -13,7 +13,7 @@ public:
         std::fprintf(stderr, "[%s] %s\n", qPrintable(caption), qPrintable(text));
         return CautiousAnswer(buttons);
     }
-    bool inputText(const QString&, const QString&, QString&) override { return false; }
+    bool inputText(const QString&, const QString&, QString&, std::size_t) override { return false; }
 };
 
 StderrMessageService g_default;

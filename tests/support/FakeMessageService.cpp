@@ -14,8 +14,10 @@ platform::MessageAnswer FakeMessageService::show(const QString& text, const QStr
     return platform::CautiousAnswer(buttons);
 }
 
-bool FakeMessageService::inputText(const QString& caption, const QString&, QString& value) {
+bool FakeMessageService::inputText(const QString& caption, const QString&, QString& value,
+                                   std::size_t fieldBytes) {
     shown.push_back({QString(), caption, platform::MessageButtons::Ok, platform::MessageIcon::Question});
+    inputFields.push_back(fieldBytes);
     if (inputs.empty())
         return false;
     value = inputs.front();

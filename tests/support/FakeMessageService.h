@@ -26,11 +26,13 @@ public:
 
     platform::MessageAnswer show(const QString& text, const QString& caption,
                                  platform::MessageButtons buttons, platform::MessageIcon icon) override;
-    bool inputText(const QString& caption, const QString& prompt, QString& value) override;
+    bool inputText(const QString& caption, const QString& prompt, QString& value,
+                   std::size_t fieldBytes) override;
 
     std::vector<Shown> shown;
     std::deque<platform::MessageAnswer> answers;
-    std::deque<QString> inputs; // an empty deque cancels the input box
+    std::deque<QString> inputs;           // an empty deque cancels the input box
+    std::vector<std::size_t> inputFields; // the field size of each input box
 
 private:
     platform::MessageService* previous_;

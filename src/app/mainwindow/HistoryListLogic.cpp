@@ -4,6 +4,7 @@
 #include "data/AppGlobals.h"
 #include "data/LanguageTexts.h"
 #include "userdata/ExchangeFile.h"
+#include "userdata/HistoryFile.h"
 #include "userdata/KeyLineText.h"
 #include "userdata/SafeFileSave.h"
 
@@ -71,7 +72,8 @@ void HistoryListLogic::actHisReNameExecute() {
     const int line = selected_;
     // "Download History", "New name:"
     QString name = RenameOffer(lines_[std::size_t(line)].Text);
-    if (!ports_.prompts.inputText(ports_.texts.text(85), ports_.texts.text(86), name))
+    if (!ports_.prompts.inputText(ports_.texts.text(85), ports_.texts.text(86), name,
+                                  kHistoryDescriptionCapacity))
         return;
     if (!changed(RenameHistoryEntry(entry, name, isUsb())))
         return;
@@ -147,7 +149,8 @@ void HistoryListLogic::actHisImportExecute() {
 void HistoryListLogic::actHisSearchExecute() {
     // "Download History", "Show entries containing:"
     QString filter;
-    if (!ports_.prompts.inputText(ports_.texts.text(85), ports_.texts.text(88), filter))
+    if (!ports_.prompts.inputText(ports_.texts.text(85), ports_.texts.text(88), filter,
+                                  platform::kAnyTextLength))
         return;
     filter_ = filter;
     HistoryChanged();

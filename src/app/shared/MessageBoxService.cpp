@@ -1,8 +1,11 @@
 #include "app/shared/MessageBoxService.h"
 
+#include "app/shared/StoredTextInput.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace app {
@@ -62,11 +65,15 @@ MessageAnswer MessageBoxService::show(const QString& text, const QString& captio
     }
 }
 
-bool MessageBoxService::inputText(const QString& caption, const QString& prompt, QString& value) {
+bool MessageBoxService::inputText(const QString& caption, const QString& prompt, QString& value,
+                                  std::size_t fieldBytes) {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
+    if (fieldBytes != platform::kAnyTextLength)
+        if (auto* edit = dialog.findChild<QLineEdit*>())
+            LimitToStoredBytes(edit, fieldBytes);
     for (QLabel* label : dialog.findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
     if (dialog.exec() != QDialog::Accepted)

@@ -11,7 +11,8 @@ class MessageBoxService final : public platform::MessageService {
 public:
     platform::MessageAnswer show(const QString& text, const QString& caption,
                                  platform::MessageButtons buttons, platform::MessageIcon icon) override;
-    bool inputText(const QString& caption, const QString& prompt, QString& value) override;
+    bool inputText(const QString& caption, const QString& prompt, QString& value,
+                   std::size_t fieldBytes) override;
 };
 
 } // namespace app

@@ -11,8 +11,9 @@ MessageAnswer InstalledPrompts::show(const QString& text, const QString& caption
     return platform::Messages().show(text, caption, buttons, icon);
 }
 
-bool InstalledPrompts::inputText(const QString& caption, const QString& prompt, QString& value) {
-    return platform::Messages().inputText(caption, prompt, value);
+bool InstalledPrompts::inputText(const QString& caption, const QString& prompt, QString& value,
+                                 std::size_t fieldBytes) {
+    return platform::Messages().inputText(caption, prompt, value, fieldBytes);
 }
 
 void Inform(PromptPort& prompts, const QString& text, const QString& caption) {

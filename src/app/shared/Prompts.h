@@ -19,7 +19,8 @@ class InstalledPrompts final : public PromptPort {
 public:
     platform::MessageAnswer show(const QString& text, const QString& caption,
                                  platform::MessageButtons buttons, platform::MessageIcon icon) override;
-    bool inputText(const QString& caption, const QString& prompt, QString& value) override;
+    bool inputText(const QString& caption, const QString& prompt, QString& value,
+                   std::size_t fieldBytes) override;
 };
 
 // The boxes the windows use, with the fixed captions as defaults.

@@ -63,9 +63,10 @@ TEST(Prompts, ServiceInstalledAfterThePortWasMadeIsTheOneAsked) {
     testsupport::FakeMessageService later;
     later.inputs = {QStringLiteral("typed")};
     QString value;
-    EXPECT_TRUE(prompts.inputText(QStringLiteral("Name"), QStringLiteral("Your name:"), value));
+    EXPECT_TRUE(prompts.inputText(QStringLiteral("Name"), QStringLiteral("Your name:"), value, 20));
     EXPECT_EQ(value, QStringLiteral("typed"));
     EXPECT_EQ(later.shown.size(), 1u);
+    EXPECT_EQ(later.inputFields, std::vector<std::size_t>{20});
 }
 
 TEST(LanguageFileTexts, AnswersFromTheLanguageFilesInTheCurrentLanguage) {

@@ -21,6 +21,7 @@
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
 #include "userdata/History.h"
+#include "userdata/HistoryFile.h"
 #include "userdata/KeyMapText.h"
 #include "userdata/UserDatabase.h"
 
@@ -442,11 +443,13 @@ void MainWindowFilesTest::historyListShowsTheFileAndItsActionsChangeIt() {
     QVERIFY(apptest::PageKeyCodes(w.codes, 0) == apptest::PageKeyCodes(filled, 0));
     QCOMPARE(PageProgrammedKeyCount(w.codes, 1), 0);
 
-    // Rename offers the text behind the date and keeps the line selected.
+    // Rename offers the text behind the date, in a box that takes what the
+    // entry's description holds, and keeps the line selected.
     w.fakes.prompts.inputs = {QStringLiteral("Guest room")};
     w.action("actHisReName")->trigger();
     QVERIFY(list->item(1)->text().endsWith(QStringLiteral("_Guest room")));
     QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(w.fakes.prompts.inputFields, std::vector<std::size_t>{kHistoryDescriptionCapacity});
 
     // Export and import: the entry comes back as a new one.
     const QString exported = w.file("guest.QUZ");
@@ -476,6 +479,7 @@ void MainWindowFilesTest::historyListShowsTheFileAndItsActionsChangeIt() {
     w.fakes.prompts.inputs = {QStringLiteral("room")};
     w.action("actHisSearch")->trigger();
     QCOMPARE(list->count(), 3);
+    QCOMPARE(w.fakes.prompts.inputFields.back(), platform::kAnyTextLength); // a filter is stored nowhere
     QVERIFY(w.action("actHisReset")->isEnabled());
     w.action("actHisReset")->trigger();
     QCOMPARE(list->count(), 4);

@@ -3,6 +3,8 @@
 // markup in a text is shown as it stands.
 #include "app/shared/MessageBoxService.h"
 
+#include "support/TypedText.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
@@ -21,6 +23,7 @@ class MessageBoxServiceTest : public QObject {
 private slots:
     void answersWithThePressedButton();
     void inputBoxGivesTheTypedText();
+    void inputBoxTakesWhatItsFieldHolds();
     void markupIsShownAsItStands();
 
 private:
@@ -85,8 +88,29 @@ void MessageBoxServiceTest::inputBoxGivesTheTypedText() {
             accept ? dialog->accept() : dialog->reject();
         });
         QString value = QStringLiteral("old");
-        QCOMPARE(service.inputText(QStringLiteral("Name"), QStringLiteral("Your name:"), value), accept);
+        QCOMPARE(service.inputText(QStringLiteral("Name"), QStringLiteral("Your name:"), value,
+                                   platform::kAnyTextLength),
+                 accept);
         QCOMPARE(value, accept ? QStringLiteral("new name") : QStringLiteral("old"));
+    }
+}
+
+// Typed into a box for an 8-byte field, a Chinese text keeps its first four
+// characters; a text kept whole takes them all.
+void MessageBoxServiceTest::inputBoxTakesWhatItsFieldHolds() {
+    app::MessageBoxService service;
+    const QString typed = QStringLiteral("电视机顶盒X");
+    for (const std::size_t field : {std::size_t(8), platform::kAnyTextLength}) {
+        whenOpen([&typed](QWidget* widget) {
+            auto* edit = widget->findChild<QLineEdit*>();
+            QVERIFY(edit);
+            edit->selectAll();
+            testsupport::TypeText(edit, typed);
+            qobject_cast<QDialog*>(widget)->accept();
+        });
+        QString value = QStringLiteral("old");
+        QVERIFY(service.inputText(QStringLiteral("Name"), QStringLiteral("Your name:"), value, field));
+        QCOMPARE(value, field == 8 ? QStringLiteral("电视机顶") : typed);
     }
 }
 
@@ -111,7 +135,7 @@ void MessageBoxServiceTest::markupIsShownAsItStands() {
         qobject_cast<QDialog*>(box)->reject();
     });
     QString value;
-    service.inputText(QStringLiteral("Name"), reply, value);
+    service.inputText(QStringLiteral("Name"), reply, value, platform::kAnyTextLength);
     QCOMPARE(shown, QStringList({QStringLiteral("plain"), QStringLiteral("plain")}));
 }
 
