@@ -7,7 +7,6 @@
 namespace online {
 namespace {
 
-constexpr std::size_t kNameCapacity = 31; // user name and password
 constexpr std::size_t kDeviceCapacity = 6;
 constexpr std::size_t kBrandCapacity = 32;
 constexpr std::size_t kModelCapacity = 64;
@@ -43,8 +42,8 @@ platform::Bytes EncodeUploadHeader(const UploadHeader& header, std::size_t textL
     platform::ByteWriter out;
     RecordWriter rec(out, kUploadHeaderSize);
     rec.u8(header.UserName.empty() ? 0 : 1);
-    rec.text(header.UserName, kNameCapacity);
-    rec.text(header.Password, kNameCapacity);
+    rec.text(header.UserName, kUploadLoginCapacity);
+    rec.text(header.Password, kUploadLoginCapacity);
     rec.text(header.Device, kDeviceCapacity);
     rec.text(header.Brand, kBrandCapacity);
     rec.text(header.Model, kModelCapacity);

@@ -34,6 +34,8 @@ namespace online {
 inline constexpr std::size_t kUploadHeaderSize = 440;
 inline constexpr std::size_t kShareReplyHeaderSize = 293;
 inline constexpr std::size_t kShareItemSize = 286;
+// The user name and the password each, in an upload header.
+inline constexpr std::size_t kUploadLoginCapacity = 31;
 
 // The text the user sees for a reply that does not add up.
 inline const QString kTransmissionError = QStringLiteral("Network transmission error!");

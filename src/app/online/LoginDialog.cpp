@@ -1,7 +1,9 @@
 #include "app/online/LoginDialog.h"
 
 #include "app/shared/DialogButtons.h"
+#include "app/shared/StoredTextInput.h"
 #include "data/LanguageTexts.h"
+#include "online/ShareRecords.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -25,6 +27,9 @@ QLineEdit* LoginEdit(const char* name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(kLoginFieldLength);
+    // An upload carries the login in fields of their own: a name that did not
+    // fit would upload under another name.
+    LimitToStoredBytes(edit, online::kUploadLoginCapacity);
     return edit;
 }
 

@@ -13,6 +13,7 @@
 #include "online/ShareIndex.h"
 #include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
+#include "support/TypedText.h"
 #include "support/WidgetPictures.h"
 
 #include <QCheckBox>
@@ -79,6 +80,12 @@ private slots:
         QVERIFY(user && password && remember);
         QCOMPARE(user->maxLength(), 20);
         QCOMPARE(password->echoMode(), QLineEdit::Password);
+        // At most 20 characters and the 31 bytes an upload carries them in.
+        for (QLineEdit* edit : {user, password}) {
+            testsupport::TypeText(edit, QStringLiteral("用户名用户名用户名用户名用户名用户名"));
+            QCOMPARE(edit->text(), QStringLiteral("用户名用户名用户名用户名用户名")); // 30 bytes
+            edit->clear();
+        }
 
         dialog->show();
         QTRY_COMPARE(password->text(), LocalShareService::Password);
