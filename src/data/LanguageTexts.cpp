@@ -1,6 +1,7 @@
 #include "data/LanguageTexts.h"
 
 #include "data/AppGlobals.h"
+#include "data/PlainToolTip.h"
 #include "ircode/TextFields.h"
 #include "platform/IniFile.h"
 
@@ -333,9 +334,9 @@ void ApplyFormProperty(QObject* target, const QString& property, const QString& 
         setCaption(target, value);
     } else if (sameName(property, u"Hint")) {
         if (auto* action = qobject_cast<QAction*>(target))
-            action->setToolTip(value);
+            action->setToolTip(PlainToolTip(value));
         else if (auto* widget = qobject_cast<QWidget*>(target))
-            widget->setToolTip(value);
+            widget->setToolTip(PlainToolTip(value));
     } else if (sameName(property, u"Text")) {
         setText(target, value);
     } else if (sameName(property, u"Items")) {

@@ -3,6 +3,7 @@
 #include "app/shared/ScreenRoom.h"
 #include "data/AppGlobals.h"
 #include "data/LanguageTexts.h"
+#include "data/PlainToolTip.h"
 #include "widgets/TextTabStrip.h"
 
 #include <QAction>
@@ -414,7 +415,7 @@ void CodeBrowserWindow::applyLanguage() {
         if (c.menu) {
             c.gridHint = c.grid->toolTip();
             if (c.scoped)
-                c.grid->setToolTip(logic_.scopeHint());
+                c.grid->setToolTip(PlainToolTip(logic_.scopeHint()));
         }
     // The texts that come from the language texts rather than the form's section.
     logic_.LanguageChanged();
@@ -532,7 +533,7 @@ void CodeBrowserWindow::setScopeLook(BrowserPage page, bool scoped, const QStrin
     grid->setPalette(palette);
     // Without a scope the grid carries its own hint again.
     controls(page).scoped = scoped;
-    grid->setToolTip(scoped ? hint : controls(page).gridHint);
+    grid->setToolTip(scoped ? PlainToolTip(hint) : controls(page).gridHint);
 }
 
 void CodeBrowserWindow::setActionStates(const BrowserActionStates& states) {

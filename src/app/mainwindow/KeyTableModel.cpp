@@ -1,5 +1,6 @@
 #include "app/mainwindow/KeyTableModel.h"
 
+#include "data/PlainToolTip.h"
 #include "platform/TextCodec.h"
 
 namespace app {
@@ -54,7 +55,7 @@ QVariant KeyTableModel::data(const QModelIndex& index, int role) const {
         return {};
     const KeyTableRow& row = rows_[std::size_t(index.row())];
     if (role == Qt::ToolTipRole)
-        return index.column() < hints_.size() ? QVariant(hints_[index.column()]) : QVariant();
+        return index.column() < hints_.size() ? QVariant(PlainToolTip(hints_[index.column()])) : QVariant();
     const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
     switch (index.column()) {
     case Number:

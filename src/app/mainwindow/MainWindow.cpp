@@ -5,6 +5,7 @@
 #include "app/shared/ScreenRoom.h"
 #include "app/transfer/TransferDialog.h"
 #include "data/LanguageTexts.h"
+#include "data/PlainToolTip.h"
 #include "platform/VersionInfo.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/RemotePictureView.h"
@@ -617,7 +618,7 @@ void MainWindow::showPicture(std::span<const std::uint8_t> jpeg, const QString& 
 }
 
 void MainWindow::setPictureHint(const QString& hint) {
-    picture_->setToolTip(hint);
+    picture_->setToolTip(PlainToolTip(hint)); // the model name from the model list
 }
 
 void MainWindow::setPictureMarks(const std::vector<PictureKeyMark>& marks) {

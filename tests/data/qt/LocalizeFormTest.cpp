@@ -1,5 +1,6 @@
 #include "data/AppGlobals.h"
 #include "data/LanguageTexts.h"
+#include "support/ShownToolTip.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // A widget of the program's own that publishes a text, as the waveform view
@@ -131,6 +133,35 @@ private slots:
         QCOMPARE(f.form.width(), 321);
         QCOMPARE(f.view->title, QString("Shown"));
         QCOMPARE(f.label->objectName(), QString("Label1")); // Qt's own properties are no texts
+    }
+
+    // A hint with markup in it, on a widget or on an action its button shows,
+    // reads in the tooltip as the language file has it; a plain hint is set
+    // as it is.
+    void hintsShowAsTheLanguageFileHasThem() {
+        const QString link = QStringLiteral("Open <a href=\"x\">y</a> now");
+        const QString bold = QStringLiteral("<b>Go</b>  on\tand on");
+        writeSil("[0_frmTest]\r\n"
+                 "Button1.Hint=" +
+                 link.toUtf8() +
+                 "\r\n"
+                 "actGo.Hint=" +
+                 bold.toUtf8() +
+                 "\r\n"
+                 "Label1.Hint=Press <it>\r\n");
+        TestForm f;
+        auto* go = new QAction("Go", &f.form);
+        go->setObjectName("actGo");
+        auto* goButton = new QToolButton(&f.form);
+        goButton->setDefaultAction(go);
+        f.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+        FormTranslationFile(&f.form, appPath()).SetLanguage(0);
+
+        QCOMPARE(testsupport::ShownToolTip(f.button, {2, 2}), link);
+        QCOMPARE(testsupport::ShownToolTip(goButton, {2, 2}), bold);
+        QCOMPARE(f.label->toolTip(), QString("Press <it>")); // no markup to Qt
+        QCOMPARE(testsupport::ShownToolTip(f.label, {2, 2}), QString("Press <it>"));
     }
 
     void appliesOtherLanguagesOnceEach() {

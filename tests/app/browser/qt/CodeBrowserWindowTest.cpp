@@ -18,6 +18,7 @@
 #include "support/FakeMessageService.h"
 #include "support/OffscreenScreen.h"
 #include "support/ScopedAppPath.h"
+#include "support/ShownToolTip.h"
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
 #include "userdata/UserDatabase.h"
@@ -331,6 +332,20 @@ private slots:
         QCOMPARE(items[0].Device, std::string("PROJECTR"));
         QCOMPARE(items[0].Brand + " " + items[0].Model, std::string("SONY KV-1"));
         QCOMPARE(browser.index.Devices, std::vector<std::string>{"PROJECTR"});
+    }
+
+    // The hint of a grid that lists a search's codes comes from the language
+    // texts: markup in it reads as it stands.
+    void theScopeHintShowsAsItStands() {
+        Browser browser;
+        const QString hint = QStringLiteral("<b>Only</b> the <a href=\"x\">found</a> codes");
+        browser.fakes.texts.texts[81] = hint;
+        app::CodeBrowserWindow& window = *browser.window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.logic().ApplySearchScope(app::BrowserPage::Factory, {0});
+        auto* grid = Find<QTableView>(window, "tsGrid2");
+        QCOMPARE(testsupport::ShownToolTip(grid, {2, 2}), hint);
     }
 
     void theBadgeStandsAtTheEndOfTheDatabaseTabs() {

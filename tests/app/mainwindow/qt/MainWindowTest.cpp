@@ -18,6 +18,7 @@
 #include "support/DefaultCodeSets.h"
 #include "support/FakeMessageService.h"
 #include "support/ScopedAppPath.h"
+#include "support/ShownToolTip.h"
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
 #include "widgets/DeviceTabStrip.h"
@@ -33,6 +34,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -96,6 +99,7 @@ private slots:
     void programActionAndTransmitButtonReachTheRemote();
     void headingsAndStatusTextsFitInEveryLanguage();
     void sizesTheUserChoseAreKept();
+    void modelNamesShowAsTheyStandInTheTooltips();
 };
 
 void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
@@ -373,6 +377,35 @@ void MainWindowTest::headingsAndStatusTextsFitInEveryLanguage() {
         QVERIFY(kept);
         QCOMPARE(activity->text(), QString::fromStdString(codes.PageNames[0]));
     }
+}
+
+// A model name that looks like markup reads in the picture's tooltip and in
+// the key name column's tooltip as the model list has it.
+void MainWindowTest::modelNamesShowAsTheyStandInTheTooltips() {
+    testsupport::ScopedFixtureLibrary library;
+    QVERIFY(library.Loaded());
+    std::vector<RemoteModel> models = library.Models();
+    const auto model =
+        std::find_if(models.begin(), models.end(), [](const RemoteModel& m) { return m.ModelId == 0x0A0B; });
+    QVERIFY(model != models.end());
+    model->Name = "<b>RC</b> <a href=\"x\">y</a>";
+    QTemporaryDir dir;
+    testsupport::ScopedAppPath app(dir.path());
+    UsbModelWindow usb(models);
+    QVERIFY(usb.open());
+    usb.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&usb.window));
+
+    const QString hint =
+        QString::fromStdString(model->Name) + QStringLiteral(", ") + usb.fakes.texts.text(89);
+    auto* picture = usb.window.findChild<RemotePictureView*>(QStringLiteral("Image1"));
+    QVERIFY(picture);
+    QCOMPARE(testsupport::ShownToolTip(picture, {1, 1}), hint);
+    auto* table = usb.window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
+    QVERIFY(table && table->model()->rowCount() > 0);
+    const QRect name = table->visualRect(table->model()->index(0, app::KeyTableModel::Name));
+    QCOMPARE(testsupport::ShownToolTip(table->viewport(), name.center()),
+             usb.fakes.texts.text(37) + QStringLiteral(" of ") + hint);
 }
 
 QTEST_MAIN(MainWindowTest)
