@@ -177,20 +177,20 @@ TEST_F(DefaultCodeLibrary, RemotesAreListedUnderTheirMakers) {
         EXPECT_FALSE(notMakers.contains(platform::UpperCp936(brand.Name))) << brand.Name;
 
     const std::pair<const char*, const char*> listed[] = {
-        {"Lexus", "Lexus GX470 DVD 2008"},          // a car's DVD player
-        {"Kenwood", "Kenwood RC-406"},              // a car's CD player
-        {"Chrysler", "VES CH1"},                    // filed under its car's name
-        {"Unknown", "Szxlcom cams"},                // "BrandUnknown"
-        {"Unknown", "Quacker LED Speaker"},         // "Generic Unknown Brand"
-        {"Sony", "Take2"},                          // "Sony Experimental unlock"
-        {"Blaupunkt", "BLAUPUNKT SB1021"},          // "BrandUnknown", named by the remote
-        {"Samsung", "UniversalSamsungFF"},          // "User Created"
-        {"OmniBreeze", "OmniBreeze"},               // "Costco"
-        {"Hilton", "Hilton Connected Room Remote"}, // "Hotels"
-        {"Unknown", "3d clock color"},              // "3D Clock"
-        {"Kanto", "Kanto YU5"},                     // "Kanto YU"
-        {"TCL", "TCL Roku Remote"},                 // filed under the sets' system
-        {"Sony", "Sony RM-R52 RCD-W500C Deck-A"},   // filed in a folder of its own
+        {"Lexus", "Lexus GX470 DVD 2008"},           // a car's DVD player
+        {"Kenwood", "Kenwood RC-406"},               // a car's CD player
+        {"Chrysler", "VES CH1"},                     // filed under its car's name
+        {"Unknown", "Szxlcom cams"},                 // "BrandUnknown"
+        {"Unknown", "Quacker LED Speaker"},          // "Generic Unknown Brand"
+        {"Sony", "Take2"},                           // "Sony Experimental unlock"
+        {"Blaupunkt", "BLAUPUNKT SB1021"},           // "BrandUnknown", named by the remote
+        {"Samsung", "UniversalSamsungFF"},           // "User Created"
+        {"OmniBreeze", "OmniBreeze"},                // "Costco"
+        {"Unknown", "Hilton Connected Room Remote"}, // "Hotels": a hotel, not its remote's maker
+        {"Unknown", "3d clock color"},               // "3D Clock"
+        {"Kanto", "Kanto YU5"},                      // "Kanto YU"
+        {"TCL", "TCL Roku Remote"},                  // filed under the sets' system
+        {"Sony", "Sony RM-R52 RCD-W500C Deck-A"},    // filed in a folder of its own
         {"Sony", "Sony RM-R52 RCD-W500C Deck-B"},
     };
     for (const auto& [brand, model] : listed)
