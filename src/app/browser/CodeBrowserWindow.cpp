@@ -194,12 +194,19 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     buttons->addWidget(options);
     buttons->addWidget(ok_);
     buttons->addWidget(cancel);
-    // Where the screen is narrow, the lists give way to the search.
-    formRow_ = new QHBoxLayout;
+    // Where the screen is narrow, the lists give way to the search, and on a
+    // screen too small for both the row scrolls above the form's buttons.
+    auto* row = new QWidget;
+    formRow_ = new QHBoxLayout(row);
+    formRow_->setContentsMargins(0, 0, 0, 0);
     formRow_->addWidget(panel_, 1);
     formRow_->addWidget(buildSearchPanel(), 1);
+    rowScroll_ = new ContentScrollArea(this);
+    rowScroll_->setFrameShape(QFrame::NoFrame);
+    rowScroll_->setWidgetResizable(true);
+    rowScroll_->setWidget(row);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(formRow_, 1);
+    layout->addWidget(rowScroll_, 1);
     layout->addLayout(buttons);
 
     connect(ok_, &QPushButton::clicked, this, [this] { logic_.Button1Click(); });
@@ -579,9 +586,10 @@ void CodeBrowserWindow::showSearchPanel(bool open, const QString& buttonCaption)
 }
 
 void CodeBrowserWindow::fitToScreen() {
-    // What the lists need now, not what they needed when the form was last
-    // laid out.
+    // What the lists and the search need now, not what they needed when the
+    // form was last laid out.
     panel_->updateGeometry();
+    rowScroll_->updateGeometry();
     FitWindowToScreen(*this);
 }
 

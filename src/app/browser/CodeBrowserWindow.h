@@ -160,6 +160,7 @@ private:
     TextTabStrip* databaseTabs_;
     QTabWidget* pageControl_;
     QHBoxLayout* formRow_ = nullptr; // the panel, when in the form, and the search panel
+    QScrollArea* rowScroll_ = nullptr;
     std::array<PageControls, 3> pages_;
     QLineEdit* ignoredChars_ = nullptr;
     QCheckBox* autoSearch_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <limits>
 
 namespace app {
@@ -19,9 +20,11 @@ void FitWindowToScreen(QWidget& window) {
     window.resize(window.sizeHint().expandedTo(window.minimumSizeHint()).boundedTo(RoomOnScreen(screen)));
     if (screen == nullptr)
         return;
+    // A window larger than the room (its least size) keeps its top left corner
+    // on the screen.
     const QRect area = screen->availableGeometry();
-    window.move(area.x() + (area.width() - window.width()) / 2,
-                area.y() + (area.height() - window.height()) / 2);
+    window.move(area.x() + std::max((area.width() - window.width()) / 2, 0),
+                area.y() + std::max((area.height() - window.height()) / 2, 0));
 }
 
 } // namespace app
