@@ -1,5 +1,7 @@
 #include "app/shared/ScreenRoom.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -16,6 +18,9 @@ QSize RoomOnScreen(const QScreen* screen) {
 }
 
 void FitWindowToScreen(QWidget& window) {
+    // The sizes of what was just shown, made or moved count, not those of the
+    // last layout.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QScreen* screen = window.screen();
     window.resize(window.sizeHint().expandedTo(window.minimumSizeHint()).boundedTo(RoomOnScreen(screen)));
     if (screen == nullptr)

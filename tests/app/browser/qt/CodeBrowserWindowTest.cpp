@@ -458,6 +458,7 @@ private slots:
         QTest::mouseClick(search->findChild<QCheckBox*>(QStringLiteral("CheckBox1")), Qt::LeftButton);
         QVERIFY(keys.KeyChecked(key));
         QVERIFY(search->resultList().model()->rowCount() > 0);
+        QCoreApplication::processEvents(); // the scroll bars of the form's new size settle
         QVERIFY(testsupport::KeepPicture(window, QStringLiteral("code-browser-key-search.png")));
 
         Find<QLineEdit>(window, "Edit2")->setText(QStringLiteral("typed"));
@@ -478,6 +479,7 @@ private slots:
                 QVERIFY(qobject_cast<app::TransmittingSearch*>(window.embeddedSearch()) != nullptr);
             if (tab == int(app::SearchKind::Learning))
                 QVERIFY(qobject_cast<app::LearningSearch*>(window.embeddedSearch()) != nullptr);
+            QCoreApplication::processEvents();
             if (window.embeddedSearch())
                 QVERIFY(testsupport::KeepPicture(window, QString::fromLatin1(pictures[tab])));
         }

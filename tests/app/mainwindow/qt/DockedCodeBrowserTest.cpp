@@ -5,8 +5,7 @@
 // current page and moves to the next, the send-to-page items reach their page
 // and are enabled with the browser's "Select Code", a page the main window adds
 // to My Database shows on the browser's page, and "Select..." and "Code Search"
-// show the form modally with the lists in it. With QUZ_SCREENSHOT_DIR set, the main
-// window with the docked browser is saved there.
+// show the form modally with the lists in it.
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ProgramCodeBrowser.h"
@@ -128,8 +127,6 @@ private slots:
         }
         QCOMPARE(window.logic().CurPage(), 0);
         QVERIFY(docked.fakes.prompts.shown.empty());
-        window.resize(1180, 720); // room for the key table beside the docked lists
-        QVERIFY(testsupport::KeepPicture(window, QStringLiteral("main-window-code-browser.png")));
     }
 
     void doubleClickPutsTheCodeOnTheCurrentPageAndMovesOn() {

@@ -2,9 +2,7 @@
 // library with a folder of its own for the user's files, scripted dialogs and
 // prompts: key files saved and opened (the file's format before the chosen
 // filter), failed saves that keep the previous file, My Database, an upload to
-// the local test service, and the history list with its actions. With
-// QUZ_SCREENSHOT_DIR set, the window with a filled history list is saved there
-// as main-window-history.png.
+// the local test service, and the history list with its actions.
 #include "app/dialogs/BrandInputLogic.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/online/LoginDialogLogic.h"
@@ -19,7 +17,6 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/ScopedAppPath.h"
 #include "support/TestPaths.h"
-#include "support/WidgetPictures.h"
 #include "userdata/History.h"
 #include "userdata/HistoryFile.h"
 #include "userdata/KeyMapText.h"
@@ -409,7 +406,6 @@ void MainWindowFilesTest::uploadReachesTheServiceWithTheHeaderAndTheText() {
 }
 
 void MainWindowFilesTest::historyListShowsTheFileAndItsActionsChangeIt() {
-    QVERIFY(testsupport::UseScreenshotFont());
     FilesWindow w(true);
     QVERIFY(w.open());
     const CodeSet filled = w.codes;
@@ -432,7 +428,6 @@ void MainWindowFilesTest::historyListShowsTheFileAndItsActionsChangeIt() {
         QVERIFY2(!w.action(name)->isEnabled(), name);
     for (const char* name : {"actHisClear", "actHisImport", "actHisSearch"})
         QVERIFY2(w.action(name)->isEnabled(), name);
-    QVERIFY(testsupport::KeepPicture(w.window, QStringLiteral("main-window-history.png")));
 
     // Load: the entry's codes on the pages.
     ClearPage(w.codes, 0, true);

@@ -1,8 +1,8 @@
 // The main window's menus on the default data set: the items in their order
 // with the hidden ones hidden, a language chosen from the language menu (the
 // window and its menu in the other language, the click returning normally),
-// and every text of the window translated in each default language. With
-// QUZ_SCREENSHOT_DIR set, the window with each menu open is written there.
+// and every text of the window translated in each default language. (The
+// pictures of the open menus come from a whole session: MainWindowPicturesTest.)
 #include "app/mainwindow/MainWindow.h"
 #include "app/shared/Settings.h"
 #include "app/support/MainWindowFakes.h"
@@ -24,10 +24,7 @@
 #include "app/support/WindowTexts.h"
 #include "widgets/WaitBox.h"
 
-#include <QDir>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPainter>
 #include <QtTest>
 
 #include <map>
@@ -65,34 +62,6 @@ class MainWindowMenusTest : public QObject {
             items << name + (action->isVisible() ? QString() : QStringLiteral(" (hidden)"));
         }
         return items;
-    }
-
-    // The window with a menu (and a sub-menu) open, painted into one picture.
-    // The menus are drawn where they belong on the window rather than where
-    // the platform put them: the offscreen platform may still move the window
-    // while the first menu opens.
-    static bool KeepMenuPicture(app::MainWindow& window, QMenu* menu, QMenu* subMenu, const QString& name) {
-        QMenuBar* bar = window.menuBar();
-        const QPoint menuAt = bar->mapTo(&window, bar->actionGeometry(menu->menuAction()).bottomLeft());
-        menu->popup(window.mapToGlobal(menuAt));
-        QPoint subMenuAt;
-        if (subMenu) {
-            menu->setActiveAction(subMenu->menuAction());
-            subMenuAt = menuAt + menu->actionGeometry(subMenu->menuAction()).topRight();
-            subMenu->popup(window.mapToGlobal(subMenuAt));
-        }
-        QTest::qWait(50);
-        QImage picture = window.grab().toImage();
-        QPainter painter(&picture);
-        painter.drawPixmap(menuAt, menu->grab());
-        if (subMenu)
-            painter.drawPixmap(subMenuAt, subMenu->grab());
-        painter.end();
-        if (subMenu)
-            subMenu->hide();
-        menu->hide();
-        const QString folder = testsupport::ScreenshotFolder();
-        return !picture.isNull() && (folder.isEmpty() || picture.save(QDir(folder).filePath(name)));
     }
 
     std::unique_ptr<apptest::ProgramFolder> folder_;
@@ -219,20 +188,6 @@ private slots:
                                                    },
                                                    {"Label1.Caption"}); // the caller's text
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
-    }
-
-    void picturesOfTheOpenMenus() {
-        platform::IniFile restart(UserFilePath(u"RestartApp.ini"));
-        QVERIFY(restart.writeBool(u"option", u"VersionChanged", true));
-        Window w(texts_);
-        w.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        QTRY_COMPARE(Menu(w.window, "menuLan")->actions().size(), 2);
-        QVERIFY(KeepMenuPicture(w.window, Menu(w.window, "File1"), nullptr, "main-window-menu-file.png"));
-        QVERIFY(KeepMenuPicture(w.window, Menu(w.window, "Configuration1"), Menu(w.window, "menuLan"),
-                                "main-window-menu-configuration.png"));
-        QVERIFY(KeepMenuPicture(w.window, Menu(w.window, "Tool1"), nullptr, "main-window-menu-tool.png"));
-        QVERIFY(KeepMenuPicture(w.window, Menu(w.window, "Help1"), nullptr, "main-window-menu-help.png"));
     }
 };
 

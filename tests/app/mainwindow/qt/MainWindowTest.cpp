@@ -1,8 +1,8 @@
 // The main window's view, on the default models and the fixture code library:
 // every default model loads with its picture, marks on the keys that hold a
 // code, and the rows its key table should have; a code typed into a page tab
-// reaches the logic. With QUZ_MAIN_WINDOW_SCREENSHOT naming a file, the window
-// with a family-1 model and a factory code on page 0 is written there.
+// reaches the logic. (The pictures of the window come from whole sessions:
+// MainWindowPicturesTest.)
 #include "app/mainwindow/MainWindow.h"
 #include "KeyNumberList.h"
 #include "ModelSource.h"
@@ -169,12 +169,7 @@ void MainWindowTest::everyDefaultModelShowsItsPictureMarksAndRows() {
     QVERIFY(window.logic().SetPageFromCodeNumber(0, 0));
     window.logic().RefreshDeviceTabs();
     window.logic().RefreshKeyGrid();
-    const QByteArray file = qgetenv("QUZ_MAIN_WINDOW_SCREENSHOT");
-    if (!file.isEmpty()) {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.grab().save(QString::fromLocal8Bit(file)));
-    }
+    QVERIFY(PageProgrammedKeyCount(codes, 0) > 0);
 }
 
 void MainWindowTest::typedCodeFillsThePage() {
@@ -305,21 +300,6 @@ void MainWindowTest::headingsAndStatusTextsFitInEveryLanguage() {
                              app::KeyTableModel::Caption, app::KeyTableModel::HasCode,
                              app::KeyTableModel::Learned, app::KeyTableModel::Transmit};
 
-    // The language whose texts are the widest gets its picture kept.
-    int widest = 0;
-    int widestLanguage = 1;
-    const QFontMetrics metrics(QApplication::font());
-    for (int language = 1; language <= texts.languageCount(); ++language) {
-        texts.setCurrentLanguage(language);
-        int width = 0;
-        for (const int id : {3, 4, 36, 37, 38, 39, 40, 80})
-            width += metrics.horizontalAdvance(texts.text(id));
-        if (width > widest) {
-            widest = width;
-            widestLanguage = language;
-        }
-    }
-
     for (int language = 1; language <= texts.languageCount(); ++language) {
         texts.setCurrentLanguage(language);
         CodeSet codes;
@@ -358,15 +338,12 @@ void MainWindowTest::headingsAndStatusTextsFitInEveryLanguage() {
         QVERIFY(cancel);
         QString shown;
         bool fits = false;
-        bool kept = true;
         QTimer whileOpen;
         connect(&whileOpen, &QTimer::timeout, [&] {
             if (!window.transferDialog().isVisible() || !shown.isEmpty())
                 return;
             shown = activity->text();
             fits = activity->contentsRect().width() >= activity->fontMetrics().horizontalAdvance(shown);
-            if (language == widestLanguage)
-                kept = testsupport::KeepPicture(window, QStringLiteral("main-window-programming.png"));
             cancel->click();
         });
         whileOpen.start(5);
@@ -374,7 +351,6 @@ void MainWindowTest::headingsAndStatusTextsFitInEveryLanguage() {
         whileOpen.stop();
         QCOMPARE(shown, texts.text(4));
         QVERIFY2(fits, qPrintable(shown));
-        QVERIFY(kept);
         QCOMPARE(activity->text(), QString::fromStdString(codes.PageNames[0]));
     }
 }

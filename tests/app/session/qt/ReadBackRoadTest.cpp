@@ -21,6 +21,7 @@
 #include "platform/EmulatedHidBus.h"
 #include "support/EventLoop.h"
 #include "support/FakeMessageService.h"
+#include "support/OffscreenScreen.h"
 #include "support/WidgetPictures.h"
 #include "widgets/DeviceTabStrip.h"
 
@@ -40,6 +41,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The screen of a small laptop, as the pictures show the window.
+const testsupport::OffscreenScreen screen(1366, 768);
 
 // Runs `act` while `handle` is called on every modal window that comes up,
 // until `act` returns.
