@@ -2,10 +2,11 @@
 // screen of the size QUZ_TEST_SCREEN gives ("1366x768" when it is not set; the
 // build runs the test for 800 x 600 as well): after its first frame the docked
 // lists of the code database browser, their brand list and the key table each
-// keep a usable width inside the window, beside the remote picture. On a screen
-// of 1366 x 768 the picture, the whole docked panel and every column of the key
-// table show. With QUZ_SCREENSHOT_DIR set, the first window is saved there as
-// quztoolLite.png (on the default screen only).
+// keep a usable width inside the window, beside the remote picture, also once
+// the window is maximised. On a screen of 1366 x 768 the picture, the whole
+// docked panel and every column of the key table show. With QUZ_SCREENSHOT_DIR
+// set, the first window is saved there as quztoolLite.png (on the default
+// screen only).
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/session/ProgramSession.h"
@@ -75,12 +76,15 @@ private slots:
 
     void firstFrameShowsPictureBrowserListsAndKeyTable_data() {
         QTest::addColumn<bool>("usb");
-        QTest::newRow("remote models") << false;
-        QTest::newRow("USB remote models") << true;
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("remote models") << false << false;
+        QTest::newRow("USB remote models") << true << false;
+        QTest::newRow("maximised") << false << true;
     }
 
     void firstFrameShowsPictureBrowserListsAndKeyTable() {
         QFETCH(bool, usb);
+        QFETCH(bool, maximised);
         apptest::ProgramFolder folder;
         QVERIFY(folder.ok());
         platform::ScopedHidBus bus;
@@ -93,6 +97,11 @@ private slots:
         app::MainWindow& window = session->mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents(); // what waits for the first frame
+        if (maximised) {
+            window.showMaximized();
+            QTRY_VERIFY(window.windowState() & Qt::WindowMaximized);
+            QCoreApplication::processEvents();
+        }
 
         QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
         QWidget* panel = session->codeBrowser().codeListPanel();
@@ -124,7 +133,7 @@ private slots:
             QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), heading);
         }
         QVERIFY(messages.shown.empty());
-        if (!usb)
+        if (!usb && !maximised)
             QVERIFY(testsupport::KeepPicture(window, QStringLiteral("quztoolLite.png")));
     }
 };
