@@ -30,23 +30,31 @@ QString SaveTarget(const QString& path) {
     return info.isSymLink() ? info.symLinkTarget() : path;
 }
 
-// The new file of a save is "<target>.new-" and a random number in base 36.
-constexpr char kNewFileMark[] = ".new-";
-constexpr int kMaxNewFileSuffix = 7; // an unsigned 32-bit number in base 36
+// The new file of a save is "<target>.~quzsave-XXXXXXXX~": a mark nobody types
+// and a random number of exactly eight lowercase hexadecimal digits, so that
+// the leftovers of saves are told from the user's own files by their name alone
+// (a clash of numbers is settled by creating the file exclusively).
+constexpr char kNewFileMark[] = ".~quzsave-";
+constexpr char kNewFileEnd = '~';
+constexpr qsizetype kNewFileDigits = 8;
 
 QByteArray NewFileName(const QByteArray& target) {
-    return target + kNewFileMark + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    const QByteArray number =
+        QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(kNewFileDigits, '0');
+    return target + kNewFileMark + number + kNewFileEnd;
 }
 
-// Whether a folder entry is named as a new file of a save of `targetName`.
-bool IsNewFileName(const QByteArray& entry, const QByteArray& targetName) {
-    const QByteArray prefix = targetName + kNewFileMark;
-    if (!entry.startsWith(prefix))
+// Whether a folder entry is named exactly as a new file of a save of `targetName`.
+bool IsNewFileName(QByteArrayView entry, QByteArrayView targetName) {
+    const QByteArrayView mark(kNewFileMark);
+    if (entry.size() != targetName.size() + mark.size() + kNewFileDigits + 1 || !entry.startsWith(targetName))
         return false;
-    const QByteArray suffix = entry.mid(prefix.size());
-    return !suffix.isEmpty() && suffix.size() <= kMaxNewFileSuffix &&
-           std::all_of(suffix.begin(), suffix.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    const QByteArrayView suffix = entry.sliced(targetName.size());
+    if (!suffix.startsWith(mark) || !suffix.endsWith(kNewFileEnd))
+        return false;
+    const QByteArrayView digits = suffix.sliced(mark.size(), kNewFileDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // A save that is running holds a lock on its new file and writes it all the
@@ -97,7 +105,7 @@ public:
             ::unlink(name_.constData());
     }
 
-    // Creates "<target>.new-XXXXXXX" next to the target. A new file is created
+    // Creates "<target>.~quzsave-XXXXXXXX~" next to the target. A new file is created
     // with the permissions the umask leaves of 0666 (or 0600 for OwnerOnly),
     // then takes those of the file it replaces, or 0600 for OwnerOnly.
     bool create(const QByteArray& target, FileAccess access) {

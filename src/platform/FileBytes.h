@@ -55,13 +55,15 @@ public:
 };
 
 // The one way the program saves a file. The content goes into a new file
-// beside the old one; every write is checked, the new file is flushed to the
+// beside the old one, named "<file>.~quzsave-XXXXXXXX~" (eight lowercase
+// hexadecimal digits); every write is checked, the new file is flushed to the
 // disk and only then renamed over the old one. A failure at any step leaves
 // the old file byte for byte as it was (or no file, when there was none),
 // removes the new one and tells why. A symbolic link is followed: the file it
 // names is replaced. New files that earlier saves of the same file left when
-// they were cut off (a crash, a power cut) are removed first: those of this
-// user that no save is writing and that were not touched for ten minutes.
+// they were cut off (a crash, a power cut) are removed first: plain files named
+// exactly so, of this user, with no other link, that no save is writing and
+// that were not touched for ten minutes. No other file is ever removed.
 FileWriteResult WriteFileBytes(const QString& path, std::span<const std::uint8_t> data,
                                FileAccess access = FileAccess::AsBefore);
 

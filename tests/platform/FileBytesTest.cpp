@@ -141,7 +141,7 @@ TEST(FileBytes, ASaveThroughALinkReplacesTheFileItNames) {
     ASSERT_TRUE(platform::WriteFileBytes(target, platform::Bytes(3, 1)));
     ASSERT_TRUE(QFile::link(target, link));
     // What a save cut off left is beside the file it saved.
-    const QString leftover = dir.filePath(QStringLiteral("target.ini.new-1a2b"));
+    const QString leftover = dir.filePath(QStringLiteral("target.ini.~quzsave-00c0ffee~"));
     MakeFile(leftover, 24 * 60 * 60);
     ASSERT_TRUE(platform::WriteFileBytes(link, platform::Bytes(4, 2)));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -151,7 +151,7 @@ TEST(FileBytes, ASaveThroughALinkReplacesTheFileItNames) {
 
 // A save cut off by a crash leaves its new file; the next save of that file
 // removes it, and only it: not a save running now, not another file's, not a
-// link, a folder or a name the saves do not make.
+// link, a hard link or a folder.
 TEST(FileBytes, ASaveRemovesTheLeftoversOfCutOffSavesOfTheSameFile) {
     constexpr std::time_t kDay = 24 * 60 * 60;
     QTemporaryDir dir;
@@ -160,39 +160,42 @@ TEST(FileBytes, ASaveRemovesTheLeftoversOfCutOffSavesOfTheSameFile) {
     const QString path = folder.filePath(QStringLiteral("f.ini"));
     MakeFile(path, kDay);
 
-    const char* const removed[] = {"f.ini.new-1a2b3c", "f.ini.new-0", "f.ini.new-1z141z3"};
+    const char* const removed[] = {"f.ini.~quzsave-0123abcd~", "f.ini.~quzsave-00000000~",
+                                   "f.ini.~quzsave-ffffffff~"};
     for (const char* name : removed)
         MakeFile(folder.filePath(QLatin1String(name)), kDay);
 
     const char* const kept[] = {
-        "f.ini.new-fresh",    // a save writing it now
-        "g.ini.new-1a2b3c",   // another file's
-        "xf.ini.new-1a2b3c",  // another file's
-        "f.ini.new-",         // not a save's name
-        "f.ini.new-1A2B",     // not a save's name
-        "f.ini.new-12345678", // not a save's name
-        "f.ini.new-1a2b.bak", // not a save's name
-        "f.ini.bak",          // the user's own
+        "f.ini.~quzsave-0000beef~",  // a save writing it now
+        "g.ini.~quzsave-0123abcd~",  // another file's
+        "xf.ini.~quzsave-0123abcd~", // another file's
+        "f.ini.bak",                 // the user's own
     };
     MakeFile(folder.filePath(QLatin1String(kept[0])), 5);
     for (const char* name : std::span(kept).subspan(1))
         MakeFile(folder.filePath(QLatin1String(name)), kDay);
 
     // A save of another process holds its new file locked, however long it takes.
-    const QString running = folder.filePath(QStringLiteral("f.ini.new-lock"));
+    const QString running = folder.filePath(QStringLiteral("f.ini.~quzsave-10c410c4~"));
     MakeFile(running, kDay);
     const int lock = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
 
-    // Names of a save that are a link (to a file elsewhere) or a folder.
+    // Names of a save that are a link (to a file elsewhere), a second name of
+    // a file of the user, or a folder.
     const QString linked = QDir(elsewhere.path()).filePath(QStringLiteral("precious"));
     MakeFile(linked, kDay);
-    const QString link = folder.filePath(QStringLiteral("f.ini.new-link"));
+    const QString link = folder.filePath(QStringLiteral("f.ini.~quzsave-11111111~"));
     ASSERT_TRUE(QFile::link(linked, link));
     SetAge(link, kDay);
-    ASSERT_TRUE(folder.mkdir(QStringLiteral("f.ini.new-dir")));
-    SetAge(folder.filePath(QStringLiteral("f.ini.new-dir")), kDay);
+    const QString named = folder.filePath(QStringLiteral("precious"));
+    MakeFile(named, kDay);
+    const QString secondName = folder.filePath(QStringLiteral("f.ini.~quzsave-22222222~"));
+    ASSERT_EQ(::link(QFile::encodeName(named).constData(), QFile::encodeName(secondName).constData()), 0);
+    const QString subfolder = folder.filePath(QStringLiteral("f.ini.~quzsave-d1d1d1d1~"));
+    ASSERT_TRUE(folder.mkdir(QFileInfo(subfolder).fileName()));
+    SetAge(subfolder, kDay);
 
     ASSERT_TRUE(platform::WriteFileBytes(path, platform::Bytes(4, 2)));
     ::close(lock);
@@ -205,7 +208,53 @@ TEST(FileBytes, ASaveRemovesTheLeftoversOfCutOffSavesOfTheSameFile) {
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(platform::ReadFileBytes(linked), platform::Bytes(3, 7));
-    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("f.ini.new-dir"))).isDir());
+    EXPECT_EQ(platform::ReadFileBytes(secondName), platform::Bytes(3, 7));
+    EXPECT_EQ(platform::ReadFileBytes(named), platform::Bytes(3, 7));
+    EXPECT_TRUE(QFileInfo(subfolder).isDir());
+}
+
+// Files of the user beside the saved one stay, however old, whatever their
+// name is like: only the exact name a save gives its new file is a leftover.
+TEST(FileBytes, TheUsersFilesBesideASavedFileStayHoweverTheyAreNamed) {
+    constexpr std::time_t kDay = 24 * 60 * 60;
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString path = folder.filePath(QStringLiteral("codes.txt"));
+    MakeFile(path, kDay);
+    const QString leftover = folder.filePath(QStringLiteral("codes.txt.~quzsave-0123abcd~"));
+    MakeFile(leftover, kDay);
+
+    const char* const users[] = {
+        // Named as the new files of saves were named before.
+        "codes.txt.new-final", "codes.txt.new-2", "codes.txt.new-old", "codes.txt.new-a", "codes.txt.new-1z",
+        "codes.txt.new-abc", "codes.txt.new-0000", "codes.txt.new-zzzzz", "codes.txt.new-123456",
+        "codes.txt.new-1z141z3",
+        // One character off a save's name.
+        "codes.txt.~quzsave-0123abc~",   // a digit less
+        "codes.txt.~quzsave-0123abcde~", // a digit more
+        "codes.txt.~quzsave-0123abcD~",  // a capital
+        "codes.txt.~quzsave-0123abcg~",  // no hexadecimal digit
+        "codes.txt.~quzsave-0123abc ~",  // a blank
+        "codes.txt.~quzsave-0123abcd",   // no end mark
+        "codes.txt.~quzsave-0123abcd~~", // one end mark more
+        "codes.txt.~quzsave-0123abcd-",  // another end mark
+        "codes.txt.~quzsave-0123abcd~x", // more after the end mark
+        "codes.txt.quzsave-0123abcd~",   // no "~" before the mark
+        "codes.txt~quzsave-0123abcd~",   // no "." before the mark
+        "codes.txt.~quzsave_0123abcd~",  // another mark
+        "codes.txt.~Quzsave-0123abcd~",  // another mark
+        "codes.txt.~quzsave-~",          // no digits
+        "codes.tx.~quzsave-0123abcd~",   // another file's
+        "codes.txt2.~quzsave-0123abcd~", // another file's
+    };
+    for (const char* name : users)
+        MakeFile(folder.filePath(QLatin1String(name)), kDay);
+
+    ASSERT_TRUE(platform::WriteFileBytes(path, platform::Bytes(4, 2)));
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "a save's leftover goes";
+    for (const char* name : users)
+        EXPECT_EQ(platform::ReadFileBytes(folder.filePath(QLatin1String(name))), platform::Bytes(3, 7))
+            << name;
 }
 
 // A save that runs while another save of the same file starts, even one that
@@ -216,7 +265,7 @@ TEST(FileBytes, ASaveRunningMeanwhileIsNotDisturbed) {
     const QString path = folder.filePath(QStringLiteral("f.ini"));
     const platform::FileWriteResult result = platform::WriteFileStreamed(path, [&](platform::FileSink& sink) {
         EXPECT_TRUE(sink.write(platform::Bytes(10, 1)));
-        const QStringList running = folder.entryList({QStringLiteral("f.ini.new-*")});
+        const QStringList running = folder.entryList({QStringLiteral("f.ini.~quzsave-*~")});
         ASSERT_EQ(running.size(), 1);
         SetAge(folder.filePath(running[0]), 24 * 60 * 60);
         EXPECT_TRUE(platform::WriteFileBytes(path, platform::Bytes(4, 2)));
