@@ -28,6 +28,15 @@ bool IsPlainFileName(QStringView name) {
     });
 }
 
+// The one form a kept build is recorded and compared in: blanks at the ends
+// dropped and a run of blanks inside made one. A config.ini value reads back
+// without its outer blanks and with blanks for line breaks, so this form reads
+// back as it was written, and an older record ("27 " for an index without
+// "setupdate", read back as "27") takes the same form.
+QString KeptBuildForm(const QString& build) {
+    return build.simplified();
+}
+
 QString Cut(const QString& text, qsizetype chars) {
     return text.size() > chars ? text.left(chars) : text;
 }
@@ -73,7 +82,7 @@ std::optional<int> UpdateIndex::fileCount() const {
 }
 
 QString UpdateIndex::offeredBuild() const {
-    return value(u"softid") + u' ' + value(u"setupdate").trimmed();
+    return KeptBuildForm(value(u"softid") + u' ' + value(u"setupdate"));
 }
 
 std::optional<QByteArray> UpdateIndex::installerSha256() const {
@@ -131,7 +140,8 @@ UpdateCheck CheckNeedUpdate(const UpdateIndex& index, const RecordedUpdateDate& 
         return check;
     check.message = index.value(u"msg");
     if (build != QLatin1StringView(kThisProgramBuild)) {
-        check.needUpdate = recorded(QString::fromUtf16(kKeptBuildRecord)) != index.offeredBuild();
+        check.needUpdate =
+            KeptBuildForm(recorded(QString::fromUtf16(kKeptBuildRecord))) != index.offeredBuild();
         return check;
     }
     const std::optional<int> count = index.fileCount();

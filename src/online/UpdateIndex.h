@@ -63,7 +63,9 @@ public:
     std::optional<QByteArray> installerSha256() const;
 
     // The build this index offers, as the update dialog records it once the
-    // build's installer was kept: "softid" and "setupdate".
+    // build's installer was kept: "softid" and "setupdate" joined by a blank,
+    // without blanks at the ends and with runs of blanks made one ("27" when
+    // there is no "setupdate"), a form a config.ini value keeps as it is.
     QString offeredBuild() const;
 
 private:

@@ -1,8 +1,13 @@
 #include "online/UpdateIndex.h"
 
+#include "platform/IniFile.h"
+
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -21,6 +26,16 @@ const QByteArray kCurrentIndex = "remoteCount=1234\r\n"
                                  "filedate0=2026-11-01\r\n"
                                  "filename1=remote.db\r\n"
                                  "filedate1=2026-11-02\r\n";
+
+// The dates recorded after the kept build `build` was written into a config.ini
+// file and read back from it.
+RecordedUpdateDate KeptBuildReadBack(const QString& build) {
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("config.ini"));
+    EXPECT_TRUE(platform::IniFile(config).writeString(u"updateinfo", kKeptBuildRecord, build));
+    const auto file = std::make_shared<platform::IniFile>(config); // read now
+    return [file](const QString& name) { return file->readString(u"updateinfo", name); };
+}
 
 const QMap<QString, QString> kAllInstalled{{"sys02.lib", "2026-11-01"}, {"remote.db", "2026-11-02"}};
 
@@ -118,13 +133,50 @@ TEST(CheckNeedUpdate, DecidesFromBuildAndDates) {
         {"kept build", kNewBuild, {{"setup.exe", "27 2026-12-05"}}, false},
         {"kept build, newer setup date", kNewBuild, {{"setup.exe", "27 2026-11-30"}}, true},
         {"kept build, another softid", "softid=28\n" + kNewBuild, {{"setup.exe", "27 2026-12-05"}}, true},
-        {"kept build without a setup date", "softid=27\nsetupdate= \n", {{"setup.exe", "27 "}}, false},
     };
     for (const auto& c : cases) {
         const UpdateCheck check = CheckNeedUpdate(UpdateIndex::Read(c.index), Recorded(c.recorded));
         EXPECT_EQ(check.needUpdate, c.needUpdate) << c.what;
     }
     EXPECT_EQ(CheckNeedUpdate(UpdateIndex::Read(kCurrentIndex), Recorded({})).message, "New codes");
+}
+
+// The kept build goes through config.ini as the update dialog records it, and
+// is read back as the check at start reads it: a value without the blanks at
+// its ends. The build of the same index is not offered again; another one is.
+TEST(CheckNeedUpdate, AKeptBuildReadBackFromTheSettingsIsNotOfferedAgain) {
+    const QByteArray undated = "softid=27\nfilecount=0\n";
+    const struct {
+        const char* what;
+        QByteArray kept;
+        QByteArray index;
+        bool needUpdate;
+    } cases[] = {
+        {"no setup date", undated, undated, false},
+        {"a blank setup date", "softid=27\nsetupdate= \n", undated, false},
+        {"a setup date", kNewBuild, kNewBuild, false},
+        {"blanks around both", "softid= 27 \nsetupdate=\t2026-12-05 \r\n", kNewBuild, false},
+        {"a line break in the date", "softid=27\nsetupdate=5  Dec\r2026\n",
+         "softid=27\nsetupdate=5  Dec\r2026\n", false},
+        {"now with a setup date", undated, kNewBuild, true},
+        {"no setup date now", kNewBuild, undated, true},
+        {"another setup date", kNewBuild, "softid=27\nsetupdate=2026-12-06\n", true},
+        {"another build", undated, "softid=28\n", true},
+        {"another build of the same date", kNewBuild, "softid=28\nsetupdate=2026-12-05\n", true},
+    };
+    for (const auto& c : cases) {
+        const RecordedUpdateDate recorded = KeptBuildReadBack(UpdateIndex::Read(c.kept).offeredBuild());
+        EXPECT_EQ(CheckNeedUpdate(UpdateIndex::Read(c.index), recorded).needUpdate, c.needUpdate) << c.what;
+    }
+
+    // What the dialog recorded before: "softid", a blank and "setupdate".
+    const struct {
+        QString record;
+        QByteArray index;
+    } older[] = {{"27 ", undated}, {"27 2026-12-05", kNewBuild}};
+    for (const auto& c : older)
+        EXPECT_FALSE(CheckNeedUpdate(UpdateIndex::Read(c.index), KeptBuildReadBack(c.record)).needUpdate)
+            << c.record.toStdString();
 }
 
 TEST(PlanUpdate, ListsChangedFilesInIndexOrder) {

@@ -75,6 +75,16 @@ protected:
     }
 
     QString lastStatus() const { return view.statuses.isEmpty() ? QString() : view.statuses.back(); }
+    // Whether the check at start offers an update for a fixture's index, by
+    // what config.ini holds now.
+    static bool offeredAtStart(const QString& fixture) {
+        QFile index(testsupport::SourceQPath("tests/online/fixtures/update/" + fixture + "/up.txt"));
+        EXPECT_TRUE(index.open(QIODevice::ReadOnly)) << qPrintable(fixture);
+        const app::ConfigSettings config;
+        return online::CheckNeedUpdate(online::UpdateIndex::Read(index.readAll()),
+                                       [&config](const QString& name) { return config.updateDate(name); })
+            .needUpdate;
+    }
     QString installed(const QString& name) const { return QDir(userFolder.path()).filePath("data/" + name); }
     QString downloaded(const QString& name) const {
         return QDir(userFolder.path()).filePath("Update/" + name);
@@ -128,10 +138,12 @@ TEST_F(UpdateDialogLogicTest, ANewProgramIsOnlyFetchedKeptWhenItsChecksumMatches
         const char* fixture;
         bool kept;
         int status;
+        const char* recorded;
     } cases[] = {
-        {"newbuild-checked", true, 1080},
-        {"newbuild", false, 1081},          // no checksum in the index
-        {"newbuild-wrongsum", false, 1081}, // another checksum
+        {"newbuild-checked", true, 1080, "27 2026-12-05"},
+        {"newbuild-undated", true, 1080, "27"},
+        {"newbuild", false, 1081, ""},          // no checksum in the index
+        {"newbuild-wrongsum", false, 1081, ""}, // another checksum
     };
     texts.texts[1080] = FakeTexts::DefaultText(1080) + " %s";
     for (const auto& c : cases) {
@@ -147,7 +159,8 @@ TEST_F(UpdateDialogLogicTest, ANewProgramIsOnlyFetchedKeptWhenItsChecksumMatches
         for (const FakeShell::Call& call : shell.calls)
             EXPECT_NE(call.kind, FakeShell::Kind::Program) << "nothing downloaded is run";
         // The kept build is recorded, so that the check at start offers it no more.
-        EXPECT_EQ(app::ConfigSettings().updateDate(u"setup.exe"), c.kept ? "27 2026-12-05" : "");
+        EXPECT_EQ(app::ConfigSettings().updateDate(u"setup.exe"), c.recorded);
+        EXPECT_EQ(offeredAtStart(c.fixture), !c.kept);
         if (c.kept) {
             EXPECT_EQ(FileBytes(downloaded("setup.exe")),
                       FileBytes(testsupport::SourceQPath(
@@ -238,12 +251,7 @@ TEST_F(UpdateDialogLogicTest, AFileThatDoesNotLoadIsNamedWithItsReasonAndNotOffe
     const app::ConfigSettings config;
     EXPECT_EQ(config.updateDate(u"remote.db"), "2026-12-01");
     EXPECT_EQ(config.updateDate(u"keysData.rif"), "2026-12-01");
-    QFile index(testsupport::SourceQPath("tests/online/fixtures/update/badkeys/up.txt"));
-    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(
-        online::CheckNeedUpdate(online::UpdateIndex::Read(index.readAll()), [&config](const QString& name) {
-            return config.updateDate(name);
-        }).needUpdate);
+    EXPECT_FALSE(offeredAtStart("badkeys"));
 
     service.service.clearRequests();
     update("badkeys");
