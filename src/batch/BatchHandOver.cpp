@@ -1,5 +1,6 @@
 #include "batch/BatchHandOver.h"
 
+#include "platform/AppPaths.h"
 #include "platform/HandOver.h"
 
 #include <QCoreApplication>
@@ -8,21 +9,12 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace batch {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 5000;
 constexpr std::size_t kKeptTokens = 16;
 constexpr qsizetype kAnswerHead = 4 + static_cast<qsizetype>(kHandOverTokenSize) + 4 + 4;
-
-QString UserName() {
-    if (const passwd* user = getpwuid(geteuid()))
-        return QString::fromLocal8Bit(user->pw_name);
-    return QString::number(geteuid());
-}
 
 std::uint32_t U32At(const QByteArray& bytes, qsizetype at) {
     std::uint32_t value = 0;
@@ -39,7 +31,7 @@ void AppendU32(QByteArray& bytes, std::uint32_t value) {
 } // namespace
 
 QString ControllerAddress() {
-    return platform::HandOverAddress(QStringLiteral("batch-controller-") + UserName());
+    return platform::HandOverAddress(QStringLiteral("batch-controller-") + platform::UserName());
 }
 
 QByteArray EncodeRequest(const HandOverRequest& request) {

@@ -1,8 +1,18 @@
 #include "platform/AppPaths.h"
 
+#include <QByteArrayList>
+#include <QByteArrayView>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 
 namespace platform {
 namespace {
@@ -25,6 +35,17 @@ QString ExistingName(const QString& dir, const QString& name, bool& found) {
     return name;
 }
 
+bool IsUsableXdgPath(QByteArrayView path) {
+    return path.startsWith('/');
+}
+
+// The folder an XDG base directory variable names, or empty when it names none
+// to use: unset, empty or relative.
+QString XdgBaseFolder(const char* variable) {
+    const QByteArray value = qgetenv(variable);
+    return IsUsableXdgPath(value) ? QFile::decodeName(value) : QString();
+}
+
 } // namespace
 
 QString ResolvePath(const QString& baseDir, QStringView relative) {
@@ -45,9 +66,62 @@ QString ResolvePath(const QString& baseDir, QStringView relative) {
     return path;
 }
 
+void DropUnusableXdgPaths() {
+    for (const char* folder :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        if (qEnvironmentVariableIsSet(folder) && XdgBaseFolder(folder).isEmpty())
+            qunsetenv(folder);
+    }
+    for (const char* list : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+        if (!qEnvironmentVariableIsSet(list))
+            continue;
+        const QByteArray value = qgetenv(list);
+        QByteArrayList entries = value.split(':');
+        entries.removeIf([](const QByteArray& entry) { return !IsUsableXdgPath(entry); });
+        const QByteArray usable = entries.join(':');
+        if (usable.isEmpty())
+            qunsetenv(list);
+        else if (usable != value)
+            qputenv(list, usable);
+    }
+}
+
+QString UserName() {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 4096> strings{};
+    if (getpwuid_r(geteuid(), &entry, strings.data(), strings.size(), &found) == 0 && found)
+        return QFile::decodeName(found->pw_name);
+    return QString::number(geteuid());
+}
+
 QString UserDataFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/quztool/");
+    QString data = XdgBaseFolder("XDG_DATA_HOME");
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/quztool/");
+}
+
+QString RuntimeFolder() {
+    // Qt takes a relative XDG_RUNTIME_DIR as it stands, so it is asked only for a
+    // usable one; without one the folder is the one Qt falls back on.
+    if (!XdgBaseFolder("XDG_RUNTIME_DIR").isEmpty())
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-") + UserName();
+    if (mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return folder;
+}
+
+QString PrivateRuntimeFolder() {
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty())
+        return {};
+    struct stat info {};
+    if (lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return {};
+    return folder;
 }
 
 } // namespace platform

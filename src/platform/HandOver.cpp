@@ -1,10 +1,10 @@
 #include "platform/HandOver.h"
 
+#include "platform/AppPaths.h"
 #include "platform/BinaryIO.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -36,8 +36,7 @@ bool PeerIsSameUser(const QLocalSocket& socket) {
 }
 
 QString HandOverAddress(const QString& name) {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/quztool-") +
-           name;
+    return RuntimeFolder() + QStringLiteral("/quztool-") + name;
 }
 
 bool SendHandOver(const QString& address, std::string_view text, int timeoutMs) {

@@ -1,13 +1,13 @@
 #include "platform/InstanceGuard.h"
 
+#include "platform/AppPaths.h"
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,17 +19,6 @@ namespace {
 constexpr int kRetryPauseMs = 50;
 
 } // namespace
-
-QString PrivateRuntimeFolder() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        return {};
-    struct stat info {};
-    if (lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return {};
-    return folder;
-}
 
 InstanceGuard::InstanceGuard(QString name) : name_(std::move(name)) {}
 

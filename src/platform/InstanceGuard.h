@@ -9,16 +9,12 @@
 #include <vector>
 
 // Only one instance of a program runs for a user: the first start takes a lock
-// file in the user's private runtime folder and listens for hand-overs there;
-// a later start finds the lock taken and hands its text (a file to open) to the
-// first one instead of running. The folder is the one XDG_RUNTIME_DIR names
-// (Qt's runtime location), accepted only when it belongs to the user and nobody
-// else may enter it, so the lock and the socket are the user's alone.
+// file in the user's private runtime folder (PrivateRuntimeFolder) and listens
+// for hand-overs there; a later start finds the lock taken and hands its text
+// (a file to open) to the first one instead of running. The folder belongs to
+// the user and nobody else may enter it, so the lock and the socket are the
+// user's alone.
 namespace platform {
-
-// The user's private runtime folder, or empty when there is none that belongs
-// to the user alone (owner the user, no access for group or others).
-QString PrivateRuntimeFolder();
 
 class InstanceGuard {
 public:

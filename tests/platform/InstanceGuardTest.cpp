@@ -1,6 +1,8 @@
 #include "platform/InstanceGuard.h"
 
+#include "platform/AppPaths.h"
 #include "support/EventLoop.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,15 +17,12 @@ namespace {
 // XDG_RUNTIME_DIR pointed at a private folder of the test for its lifetime.
 class ScopedRuntimeFolder {
 public:
-    ScopedRuntimeFolder() : saved_(qgetenv("XDG_RUNTIME_DIR")) {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
-    }
-    ~ScopedRuntimeFolder() { qputenv("XDG_RUNTIME_DIR", saved_); }
+    ScopedRuntimeFolder() : variable_("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path())) {}
     QString path() const { return dir_.path(); }
 
 private:
     QTemporaryDir dir_;
-    QByteArray saved_;
+    testsupport::ScopedEnvironment variable_;
 };
 
 bool HandOverWhileServing(const InstanceGuard& guard, const std::string& text) {

@@ -8,6 +8,7 @@
 #include "app/session/SplashWindow.h"
 #include "app/session/WindowShownReport.h"
 #include "app/shared/MessageBoxService.h"
+#include "platform/AppPaths.h"
 #include "platform/InstanceGuard.h"
 #include "platform/MessageService.h"
 
@@ -39,6 +40,9 @@ std::string HandOverText(const QString& path) {
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
+    // Before Qt reads them: it would take a relative XDG path as it stands and
+    // make its folders in the working folder.
+    platform::DropUnusableXdgPaths();
     QApplication application(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
     platform::InstanceGuard guard(QStringLiteral("main"));

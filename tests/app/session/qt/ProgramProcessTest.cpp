@@ -1,7 +1,8 @@
 // The built program quztoolLite as a process, on the offscreen platform with a
 // runtime folder of the test and its messages written to standard error: a
-// second start hands its ".quz" file to the first and ends, a damaged data file
-// the program needs ends it with its message, a missing user library does not.
+// second start hands its ".quz" file to the first and ends, also when
+// XDG_RUNTIME_DIR is relative; a damaged data file the program needs ends it
+// with its message, a missing user library does not.
 // Asked to, it reports its main window's first frame (for timing the start).
 #include "app/session/WindowShownReport.h"
 #include "app/support/ProgramFolder.h"
@@ -26,10 +27,17 @@ constexpr const char* kFirstWindow = "first window after";
 // A started program and everything it wrote to standard error so far.
 class Program {
 public:
-    Program(const QString& program, const QString& runtimeFolder, const QStringList& arguments) {
+    // `runtimeFolder` is what XDG_RUNTIME_DIR is set to; the temporary folder
+    // (TMPDIR) and the working folder are kept unless given.
+    Program(const QString& program, const QString& runtimeFolder, const QStringList& arguments,
+            const QString& temporaryFolder = {}, const QString& workingFolder = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+        if (!temporaryFolder.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+        if (!workingFolder.isEmpty())
+            process_.setWorkingDirectory(workingFolder);
         env.insert(QStringLiteral("QUZ_MESSAGES_TO_STDERR"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quztool.*=true"));
         env.insert(QStringLiteral("QUZ_REPORT_SHOWN"), QStringLiteral("1"));
@@ -93,6 +101,7 @@ class ProgramProcessTest : public QObject {
 
 private slots:
     void secondStartHandsOverItsFileAndEnds();
+    void relativeRuntimeFolderIsIgnored();
     void damagedDataFileEndsTheProgramWithItsMessage_data();
     void damagedDataFileEndsTheProgramWithItsMessage();
 };
@@ -134,6 +143,27 @@ void ProgramProcessTest::secondStartHandsOverItsFileAndEnds() {
     QCOMPARE(running.errors().count(QStringLiteral("exchange file loaded:")), 2);
     QCOMPARE(running.errors().count(QLatin1String(kFirstWindow)), 1);
     QCOMPARE(running.errors().count(QLatin1String(app::kWindowShownLine)), 1);
+}
+
+// Taken as it stands, a relative XDG_RUNTIME_DIR would give each working folder a
+// lock of its own; it counts as unset, so both starts meet in the temporary folder.
+void ProgramProcessTest::relativeRuntimeFolderIsIgnored() {
+    apptest::ProgramFolder folder(true);
+    QVERIFY(folder.ok());
+    QTemporaryDir temporary, firstFolder, secondFolder, files;
+    QVERIFY(temporary.isValid() && firstFolder.isValid() && secondFolder.isValid() && files.isValid());
+    const QString handed = files.filePath(QStringLiteral("Handed.quz"));
+    QVERIFY(WriteFile(handed, ExchangeFileText("Handed")));
+
+    Program running(folder.program(), QStringLiteral("run"), {}, temporary.path(), firstFolder.path());
+    QVERIFY2(running.waitFor(QLatin1String(kFirstWindow)), qPrintable(running.errors()));
+    Program second(folder.program(), QStringLiteral("run"), {handed}, temporary.path(), secondFolder.path());
+    QVERIFY2(second.finish(kHandOverLimitMs), qPrintable(second.errors()));
+    QCOMPARE(second.process().exitCode(), 0);
+    QVERIFY2(running.waitFor(Loaded(handed), 5000), qPrintable(running.errors()));
+    QCOMPARE(running.errors().count(QLatin1String(kFirstWindow)), 1);
+    QVERIFY(QDir(firstFolder.path()).isEmpty());
+    QVERIFY(QDir(secondFolder.path()).isEmpty());
 }
 
 void ProgramProcessTest::damagedDataFileEndsTheProgramWithItsMessage_data() {
