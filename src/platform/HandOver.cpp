@@ -5,12 +5,15 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
+#include <future>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -59,53 +62,119 @@ HandOverOutcome TrySendHandOver(const QString& address, std::string_view text, i
     return confirmed ? HandOverOutcome::Delivered : HandOverOutcome::Unconfirmed;
 }
 
-HandOverReceiver::HandOverReceiver(Handler handler) : handler_(std::move(handler)) {}
+// The thread that listens: the server and its connections live and end on it.
+class HandOverReceiver::Listener final : public QThread {
+public:
+    Listener(QString address, HandOverReceiver& receiver)
+        : address_(std::move(address)), receiver_(receiver) {}
+    ~Listener() override {
+        quit();
+        wait();
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
 
-HandOverReceiver::~HandOverReceiver() = default;
+    // Starts the thread; true once it listens.
+    bool begin() {
+        std::future<bool> listening = listening_.get_future();
+        start();
+        return listening.get();
+    }
+
+private:
+    void run() override {
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::UserAccessOption);
+        QObject::connect(&server, &QLocalServer::newConnection, &server, [this, &server] { accept(server); });
+        const bool listening = server.listen(address_);
+        listening_.set_value(listening);
+        if (listening)
+            exec();
+    }
+
+    void accept(QLocalServer& server) {
+        while (QLocalSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!PeerIsSameUser(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            // No more than one message is read from a peer, and one that never
+            // sends a whole message is dropped.
+            socket->setReadBufferSize(static_cast<qint64>(kHandOverSize));
+            QTimer::singleShot(kHandOverTimeoutMs, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { read(*socket); });
+        }
+    }
+
+    void read(QLocalSocket& socket) {
+        if (socket.bytesAvailable() < static_cast<qint64>(kHandOverSize))
+            return;
+        Message message{};
+        socket.read(reinterpret_cast<char*>(message.data()), kHandOverSize);
+        QObject::disconnect(&socket, &QLocalSocket::readyRead, nullptr, nullptr); // one message only
+        receiver_.keep(GetShortStr(message.data(), kTextCapacity));
+        socket.putChar(kHandled);
+        socket.disconnectFromServer();
+    }
+
+    QString address_;
+    HandOverReceiver& receiver_;
+    std::promise<bool> listening_;
+};
+
+HandOverReceiver::HandOverReceiver(Handler handler)
+    : handler_(std::move(handler)), deliveries_(std::make_unique<QObject>()) {}
+
+HandOverReceiver::~HandOverReceiver() {
+    listener_.reset();   // nothing arrives any more
+    deliveries_.reset(); // with the deliveries still queued to it
+}
 
 bool HandOverReceiver::listen(const QString& address) {
-    server_.reset();
+    listener_.reset();
     // Listening replaces any socket file at the address, so a live receiver is
     // looked for first; a file nobody answers on was left by one that ended.
     if (ReceiverIsAlive(address))
         return false;
     QLocalServer::removeServer(address);
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
-    if (server_->listen(address))
+    listener_ = std::make_unique<Listener>(address, *this);
+    if (listener_->begin())
         return true;
-    server_.reset();
+    listener_.reset();
     return false;
 }
 
-void HandOverReceiver::accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsSameUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        // A peer that never sends a whole message is dropped.
-        QTimer::singleShot(kHandOverTimeoutMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (socket->bytesAvailable() < static_cast<qint64>(kHandOverSize))
+void HandOverReceiver::setHandler(Handler handler) {
+    handler_ = std::move(handler);
+    deliver();
+}
+
+void HandOverReceiver::keep(std::string text) {
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(text));
+    }
+    QMetaObject::invokeMethod(
+        deliveries_.get(), [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void HandOverReceiver::deliver() {
+    while (handler_) {
+        std::string text;
+        {
+            const std::lock_guard lock(mutex_);
+            if (waiting_.empty())
                 return;
-            Message message{};
-            socket->read(reinterpret_cast<char*>(message.data()), kHandOverSize);
-            const std::string text = GetShortStr(message.data(), kTextCapacity);
-            QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr); // one message only
-            // The answer goes out before the handler runs: a handler that opens a
-            // dialog runs an event loop of its own, in which the timeout above may
-            // delete the socket, and the sender would wait for it in vain.
-            socket->putChar(kHandled);
-            socket->disconnectFromServer();
-            handler_(text);
-        });
+            text = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+        const Handler handler = handler_; // it may set another one
+        handler(text);
     }
 }
 

@@ -3,13 +3,15 @@
 #include <QString>
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
-class QLocalServer;
 class QLocalSocket;
+class QObject;
 
 // Hands a short text to another running program of ours: the second start of
 // the program passes the file named on its command line to the first one. The
@@ -18,7 +20,8 @@ class QLocalSocket;
 //
 // The message is one 256-byte length-prefixed string: a length byte (at most
 // 255), then the text bytes, zero-padded. The receiver answers with one byte
-// once it has received the text, so the sender knows it arrived.
+// once it has taken the text in, so the sender knows it arrived; it is handled
+// when the receiving program gets to it.
 namespace platform {
 
 inline constexpr std::size_t kHandOverSize = 256;
@@ -42,12 +45,17 @@ enum class HandOverOutcome { NotReached, Unconfirmed, Delivered };
 HandOverOutcome TrySendHandOver(const QString& address, std::string_view text,
                                 int timeoutMs = kHandOverTimeoutMs);
 
-// Accepts hand-overs on the thread that created it, through its event loop.
+// Accepts hand-overs on a thread of its own, which answers a sender as soon as
+// its text has arrived, whatever the thread that made the receiver is busy
+// with (a program still loading its data). The texts go to the handler on the
+// thread that made the receiver, through its event loop, in the order they
+// arrived; while there is no handler they wait for one.
 class HandOverReceiver {
 public:
     using Handler = std::function<void(const std::string& text)>;
 
-    explicit HandOverReceiver(Handler handler);
+    explicit HandOverReceiver(Handler handler = {});
+    // Stops listening; texts still waiting are dropped.
     ~HandOverReceiver();
     HandOverReceiver(const HandOverReceiver&) = delete;
     HandOverReceiver& operator=(const HandOverReceiver&) = delete;
@@ -57,11 +65,22 @@ public:
     // or the socket cannot be made.
     bool listen(const QString& address);
 
+    // The texts that waited go to `handler` at once, the oldest first; later ones
+    // as they arrive. Without a handler they wait again.
+    void setHandler(Handler handler);
+
 private:
-    void accept();
+    class Listener;
+
+    // On the listening thread: keeps `text` and has it delivered.
+    void keep(std::string text);
+    void deliver();
 
     Handler handler_;
-    std::unique_ptr<QLocalServer> server_;
+    std::mutex mutex_;
+    std::deque<std::string> waiting_;     // guarded by mutex_
+    std::unique_ptr<QObject> deliveries_; // on the receiver's thread: the deliveries are queued to it
+    std::unique_ptr<Listener> listener_;
 };
 
 } // namespace platform

@@ -41,7 +41,7 @@ InstanceGuard::Role InstanceGuard::claim() {
         lockFd_ = -1;
         return role_ = Role::Second;
     }
-    receiver_ = std::make_unique<HandOverReceiver>([this](const std::string& text) { received(text); });
+    receiver_ = std::make_unique<HandOverReceiver>();
     // The lock is ours, so a socket file found there is a left-over and is replaced.
     if (!receiver_->listen(HandOverAddress(name_)))
         receiver_.reset();
@@ -49,38 +49,21 @@ InstanceGuard::Role InstanceGuard::claim() {
 }
 
 void InstanceGuard::setHandler(HandOverReceiver::Handler handler) {
-    handler_ = std::move(handler);
-    if (!handler_)
-        return;
-    const std::vector<std::string> earlier = std::exchange(waiting_, {});
-    for (const std::string& text : earlier)
-        handler_(text);
+    if (receiver_)
+        receiver_->setHandler(std::move(handler));
 }
 
-void InstanceGuard::received(const std::string& text) {
-    if (handler_)
-        handler_(text);
-    else
-        waiting_.push_back(text);
-}
-
-bool InstanceGuard::handOver(const std::string& text, int patienceMs) const {
+HandOverOutcome InstanceGuard::handOver(const std::string& text, int patienceMs) const {
     const QString address = HandOverAddress(name_);
     QElapsedTimer clock;
     clock.start();
     // The first instance may have taken the lock a moment ago and not listen yet.
     for (;;) {
         const int left = std::max(1, patienceMs - static_cast<int>(clock.elapsed()));
-        switch (TrySendHandOver(address, text, left)) {
-        case HandOverOutcome::Delivered:
-            return true;
-        case HandOverOutcome::Unconfirmed: // it may have arrived: sending again could open it twice
-            return false;
-        case HandOverOutcome::NotReached:
-            break;
-        }
-        if (clock.elapsed() + kRetryPauseMs >= patienceMs)
-            return false;
+        const HandOverOutcome outcome = TrySendHandOver(address, text, left);
+        // An unconfirmed text may have arrived: sending it again could open it twice.
+        if (outcome != HandOverOutcome::NotReached || clock.elapsed() + kRetryPauseMs >= patienceMs)
+            return outcome;
         QThread::msleep(kRetryPauseMs);
     }
 }

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 // Only one instance of a program runs for a user: the first start takes a lock
 // file in the user's private runtime folder (PrivateRuntimeFolder) and listens
@@ -31,9 +30,9 @@ public:
     InstanceGuard(const InstanceGuard&) = delete;
     InstanceGuard& operator=(const InstanceGuard&) = delete;
 
-    // Takes the lock; the first instance starts listening at once, so a second
-    // start during the rest of its start-up is not lost (what arrives before a
-    // handler is set waits for it).
+    // Takes the lock; the first instance starts listening at once, on a thread
+    // of the receiver's own, so a second start during the rest of its start-up
+    // is answered at once (what arrives before a handler is set waits for it).
     Role claim();
     Role role() const { return role_; }
 
@@ -41,18 +40,14 @@ public:
     void setHandler(HandOverReceiver::Handler handler);
 
     // The second instance: hands `text` to the first, trying to reach it until
-    // `patienceMs` have passed. True when the first one confirmed it.
-    bool handOver(const std::string& text, int patienceMs) const;
+    // `patienceMs` have passed. Delivered once the first one has taken it in.
+    HandOverOutcome handOver(const std::string& text, int patienceMs) const;
 
 private:
-    void received(const std::string& text);
-
     QString name_;
     Role role_ = Role::Unguarded;
     int lockFd_ = -1;
     std::unique_ptr<HandOverReceiver> receiver_;
-    HandOverReceiver::Handler handler_;
-    std::vector<std::string> waiting_;
 };
 
 } // namespace platform

@@ -35,6 +35,22 @@ std::string HandOverText(const QString& path) {
                                                                           : std::string();
 }
 
+// What became of the hand-over: a delivered text is handled by the running
+// program once its window is up, even when it is still loading.
+void ReportHandOver(platform::HandOverOutcome outcome) {
+    switch (outcome) {
+    case platform::HandOverOutcome::Delivered:
+        qCInfo(lcStartup) << "handed over to the running program";
+        break;
+    case platform::HandOverOutcome::NotReached:
+        qCWarning(lcStartup) << "not handed over: the running program could not be reached";
+        break;
+    case platform::HandOverOutcome::Unconfirmed:
+        qCWarning(lcStartup) << "not handed over: the running program did not confirm receiving it";
+        break;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,8 +77,7 @@ int main(int argc, char** argv) {
     const app::CommandLine commandLine = app::ReadCommandLine(QApplication::arguments().mid(1));
     if (role == platform::InstanceGuard::Role::Second) {
         splash.reset();
-        if (!guard.handOver(HandOverText(commandLine.exchangeFile), kHandOverPatienceMs))
-            qCWarning(lcStartup) << "the running program did not answer";
+        ReportHandOver(guard.handOver(HandOverText(commandLine.exchangeFile), kHandOverPatienceMs));
         return 0;
     }
 
@@ -78,11 +93,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     splash.reset();
+    app::ReportWhenFirstShown(session->mainWindow());
+    session->ShowFirst();
+    // Hand-overs that came while the data loaded are handled now, after the
+    // command line's file: the later start's file is the one left open.
     guard.setHandler([&session](const std::string& text) {
         session->ReceiveHandOver(QFile::decodeName(QByteArray::fromStdString(text)));
     });
-    app::ReportWhenFirstShown(session->mainWindow());
-    session->ShowFirst();
     qCInfo(lcStartup) << "first window after" << clock.elapsed() << "ms";
 
     const int result = QApplication::exec();

@@ -1,8 +1,8 @@
 // The built program quztoolLite as a process, on the offscreen platform with a
 // runtime folder of the test and its messages written to standard error: a
-// second start hands its ".quz" file to the first and ends, also when
-// XDG_RUNTIME_DIR is relative; a damaged data file the program needs ends it
-// with its message, a missing user library does not.
+// second start hands its ".quz" file to the first and ends, also while the first
+// is still loading its data and when XDG_RUNTIME_DIR is relative; a damaged data
+// file the program needs ends it with its message, a missing user library does not.
 // Asked to, it reports its main window's first frame (for timing the start).
 #include "app/session/WindowShownReport.h"
 #include "app/support/ProgramFolder.h"
@@ -10,10 +10,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +29,7 @@ constexpr int kStartLimitMs = 30000; // a sanitizer build on a busy machine
 // of its own would never end.
 constexpr int kHandOverLimitMs = 15000;
 constexpr const char* kFirstWindow = "first window after";
+constexpr const char* kHandedOver = "handed over to the running program";
 
 // A started program and everything it wrote to standard error so far.
 class Program {
@@ -94,6 +101,19 @@ QString Loaded(const QString& path) {
     return QStringLiteral("exchange file loaded: \"%1\"").arg(path);
 }
 
+// Opens the pipe `path` for writing as soon as a reader has it open; -1 when none
+// came within the time.
+int OpenPipeOnceRead(const QString& path, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || clock.elapsed() > limitMs)
+            return fd;
+        QThread::msleep(50);
+    }
+}
+
 } // namespace
 
 class ProgramProcessTest : public QObject {
@@ -101,6 +121,7 @@ class ProgramProcessTest : public QObject {
 
 private slots:
     void secondStartHandsOverItsFileAndEnds();
+    void secondStartDuringTheFirstsLoadingIsDelivered();
     void relativeRuntimeFolderIsIgnored();
     void damagedDataFileEndsTheProgramWithItsMessage_data();
     void damagedDataFileEndsTheProgramWithItsMessage();
@@ -145,6 +166,44 @@ void ProgramProcessTest::secondStartHandsOverItsFileAndEnds() {
     QCOMPARE(running.errors().count(QLatin1String(app::kWindowShownLine)), 1);
 }
 
+// The first start's data loading waits on its user library, a pipe that the
+// test writes only once the second start has ended: the second start reports the
+// hand-over delivered, and the first opens the file once its window is up.
+void ProgramProcessTest::secondStartDuringTheFirstsLoadingIsDelivered() {
+    apptest::ProgramFolder folder(true);
+    QVERIFY(folder.ok());
+    QTemporaryDir runtime, files;
+    QVERIFY(runtime.isValid() && files.isValid());
+    const QString handed = files.filePath(QStringLiteral("Handed.quz"));
+    QVERIFY(WriteFile(handed, ExchangeFileText("Handed")));
+    const QString library = folder.dataFile(QStringLiteral("MyProtocol.lib"));
+    QVERIFY(QFile::remove(library));
+    QCOMPARE(::mkfifo(QFile::encodeName(library).constData(), 0600), 0);
+
+    Program loading(folder.program(), runtime.path(), {});
+    QVERIFY2(
+        QTest::qWaitFor([&] { return QFileInfo::exists(runtime.filePath(QStringLiteral("quztool-main"))); },
+                        kStartLimitMs),
+        qPrintable(loading.errors())); // it takes hand-overs from now on
+    Program second(folder.program(), runtime.path(), {handed});
+    const bool secondEnded = second.finish(kHandOverLimitMs);
+    loading.waitFor(QLatin1String(kFirstWindow), 0);
+    const bool stillLoading = !loading.errors().contains(QLatin1String(kFirstWindow));
+    // The loading goes on, without a user library, which does no harm.
+    const int libraryWriter = OpenPipeOnceRead(library, kStartLimitMs);
+    ::unlink(QFile::encodeName(library).constData());
+    if (libraryWriter >= 0)
+        ::close(libraryWriter);
+
+    QVERIFY(secondEnded);
+    QVERIFY(stillLoading);
+    QCOMPARE(second.process().exitCode(), 0);
+    QVERIFY2(second.errors().contains(QLatin1String(kHandedOver)), qPrintable(second.errors()));
+    QVERIFY(libraryWriter >= 0);
+    QVERIFY2(loading.waitFor(Loaded(handed)), qPrintable(loading.errors()));
+    QCOMPARE(loading.errors().count(QLatin1String(kFirstWindow)), 1);
+}
+
 // Taken as it stands, a relative XDG_RUNTIME_DIR would give each working folder a
 // lock of its own; it counts as unset, so both starts meet in the temporary folder.
 void ProgramProcessTest::relativeRuntimeFolderIsIgnored() {
@@ -160,6 +219,7 @@ void ProgramProcessTest::relativeRuntimeFolderIsIgnored() {
     Program second(folder.program(), QStringLiteral("run"), {handed}, temporary.path(), secondFolder.path());
     QVERIFY2(second.finish(kHandOverLimitMs), qPrintable(second.errors()));
     QCOMPARE(second.process().exitCode(), 0);
+    QVERIFY2(second.errors().contains(QLatin1String(kHandedOver)), qPrintable(second.errors()));
     QVERIFY2(running.waitFor(Loaded(handed), 5000), qPrintable(running.errors()));
     QCOMPARE(running.errors().count(QLatin1String(kFirstWindow)), 1);
     QVERIFY(QDir(firstFolder.path()).isEmpty());
