@@ -7,11 +7,15 @@
 #include "batch/BatchWindow.h"
 #include "batch/SlotTransferThread.h"
 #include "data/AppGlobals.h"
+#include "platform/AppPaths.h"
 #include "platform/MessageService.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // Before Qt reads them: it would take a relative XDG path as it stands and
+    // make its folders in the working folder.
+    platform::DropUnusableXdgPaths();
     QApplication application(argc, argv);
     SetProgramFolders(QCoreApplication::applicationDirPath());
     app::MessageBoxService messages;
