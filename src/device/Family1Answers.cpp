@@ -40,10 +40,37 @@ void StaleSources::clear() {
     owed_.clear();
 }
 
-AnswerAgreement AnswerAgreement::verifying(std::span<const std::uint8_t> written, const StaleSources& stale) {
+WrittenMemory::WrittenMemory(std::span<const Region> regions) : bytes_(kSize), written_(kSize) {
+    for (const Region& region : regions)
+        for (std::size_t i = 0; i < region.bytes.size(); ++i) {
+            const std::size_t at = (region.address + i) % kSize;
+            bytes_[at] = region.bytes[i];
+            written_[at] = true;
+        }
+    std::size_t run = 0; // written bytes up to here
+    for (std::size_t at = 0; at < kSize; ++at) {
+        run = written_[at] ? run + 1 : 0;
+        if (run >= 8)
+            ++addresses_[Key(std::span(bytes_).subspan(at - 7, 8))];
+    }
+}
+
+bool WrittenMemory::whole(std::size_t address) const {
+    return address + 8 <= kSize &&
+           std::all_of(written_.begin() + static_cast<std::ptrdiff_t>(address),
+                       written_.begin() + static_cast<std::ptrdiff_t>(address + 8), [](bool w) { return w; });
+}
+
+bool WrittenMemory::elsewhere(std::uint16_t address) const {
+    return !whole(address) || addresses_.at(Key(std::span(bytes_).subspan(address, 8))) > 1;
+}
+
+AnswerAgreement AnswerAgreement::verifying(std::span<const std::uint8_t> written, bool writtenElsewhere,
+                                           const StaleSources& stale) {
     AnswerAgreement agreement(stale, true);
     agreement.written_ = written;
-    agreement.distinctive_ = written.size() == 8 && !AllAlike(written) && !stale.mayCarry(written);
+    agreement.distinctive_ =
+        written.size() == 8 && !AllAlike(written) && !writtenElsewhere && !stale.mayCarry(written);
     return agreement;
 }
 

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // A family-1 answer carries the 8 memory bytes and nothing else: no address, no
 // sum. A late or doubled answer to an earlier request, an answer with a byte
@@ -39,14 +41,44 @@ private:
     std::unordered_set<std::uint64_t> owed_;
 };
 
+// The memory a family-1 write sets, as the image says: where a request whose
+// address changed on the way may land and bring bytes that were written there.
+// Tells which 8 bytes are written at more than one address, counting the 8
+// bytes from every address, not only those of the blocks a read-back asks
+// for: a changed address need not be a multiple of 8.
+class WrittenMemory {
+public:
+    struct Region {
+        std::uint16_t address;
+        std::span<const std::uint8_t> bytes;
+    };
+    explicit WrittenMemory(std::span<const Region> regions);
+
+    // Whether the 8 bytes written from `address` on are written at another
+    // address too; true also when not all 8 of them are written (then nothing
+    // tells what another address holds).
+    bool elsewhere(std::uint16_t address) const;
+
+private:
+    static constexpr std::size_t kSize = 0x10000;
+    bool whole(std::size_t address) const;
+
+    std::vector<std::uint8_t> bytes_;
+    std::vector<bool> written_;
+    // How many addresses the 8 bytes of each value are written at.
+    std::unordered_map<std::uint64_t, int> addresses_;
+};
+
 // When the answers to one block read settle its bytes.
 //
 // Read-back of written bytes: one answer is enough when it is the first, it
 // equals the written bytes, and nothing else could have brought them: they are
 // not all alike (erased or cleared memory holds such runs in many places, where a
-// request whose address changed may land) and no stale answer may carry them.
-// A wrong block then passes only with an answer changed on the way into exactly
-// the written bytes, which no number of agreeing answers rules out either.
+// request whose address changed may land), the write put them at no other
+// address (where such a request may land as well, while the block asked for
+// holds a byte changed on the way) and no stale answer may carry them. A wrong
+// block then passes only with an answer changed on the way into exactly the
+// written bytes, which no number of agreeing answers rules out either.
 // Otherwise, for repeated content and as soon as an answer differed, two answers
 // in a row must agree; what they agree on is the block, the written bytes or a
 // difference.
@@ -59,8 +91,10 @@ private:
 // owed may carry.
 class AnswerAgreement {
 public:
-    // `written` holds the bytes written there (8, or fewer at the end of a region).
-    static AnswerAgreement verifying(std::span<const std::uint8_t> written, const StaleSources& stale);
+    // `written` holds the bytes written there (8, or fewer at the end of a
+    // region); `writtenElsewhere`: the write put the same bytes at another address.
+    static AnswerAgreement verifying(std::span<const std::uint8_t> written, bool writtenElsewhere,
+                                     const StaleSources& stale);
     static AnswerAgreement reading(const StaleSources& stale, bool sumChecked);
 
     // Takes the next answer; true when the block's bytes are settled (the answer).

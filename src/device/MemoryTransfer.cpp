@@ -413,29 +413,36 @@ int MemoryTransfer::WriteAllB(std::span<std::uint8_t> image, const Family1Head& 
 
 // The protocol gives no other proof that a family-1 remote holds what was sent:
 // the written range is read back and compared, the data block up to the head
-// and the head at both its places.
+// and the head at both its places. What the image puts where tells which blocks
+// an answer from another address could pass for (see AnswerAgreement).
 bool MemoryTransfer::VerifyB(std::span<const std::uint8_t> image) {
     constexpr std::size_t kPrefix = 8;
     constexpr std::size_t kHead = 16;
     const Family1Layout layout = Family1LayoutOf(port_.productNumber());
     const std::span<const std::uint8_t> dataBlock = image.subspan(kPrefix);
     const std::span<const std::uint8_t> head = image.last(kHead);
+    const std::array<WrittenMemory::Region, 2> regions{
+        {{layout.dataAddress, dataBlock}, {layout.headAddress, head}}};
+    const WrittenMemory written(regions);
     stale_.clear();
     StartStep(CeilDiv(static_cast<int>(dataBlock.size()), 8) + 2);
     int position = 0;
-    return VerifyRegion(layout.dataAddress, dataBlock, position) &&
-           VerifyRegion(layout.headAddress, head, position);
+    return VerifyRegion(layout.dataAddress, dataBlock, written, position) &&
+           VerifyRegion(layout.headAddress, head, written, position);
 }
 
 bool MemoryTransfer::VerifyRegion(std::uint16_t address, std::span<const std::uint8_t> expected,
-                                  int& position) {
+                                  const WrittenMemory& written, int& position) {
     for (std::size_t at = 0; at < expected.size(); at += 8) {
         if (Stopping())
             return false;
         const std::span<const std::uint8_t> wanted =
             expected.subspan(at, std::min<std::size_t>(8, expected.size() - at));
         std::array<std::uint8_t, 8> held{};
-        if (!ReadFamily1Block(Address(address + at), AnswerAgreement::verifying(wanted, stale_), held)) {
+        const std::uint16_t blockAddress = Address(address + at);
+        const AnswerAgreement agreement =
+            AnswerAgreement::verifying(wanted, written.elsewhere(blockAddress), stale_);
+        if (!ReadFamily1Block(blockAddress, agreement, held)) {
             Fail(TransferFailure::Kind::NotVerified);
             return false;
         }

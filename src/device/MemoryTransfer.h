@@ -206,7 +206,8 @@ private:
     bool ReadRangeB(int from, int to, bool sumChecked, std::vector<std::uint8_t>& bytes);
     bool ReadRemoteHeadB(Family1Head& head, int attempts, bool waitForDevice);
     bool VerifyB(std::span<const std::uint8_t> image);
-    bool VerifyRegion(std::uint16_t address, std::span<const std::uint8_t> expected, int& position);
+    bool VerifyRegion(std::uint16_t address, std::span<const std::uint8_t> expected,
+                      const WrittenMemory& written, int& position);
     bool WriteSpan(std::span<const std::uint8_t> report);
     int ReadAnswer(std::span<std::uint8_t> buffer, int timeMs);
     void DropLateAnswers();

@@ -779,6 +779,76 @@ TEST(MemoryTransferTest, Family1ReadBackTakesNoStaleAnswerForARepeatedBlock) {
     }
 }
 
+// Passes every report on to a remote but the first family-1 request for the 8
+// bytes at `from`, which reaches it as a request for those at `to`: its address
+// changed on the way.
+class RequestRedirected final : public platform::DeviceProgram {
+public:
+    RequestRedirected(std::shared_ptr<platform::DeviceProgram> remote, int from, int to)
+        : remote_(std::move(remote)), from_(from), to_(to) {}
+    void onReport(platform::EmulatedHidDevice& device, const platform::HidReport& report) override {
+        if (redirected_ || Family1ReadAddress(report) != from_) {
+            remote_->onReport(device, report);
+            return;
+        }
+        redirected_ = true;
+        platform::HidReport changed = report;
+        platform::PutLE<std::uint16_t>(&changed[4], static_cast<std::uint16_t>(to_));
+        remote_->onReport(device, changed);
+    }
+
+private:
+    std::shared_ptr<platform::DeviceProgram> remote_;
+    const int from_;
+    const int to_;
+    bool redirected_ = false;
+};
+
+// Two faults at once: a data report reaches the remote with a byte changed, and
+// the first request to read that block back lands where the write put the same
+// bytes. The answer alone cannot tell, so the block is asked for again: the
+// changed byte is found, and the image is written once more or the write fails
+// naming the byte.
+TEST(MemoryTransferTest, Family1ReadBackTakesNoAnswerFromWhereTheSameBytesWereWritten) {
+    struct Case {
+        const char* name;
+        std::size_t sameBytesAt; // data-block offset of the other copy of the bytes at 48
+        bool everyWrite;         // the byte is changed in the second write too
+    };
+    const Case cases[] = {
+        {"an earlier block, first write", 8, false},
+        {"an earlier block, every write", 8, true},
+        {"between two earlier blocks, first write", 21, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto remote = std::make_shared<EmulatedFamily1Remote>(5);
+        const Bytes factoryHead = remote->head();
+        const int data = remote->dataAddress();
+        Bytes image = Family1Image(true, 64);
+        std::copy_n(image.begin() + 8 + 48, 8,
+                    image.begin() + 8 + static_cast<std::ptrdiff_t>(c.sameBytesAt));
+        // Start, two head reports, the prefix, then data reports 0 to 6: the seventh (bytes 48 to 55).
+        auto changed =
+            std::make_shared<FaultOnTheWay>(remote, FaultOnTheWay::Fault::Changed, 4 + 6, c.everyWrite);
+        RemoteOnBus bus(5, std::make_shared<RequestRedirected>(changed, data + 48,
+                                                               data + static_cast<int>(c.sameBytesAt)));
+        EngineOn t(bus);
+        t.engine.Run(TransferJob::Write(true, image));
+        ASSERT_EQ(t.reporter.finished().size(), 1u);
+        EXPECT_EQ(StartReports(*bus.device), 2u) << "the changed byte is found after the first write";
+        if (c.everyWrite) {
+            EXPECT_EQ(t.reporter.finished()[0].count, 0);
+            EXPECT_EQ(t.reporter.failures(),
+                      (std::vector<TransferFailure>{{TransferFailure::Kind::Differs, data + 48 + 7}}));
+        } else {
+            EXPECT_EQ(t.reporter.finished()[0].count, static_cast<int>(image.size() - 16));
+            const Bytes stored = StoredFamily1(image, factoryHead);
+            EXPECT_EQ(remote->memory(data, stored.size()), stored);
+        }
+    }
+}
+
 // How many times the 8 bytes at each address were asked for.
 std::map<int, int> RequestsByAddress(const platform::EmulatedHidDevice& device) {
     std::map<int, int> requests;
