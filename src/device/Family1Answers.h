@@ -100,6 +100,11 @@ public:
     // Takes the next answer; true when the block's bytes are settled (the answer).
     bool add(const Family1Block& answer);
     bool verifies() const { return verifying_; }
+    // How many requests go out before the first answer is read: two for
+    // read-back bytes that one answer cannot settle, so that the second request
+    // travels while the first is answered (the remote answers requests in
+    // turn); else one.
+    int firstRequests() const { return verifying_ && !distinctive_ ? 2 : 1; }
 
 private:
     AnswerAgreement(const StaleSources& stale, bool verifying) : stale_(stale), verifying_(verifying) {}

@@ -268,23 +268,34 @@ bool IsFamily1Answer(int count, std::span<const std::uint8_t> answer) {
 
 // Asks for the 8 bytes at `address` until `agreement` settles them (see
 // device/Family1Answers.h), a bounded number of times, and remembers them as
-// bytes a stale answer may carry. Whatever is queued is dropped before each
-// request, and answers still owed to requests that timed out are waited for
-// before the caller goes on to another address. A request that cannot be
-// written ends a read at once; a read-back asks again.
+// bytes a stale answer may carry. Requests go out one at a time, but the first
+// may go out with a second one (AnswerAgreement::firstRequests): both are for
+// this address, so it does not matter which answer is which. Whatever is
+// queued is dropped before a request while no answer is awaited, and answers
+// still owed to requests that timed out are waited for before the caller goes
+// on to another address. A request that cannot be written ends a read at
+// once; a read-back asks again.
 bool MemoryTransfer::ReadFamily1Block(std::uint16_t address, AnswerAgreement agreement,
                                       std::span<std::uint8_t, 8> bytes) {
     std::array<std::uint8_t, kAnswerBuffer> answer{};
     int owed = 0;
+    int awaited = 0; // requests written whose answers were not read yet
     for (int attempt = 0; attempt < timings_.family1BlockAttempts; ++attempt) {
         if (!port_.present() || Stopping())
             return false;
-        DropLateAnswers();
-        if (!WriteSpan(Family1ReadReport(address))) {
-            if (!agreement.verifies())
-                return false;
-            continue;
+        if (awaited == 0) {
+            DropLateAnswers();
+            const int requests = attempt == 0 ? agreement.firstRequests() : 1;
+            for (int i = 0; i < requests; ++i) {
+                if (WriteSpan(Family1ReadReport(address)))
+                    ++awaited;
+                else if (!agreement.verifies())
+                    return false;
+            }
+            if (awaited == 0)
+                continue;
         }
+        --awaited;
         if (!IsFamily1Answer(ReadAnswer(answer, timings_.family1ReadMs), answer)) {
             ++owed;
             continue;
@@ -293,8 +304,8 @@ bool MemoryTransfer::ReadFamily1Block(std::uint16_t address, AnswerAgreement agr
         std::copy_n(answer.begin() + 1, got.size(), got.begin());
         if (agreement.add(got)) {
             std::copy(got.begin(), got.end(), bytes.begin());
-            stale_.settled(got, owed > 0);
-            TakeOwedAnswers(owed);
+            stale_.settled(got, owed + awaited > 0);
+            TakeOwedAnswers(owed + awaited);
             return true;
         }
     }

@@ -858,8 +858,23 @@ std::map<int, int> RequestsByAddress(const platform::EmulatedHidDevice& device) 
     return requests;
 }
 
+// Whether the first two requests for `address` went out before an answer was
+// read between them.
+bool AskedTwiceAtOnce(const platform::EmulatedHidDevice& device, int address) {
+    int requests = 0;
+    for (const platform::HidLogEntry& entry : device.log()) {
+        if (entry.event == platform::HidEvent::HostWrote && Family1ReadAddress(entry.report) == address)
+            if (++requests == 2)
+                return true;
+        if (entry.event == platform::HidEvent::HostRead && requests == 1)
+            return false;
+    }
+    return false;
+}
+
 // Without faults a read-back asks once for a block whose bytes nothing else could
-// bring, and twice for a run of one byte value; a read asks two and three times.
+// bring, and twice for a run of one byte value, both requests at once; a read
+// asks two and three times, one request at a time.
 TEST(MemoryTransferTest, Family1TransfersAskAgainOnlyWhereAnAnswerCouldPassWrongly) {
     auto remote = std::make_shared<EmulatedFamily1Remote>(5);
     RemoteOnBus bus(5, remote);
@@ -876,6 +891,7 @@ TEST(MemoryTransferTest, Family1TransfersAskAgainOnlyWhereAnAnswerCouldPassWrong
     for (int block = 0; block < 9; ++block)
         EXPECT_EQ(requests[data + 8 * block], 1) << "block " << block;
     EXPECT_EQ(requests[data + 72], 2);
+    EXPECT_TRUE(AskedTwiceAtOnce(*bus.device, data + 72));
 
     bus.device->clearLog();
     EngineOn read(bus);
@@ -886,6 +902,7 @@ TEST(MemoryTransferTest, Family1TransfersAskAgainOnlyWhereAnAnswerCouldPassWrong
     for (int block = 0; block < 9; ++block)
         EXPECT_EQ(requests[data + 8 * block], 2) << "block " << block;
     EXPECT_EQ(requests[data + 72], 3);
+    EXPECT_FALSE(AskedTwiceAtOnce(*bus.device, data));
 }
 
 // A remote that never answers its head is asked a few times, then the write fails.
