@@ -190,38 +190,63 @@ const std::vector<LearnedSignal>& SingleFrames() {
     return learned;
 }
 
+// The values a result reads, without the optional ones.
+std::vector<std::int64_t> ValuesOf(const Identification& result) {
+    std::vector<std::int64_t> values;
+    for (const FormatParam& p : result.Params)
+        if (p.IsKind4 == 0)
+            values.push_back(p.Value);
+    return values;
+}
+
 // Whether the identification names the format that sent the signal, with its values.
 bool NamesSender(const LearnedSignal& signal, const std::vector<Identification>& results) {
     return std::ranges::any_of(results, [&](const Identification& r) {
-        std::vector<std::int64_t> values;
-        for (const FormatParam& p : r.Params)
-            if (p.IsKind4 == 0)
-                values.push_back(p.Value);
-        return r.ProtocolId == signal.Pid && values == signal.Values;
+        return r.ProtocolId == signal.Pid && ValuesOf(r) == signal.Values;
     });
 }
 
-// The share of the signals whose identification names their sender.
-double NamedShare(const std::vector<LearnedSignal>& learned) {
+// Whether the identification found something, but no result reads the
+// sender's values in any format: the signal would be stored as a code that
+// was not sent.
+bool ReadsOtherCode(const LearnedSignal& signal, const std::vector<Identification>& results) {
+    return !results.empty() && std::ranges::none_of(results, [&](const Identification& r) {
+        return ValuesOf(r) == signal.Values;
+    });
+}
+
+// The shares of the signals whose identification names their sender, and
+// whose identification reads another code.
+struct Shares {
+    double Named = 0;
+    double Wrong = 0;
+};
+
+Shares IdentificationShares(const std::vector<LearnedSignal>& learned) {
     std::vector<Identification> results;
     std::size_t named = 0;
+    std::size_t wrong = 0;
     for (const LearnedSignal& signal : learned) {
         DecodeDurations(signal.Wave, signal.CarrierHz, results);
         named += NamesSender(signal, results) ? 1 : 0;
+        wrong += ReadsOtherCode(signal, results) ? 1 : 0;
     }
-    return static_cast<double>(named) / static_cast<double>(learned.size());
+    const auto count = static_cast<double>(learned.size());
+    return {static_cast<double>(named) / count, static_cast<double>(wrong) / count};
 }
 
 // Identifies the signals one after another against the default library.
 // "identified": the share of tries that found anything; "named": the share of
-// the signals whose results name their sender with its values.
+// the signals whose results name their sender with its values; "wrong": the
+// share whose results, though there are some, read the sender's values in
+// none.
 void Identify(benchmark::State& state, const std::vector<LearnedSignal>& (*signalSet)()) {
     if (!LoadLibrary()) {
         state.SkipWithError("data/sys02.lib does not load");
         return;
     }
     const std::vector<LearnedSignal>& learned = signalSet();
-    const double named = NamedShare(learned);
+    const Shares shares = IdentificationShares(learned);
     std::size_t next = 0;
     std::size_t identified = 0;
     std::vector<Identification> results;
@@ -235,7 +260,8 @@ void Identify(benchmark::State& state, const std::vector<LearnedSignal>& (*signa
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
     state.counters["identified"] = benchmark::Counter(static_cast<double>(identified) / state.iterations());
     state.counters["signals"] = static_cast<double>(learned.size());
-    state.counters["named"] = named;
+    state.counters["named"] = shares.Named;
+    state.counters["wrong"] = shares.Wrong;
 }
 
 void DecodeMixedSignals(benchmark::State& state) {
