@@ -77,6 +77,25 @@ bool CaptureCutShort(const DurationList& runs, const SignalToDecode& signal, int
     return IsCutPrefix(periods, signal.Pairs, from, signal.SpaceTol, signal.SpaceTol);
 }
 
+// The runs of the encoding from `lastRun`, the last run of a signal cut short,
+// up to the end of the frame it lies in: the gap that pads the frame to its
+// period, or the encoding's end.
+DurationList RestOfCutFrame(const EncodedFrames& encoded, const DurationList& runs, int lastRun) {
+    int end = static_cast<int>(runs.size());
+    for (const int gap : encoded.Gaps) {
+        if (gap >= encoded.Count)
+            break;
+        const int gapRun = MergeRunsCount(encoded.Durations, gap + 1) - 1;
+        if (gapRun >= lastRun) {
+            end = std::min(end, gapRun + 1);
+            break;
+        }
+    }
+    if (lastRun < 0 || lastRun >= end)
+        return {};
+    return DurationList(runs.begin() + lastRun, runs.begin() + end);
+}
+
 // The longest space among runs [first, end).
 std::int64_t LongestSpace(const DurationList& runs, int first, int end) {
     std::int64_t longest = 0;
@@ -170,22 +189,25 @@ int CompareLengths(const DurationList& encodedRuns, const DurationList& wave, co
 }
 
 int CompareEncoding(const EncodedFrames& encoded, const SignalToDecode& signal, bool hasRepeat, int& start,
-                    int& matchIndex) {
+                    ProtocolEngine& engine) {
     DurationList runs;
     MergeRuns(encoded.Durations, encoded.Count, runs);
     const int from = start;
-    int result = CompareEncodedRuns(runs, signal, hasRepeat, start, matchIndex);
+    int result = CompareEncodedRuns(runs, signal, hasRepeat, start, engine.MatchIndex);
     if (result >= 0)
         return result;
     if (signal.Carrier && FitGapsToSignal(encoded, runs, signal.Wave, signal.SpaceTol, signal.MarkTol)) {
         runs.clear();
         MergeRuns(encoded.Durations, encoded.Count, runs);
         start = from;
-        result = CompareEncodedRuns(runs, signal, hasRepeat, start, matchIndex);
+        result = CompareEncodedRuns(runs, signal, hasRepeat, start, engine.MatchIndex);
         if (result >= 0)
             return result;
     }
-    return CaptureCutShort(runs, signal, from) ? ProtocolEngine::DecodeMatched : result;
+    if (!CaptureCutShort(runs, signal, from))
+        return result;
+    engine.CutFrameRest = RestOfCutFrame(encoded, runs, LastIndex(signal.Wave));
+    return ProtocolEngine::DecodeMatched;
 }
 
 int CompareRepetitions(ProtocolEngine& engine, const SignalToDecode& signal, int repeatCount, bool hasRepeat,
@@ -193,7 +215,7 @@ int CompareRepetitions(ProtocolEngine& engine, const SignalToDecode& signal, int
     engine.FrameRepeat = static_cast<std::uint8_t>(repeatCount);
     engine.Encode();
     return CompareEncoding({engine.Durations, engine.DurationCount, engine.FrameGaps}, signal, hasRepeat,
-                           start, engine.MatchIndex);
+                           start, engine);
 }
 
 int CheckLaterRepetitions(ProtocolEngine& engine, const SignalToDecode& signal, int tried, int start) {
@@ -226,8 +248,7 @@ int CheckRepeatedPasses(ProtocolEngine& engine, const SignalToDecode& signal) {
         sent.insert(sent.end(), pass.begin(), pass.end());
         for (const int gap : passGaps)
             gaps.push_back(offset + gap);
-        result = CompareEncoding({sent, static_cast<int>(sent.size()), gaps}, signal, true, start,
-                                 engine.MatchIndex);
+        result = CompareEncoding({sent, static_cast<int>(sent.size()), gaps}, signal, true, start, engine);
     }
     return result;
 }

@@ -41,10 +41,12 @@ struct EncodedFrames {
 // before ended; moved on). Gaps the signal has shorter or longer are fitted
 // first (FitGapsToSignal). A signal that ends inside the encoding, after the
 // part a try before matched, was cut short by its learner: it matches when
-// every run up to its last is as sent and its last run as sent or shorter.
-// One of the engine's Decode result codes; a mismatch sets `matchIndex`.
+// every run up to its last is as sent and its last run as sent or shorter,
+// and the engine's CutFrameRest keeps the rest of the frame it stopped in.
+// One of the engine's Decode result codes; a mismatch sets the engine's
+// MatchIndex.
 int CompareEncoding(const EncodedFrames& encoded, const SignalToDecode& signal, bool hasRepeat, int& start,
-                    int& matchIndex);
+                    ProtocolEngine& engine);
 
 // Encodes the format with the repeat group sent `repeatCount` times and
 // compares the whole encoding (CompareEncoding).

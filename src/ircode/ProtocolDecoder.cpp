@@ -73,6 +73,34 @@ int DecodeWithoutRepeatGroup(ProtocolEngine& engine, const SignalToDecode& signa
 
 } // namespace
 
+bool ReadsParametersAfterFirstFrame(ProtocolEngine& engine) {
+    if (engine.Format == nullptr)
+        return false;
+    // One repetition of the group: every frame after the first is another one.
+    const std::uint8_t repeat = engine.FrameRepeat;
+    engine.FrameRepeat = 1;
+    std::vector<SequencedFrame> sequence;
+    bool hasRepeat = false;
+    bool hasTail = false;
+    const bool built = engine.BuildSequence(sequence, hasRepeat, hasTail);
+    engine.FrameRepeat = repeat;
+    if (!built)
+        return false;
+    for (std::size_t i = 1; i < sequence.size(); ++i) {
+        const auto frame = engine.ResolveFrame(*sequence[i].Node);
+        if (!frame)
+            return false;
+        for (std::size_t k = 0; k < frame->PartsOf->Count(); ++k) {
+            const auto part = engine.ResolvePart(*frame, *frame->PartsOf->Nodes(k));
+            if (!part)
+                return false;
+            if (IsSearchedField(*frame, *part))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool FirstMarkRulesOut(std::int32_t firstMark, const DurationList& wave, float spaceTol, float markTol) {
     // The first position is compared on its own only when the signal has more.
     return wave.size() >= 2 && !WithinTolerance(wave[0], firstMark, spaceTol, markTol);
@@ -83,7 +111,7 @@ DecodePass::DecodePass(ProtocolEngine& engine, const DurationList& wave, const D
                        std::vector<FormatParam>& params, int captureStart)
     : engine_(engine), root_(*engine.Format->RootRecord()), wave_(wave), pairs_(pairs), carrier_(carrier),
       markFirst_(markFirst), spaceTol_(spaceTol), markTol_(carrier ? markTol : spaceTol),
-      captureFirstRunsEnd_(captureStart + 2), params_(params) {
+      captureStart_(captureStart), captureFirstRunsEnd_(captureStart + 2), params_(params) {
     // The space-first carrier decoder searches digits with tolerances capped
     // below those it checks fixed parts with.
     const ProtocolEngine::SymbolList& zero = engine_.FormatSymbolList(0);
@@ -144,6 +172,7 @@ int DecodePass::DecodeFrames() {
 // format that cannot be encoded.
 bool DecodePass::Begin(int repeatCount, bool withoutRepeatGroup) {
     engine_.MatchIndex = -1;
+    engine_.LastParameterRun = -1;
     engine_.DurationCount = 0;
     mergedDurations_ = 0;
     // Room for an encoding as long as most signals, merged or not.
@@ -594,6 +623,7 @@ void DecodePass::FinishField(const ProtocolEngine::PartToSend& part, int partSta
     engine_.AddMark(partStart, engine_.DurationCount - 1, 1, LowByte(sent.Id()),
                     static_cast<std::uint8_t>(labelBits), part.LabelName(), value);
     MergeOutput();
+    engine_.LastParameterRun = LastIndex(merged_) - captureStart_;
     Advance();
 }
 
@@ -739,6 +769,8 @@ void DecodePass::Restore(const StepBackPoint& point) {
 bool ProtocolEngine::Decode(const DurationList& Wave, const DurationList& Merged, float SpaceTol,
                             float MarkTol, float WaveTol, std::vector<FormatParam>& Params, bool HasCarrier,
                             bool HasLeadSpace, std::int32_t LeadSpace, bool MarkFirst) {
+    CutFrameRest.clear();
+    LastParameterRun = -1;
     if (Format == nullptr || Format->RootRecord() == nullptr || Format->NodeCount() < 3)
         return false;
     const SignalToDecode signal{Wave, Merged, SpaceTol, MarkTol, WaveTol, HasCarrier};

@@ -32,6 +32,12 @@
 // test spares setting the format up for it.
 bool FirstMarkRulesOut(std::int32_t firstMark, const DurationList& wave, float spaceTol, float markTol);
 
+// Whether the engine's current format reads parameters of its own from a
+// frame after its first one: a remote that sends a prefix frame and then a key
+// frame keeps its key in the later frame, so a capture that stops in it may
+// not hold the key. False for a format that cannot be encoded.
+bool ReadsParametersAfterFirstFrame(ProtocolEngine& engine);
+
 // Output position, label count and part time: what trying a symbol sets back.
 struct OutputMark {
     int Durations = 0;
@@ -187,6 +193,8 @@ private:
     const float markTol_;
     float digitSpaceTol_;
     float digitMarkTol_;
+    // Where the learned capture begins in the measured list.
+    int captureStart_;
     // Positions of the measured list below this one hold the capture's first
     // mark and space, which the learner's start distorts.
     int captureFirstRunsEnd_;

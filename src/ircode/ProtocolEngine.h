@@ -85,6 +85,15 @@ public:
     FormulaParser Parser;
     // Where in a learned list the last comparison of a decoding stopped.
     int MatchIndex = -1;
+    // Set by Decode: the position in the learned list of the last run of the
+    // last parameter field the pass that gave the values read; -1 when it
+    // read none.
+    int LastParameterRun = -1;
+    // Set by Decode when it read the learned signal as cut short by its
+    // learner (it stops part-way through a frame after those that gave the
+    // values): the rest of that frame as the format sends it, in runs, from
+    // the signal's last run on. Empty otherwise.
+    DurationList CutFrameRest;
     // Bits per code symbol (1, 2 or 4) and the number of symbols, the radix of
     // code fields; set by SetFormat.
     int SymbolBits = 1;
@@ -169,8 +178,8 @@ public:
     // parameter of its own. A signal that runs on past the tries decodes only
     // when every later frame repeats the group, or, for a format with frames
     // before its group, the whole first pass (A B A B); a capture may stop
-    // anywhere in a later frame. Gaps between frames may be shorter than the
-    // frame period, or a little longer.
+    // anywhere in a later frame (CutFrameRest says where). Gaps between frames
+    // may be shorter than the frame period, or a little longer.
     // On return FrameRepeat holds the repetition count of the last try, and the
     // output, the labels and the format's records the last attempt. Errors of
     // formulas and digit counts pass through (EncodeError, FormulaError).

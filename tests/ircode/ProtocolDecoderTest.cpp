@@ -346,7 +346,9 @@ TEST(Decode, FirstFrameAloneIsNotACodeWhoseRepeatGroupHasValuesOfItsOwn) {
 // A learner that stops after a whole frame of the last repetition (a remote
 // that sends normal, inverted, normal frames for one press) still records
 // the code, and so does one that stops inside a later frame; a later frame
-// that differs where it was recorded is another code.
+// that differs where it was recorded is another code. The decoding reports
+// what a cut capture lacks of the frame it stopped in, and where it read the
+// values.
 TEST(Decode, CaptureThatStopsAfterAWholeFrameOfTheRepeatGroup) {
     const auto& library = DefaultLibrarySource();
     for (const char* pid : {"PID0062", "PID0063"}) {
@@ -366,10 +368,22 @@ TEST(Decode, CaptureThatStopsAfterAWholeFrameOfTheRepeatGroup) {
             EXPECT_TRUE(outcome.Decoded) << pid << ", " << tries << " tries";
             EXPECT_THAT(outcome.Values(), ElementsAre(9, 0x4D)) << pid;
         }
+        ProtocolEngine engine;
+        ASSERT_TRUE(
+            DecodeLearned(engine, view, testsupport::LeadingFramesLearned(encoder, 4), true, 0.15f).Decoded)
+            << pid;
+        EXPECT_TRUE(engine.CutFrameRest.empty()) << pid << " sent twice";
+        // Five bits of device and eight of function, a mark and a space each.
+        EXPECT_EQ(engine.LastParameterRun, 25) << pid;
         const DurationList cut(threeFrames.begin(), threeFrames.end() - 4);
-        const DecodeOutcome outcome = DecodeLearned(view, cut, true, 0.15f);
+        const DecodeOutcome outcome = DecodeLearned(engine, view, cut, true, 0.15f);
         EXPECT_TRUE(outcome.Decoded) << pid << " cut inside its third frame";
         EXPECT_THAT(outcome.Values(), ElementsAre(9, 0x4D)) << pid;
+        // Its last run whole, the four runs after it and the gap after the frame.
+        ASSERT_EQ(engine.CutFrameRest.size(), 6u) << pid;
+        EXPECT_TRUE(std::equal(threeFrames.end() - 5, threeFrames.end(), engine.CutFrameRest.begin())) << pid;
+        EXPECT_LT(engine.CutFrameRest.back(), -100000) << pid;
+        EXPECT_EQ(engine.LastParameterRun, 25) << pid;
         // The first bit of the third frame sent the other way (a space of 7
         // units instead of 3, or of 3 instead of 7).
         DurationList differs = cut;
