@@ -63,6 +63,47 @@ bool HasFormat(const LibraryFormat& entry) {
     return entry.Tree != nullptr && entry.Tree->RootRecord() != nullptr;
 }
 
+// The tolerances of one decoding run.
+struct Tolerances {
+    double Space;
+    double Mark;
+    double Wave;
+};
+
+// Whether a capture that a format read as cut short may be a key press of
+// another format whose key the learner did not record: a format that keeps its
+// key in a later frame (a prefix frame, then a key frame) reads the capture,
+// completed as the format that read it sends the frame it stops in, and its
+// last parameter lies in the runs the capture lacks or in its last run, which
+// the learner may have cut. The capture then agrees with that format's key
+// frame as far as it goes, whatever key the frame holds, and every key of such
+// a remote would be read as one code. `cutFrameRests` are the rests of the
+// frames (ProtocolEngine::CutFrameRest) of the readings that took the capture
+// as cut short; `keyFormats` the table indices of the formats tried that keep
+// their key in a later frame.
+bool MayHoldUnrecordedKey(const DurationList& wave, std::int32_t carrierHz, const Tolerances& tol,
+                          const std::vector<DurationList>& cutFrameRests,
+                          const std::vector<std::size_t>& keyFormats) {
+    if (wave.empty() || keyFormats.empty())
+        return false;
+    const int lastRun = static_cast<int>(wave.size()) - 1;
+    for (const DurationList& rest : cutFrameRests) {
+        if (rest.empty())
+            continue;
+        DurationList completed(wave.begin(), wave.end() - 1);
+        completed.insert(completed.end(), rest.begin(), rest.end());
+        const DurationList pairs = PairsForCarrier(completed, carrierHz);
+        for (const std::size_t index : keyFormats) {
+            std::vector<FormatParam> params;
+            if (DecodeEntry(ProtocolTable[index], completed, pairs, tol.Space, tol.Mark, tol.Wave, params,
+                            true) &&
+                SharedEngine.LastParameterRun >= lastRun)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool CarrierAdmitsFormat(std::int32_t learnedHz, std::uint32_t formatHz, double carrierTol) {
@@ -82,18 +123,32 @@ int DecodeWithAllFormats(const DurationList& Wave, std::vector<Identification>& 
     // The moment of the call, taken when the first format decodes.
     std::optional<double> decodedAt;
     const DurationList pairs = PairsForCarrier(Wave, CarrierHz);
+    std::vector<std::size_t> keyFormats;
+    std::vector<DurationList> cutFrameRests; // one per result
     for (std::size_t i = 0; i < ProtocolTable.size(); ++i) {
         const LibraryFormat& entry = ProtocolTable[i];
         if ((entry.FormatClass >= 3) != Only34 || !HasFormat(entry))
             continue;
         if (!CarrierAdmitsFormat(CarrierHz, entry.Tree->RootRecord()->CarrierHz(), CarrierTol))
             continue;
+        if (entry.KeyInLaterFrame)
+            keyFormats.push_back(i);
         std::vector<FormatParam> params;
         if (!DecodeEntry(entry, Wave, pairs, SpaceTol, MarkTol, WaveTol, params, true))
             continue;
         if (!decodedAt)
             decodedAt = platform::CurrentDayCount();
         Results.push_back(DecodedResult(static_cast<int>(i), CarrierHz, *decodedAt, params));
+        cutFrameRests.push_back(SharedEngine.CutFrameRest);
+    }
+    // A capture that may hold another remote's key press cut before its key
+    // gives no reading that takes it as cut short.
+    if (MayHoldUnrecordedKey(Wave, CarrierHz, {SpaceTol, MarkTol, WaveTol}, cutFrameRests, keyFormats)) {
+        std::vector<Identification> whole;
+        for (std::size_t k = 0; k < Results.size(); ++k)
+            if (cutFrameRests[k].empty())
+                whole.push_back(std::move(Results[k]));
+        Results = std::move(whole);
     }
     return 1;
 }

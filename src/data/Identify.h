@@ -43,8 +43,11 @@ bool CarrierAdmitsFormat(std::int32_t learnedHz, std::uint32_t formatHz, double 
 
 // Tries every format of the protocol table of the chosen classes (3 and 4 with
 // `only34`, else 0 to 2) that the carrier test admits, with the shared engine;
-// every format that decodes gives a result, in table order. Errors of formulas
-// and digit counts reach the caller. Returns 1.
+// every format that decodes gives a result, in table order. A capture read as
+// cut short by its learner gives no such reading when a tried format that
+// keeps its key in a later frame could have sent it, its key not yet whole
+// where the capture stops: the capture does not tell which key it holds.
+// Errors of formulas and digit counts reach the caller. Returns 1.
 int DecodeWithAllFormats(const DurationList& Wave, std::vector<Identification>& Results,
                          std::int32_t CarrierHz, double SpaceTol, double MarkTol, double WaveTol,
                          double CarrierTol, bool Only34);

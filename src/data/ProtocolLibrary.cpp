@@ -1,6 +1,8 @@
 #include "data/ProtocolLibrary.h"
 
 #include "data/LibraryCipher.h"
+#include "ircode/ProtocolDecoder.h"
+#include "ircode/ProtocolEngine.h"
 #include "ircode/TextFields.h"
 #include "platform/FileBytes.h"
 #include "platform/TextCodec.h"
@@ -97,11 +99,7 @@ std::int16_t ReadInflated(std::span<const std::uint8_t> data, bool verifyCheck, 
 LibraryFormat MakeTableEntry(StoredFormat&& format) {
     LibraryFormat entry;
     entry.Tree = std::make_unique<FormatTree>(std::move(format.Tree));
-    entry.HasLeadSpace = entry.Tree->FirstNegativeTiming(entry.LeadSpace);
-    if (!entry.HasLeadSpace)
-        entry.LeadSpace = 0;
-    entry.MarkFirst = entry.Tree->IsMarkFirst() ? 1 : 0;
-    entry.Tree->FirstFixedMark(entry.FirstMark);
+    DeriveFormatTraits(entry);
     entry.EntryValue1 = format.Entry.EntryValue1;
     entry.EntryValue2 = format.Entry.EntryValue2;
     entry.SourceNumber = format.SourceNumber;
@@ -113,6 +111,18 @@ LibraryFormat MakeTableEntry(StoredFormat&& format) {
 }
 
 } // namespace
+
+void DeriveFormatTraits(LibraryFormat& entry) {
+    entry.HasLeadSpace = entry.Tree->FirstNegativeTiming(entry.LeadSpace);
+    if (!entry.HasLeadSpace)
+        entry.LeadSpace = 0;
+    entry.MarkFirst = entry.Tree->IsMarkFirst() ? 1 : 0;
+    entry.FirstMark = 0;
+    entry.Tree->FirstFixedMark(entry.FirstMark);
+    ProtocolEngine engine;
+    engine.SetFormat(entry.Tree.get());
+    entry.KeyInLaterFrame = ReadsParametersAfterFirstFrame(engine);
+}
 
 std::int16_t ReadProtocolLibraryBytes(std::span<const std::uint8_t> fileBytes, bool verifyCheck,
                                       LibraryFileContent& content) {

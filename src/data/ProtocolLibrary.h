@@ -77,7 +77,14 @@ struct LibraryFormat {
     // The mark every encoding begins with (FormatTree::FirstFixedMark), tenths
     // of a microsecond; 0 when it is not fixed.
     std::int32_t FirstMark = 0;
+    // The format keeps parameters of its own in a frame after its first, as a
+    // prefix frame followed by a key frame (ReadsParametersAfterFirstFrame).
+    bool KeyInLaterFrame = false;
 };
+
+// The table entry's derived fields (lead space, mark-first, first mark, key
+// in a later frame), from its tree.
+void DeriveFormatTraits(LibraryFormat& entry);
 
 // The loaded formats; a format index is a position in this table (-1: none).
 // Start-up fills it; it then stays unchanged for the whole run.

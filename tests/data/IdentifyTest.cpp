@@ -783,7 +783,9 @@ TEST(DecodeDurations, FramesSentLaterThanThePeriodStillDecode) {
 // A learner stops at any moment: after the whole frames of a key press it may
 // hold a few runs of the next frame, or end in a short space without the gap.
 // The whole frames are the code; a cut frame only has to agree with what the
-// format sends next as far as it goes.
+// format sends next as far as it goes. A single NEC2 frame cut a few runs into
+// the next may also be a prefix frame and a key frame cut before its key (the
+// test after the next): two whole frames tell.
 TEST(DecodeDurations, CaptureCutShortDecodesAsItsWholeFrames) {
     ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
     ASSERT_TRUE(table.Loaded());
@@ -791,9 +793,9 @@ TEST(DecodeDurations, CaptureCutShortDecodesAsItsWholeFrames) {
         const char* pid;
         std::vector<std::int64_t> values;
         std::int32_t carrier;
-        int framesOfAPress; // a key press sends at least these
+        int framesOfAPress; // the fewest whole frames that tell the code
     } senders[] = {
-        {"PID0298", {0x04, 0xFB, 0x08}, 38400, 1},
+        {"PID0298", {0x04, 0xFB, 0x08}, 38400, 2},
         {"PID0301", {0x07, 0x07, 0x1, 0x99}, 37900, 1},
         {"PID0295", {0x04, 0x12, 0x08, 0xF7}, 38000, 1},
         {"PID0070", {0x15, 0x01}, 40000, 1},
@@ -841,6 +843,132 @@ TEST(DecodeDurations, CutFrameThatDiffersFromTheFirstIsNotARepeat) {
     }
     ExpectSenderNamed(testsupport::CutCaptureLearned(encoder, 2, 40), 38400, "PID0307", values,
                       "the key frame whole, then cut");
+}
+
+// A remote that sends a prefix frame and then a key frame (PID0307) keeps its
+// key in the key frame. A capture of the prefix frame and a key frame cut
+// before the key frame's function byte is whole agrees, as far as it goes,
+// with the prefix frame sent again and cut, whatever the key: read as that,
+// every key of the remote would get the prefix frame's code. Such a capture
+// gives no code, whichever format reads it as cut short; a capture cut later
+// is read as far as it goes, so that the prefix frame sent again and cut after
+// its function byte is the whole-frame code, and a key frame that differs
+// before its cut is no repeat.
+TEST(DecodeDurations, PrefixFrameWithAKeyFrameCutBeforeItsKeyGivesNoCode) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    const auto expectNoCode = [](const DurationList& learned, std::int32_t carrier,
+                                 const std::string& context) {
+        ASSERT_FALSE(learned.empty()) << context;
+        for (const auto& [what, wave] : Distorted(learned)) {
+            std::vector<Identification> results;
+            DecodeDurations(wave, carrier, results);
+            EXPECT_TRUE(results.empty()) << context << ", " << what << ": " << Describe(Identify(results));
+        }
+    };
+    // The key frame's runs: 0 and 1 the leader, 2 to 33 the device and the
+    // subdevice, 34 to 49 the function byte (the space of its bit k at 35 + 2k),
+    // 50 to 65 its inverse, 66 the stop mark.
+    // Functions that differ from the prefix's 90 from their first bit on, from
+    // their second, and only in their last; the two-frame format at 40 kHz
+    // (read as cut short by Pioneer) with one of them.
+    const struct {
+        const char* pid;
+        std::int32_t carrier;
+        std::int64_t function;
+    } keys[] = {{"PID0307", 38400, 0x91},
+                {"PID0307", 38400, 0x1E},
+                {"PID0307", 38400, 0x10},
+                {"PID0308", 40000, 0x1E}};
+    for (const auto& key : keys) {
+        LibraryEncoder library(key.pid, {0x83, 0x55, 0x90, 0x83, 0x55, key.function});
+        for (const int runs : {1, 3, 30, 36, 37, 44, 50, 60})
+            expectNoCode(testsupport::CutCaptureLearned(library.Engine(), 1, runs), key.carrier,
+                         std::string(key.pid) + " key " + std::to_string(key.function) + " cut after " +
+                             std::to_string(runs) + " runs of its key frame");
+    }
+    const std::vector<std::int64_t> prefix = {0x83, 0x55, 0x90};
+    LibraryEncoder nec2("PID0298", prefix);
+    for (const int runs : {1, 3, 30, 37, 50})
+        expectNoCode(testsupport::CutCaptureLearned(nec2.Engine(), 1, runs), 38400,
+                     "PID0298 cut after " + std::to_string(runs) + " runs of its second frame");
+    for (const int runs : {51, 55, 66})
+        ExpectSenderNamed(testsupport::CutCaptureLearned(nec2.Engine(), 1, runs), 38400, "PID0298", prefix,
+                          "PID0298 cut after " + std::to_string(runs) + " runs of its second frame");
+    // A NEC repeat frame differs from a key frame in its leader space: once
+    // the capture holds that space whole, it is the NEC code.
+    const std::vector<std::int64_t> nec = {0x83, 0x55, 0x90, 0x6F};
+    LibraryEncoder repeatFrames("PID0295", nec);
+    for (const int runs : {1, 2})
+        expectNoCode(testsupport::CutCaptureLearned(repeatFrames.Engine(), 1, runs), 38000,
+                     "PID0295 cut after " + std::to_string(runs) + " runs of its repeat frame");
+    ExpectSenderNamed(testsupport::CutCaptureLearned(repeatFrames.Engine(), 1, 3), 38000, "PID0295", nec,
+                      "PID0295 cut after the leader of its repeat frame");
+}
+
+// The doubt comes from the table's formats, not from one protocol: a frame
+// and a few runs of the next are the whole-frame code sent again while no
+// format of the table keeps a key in a later frame; with one that sends the
+// same frame as a prefix and a key frame after it, the capture is a code only
+// once it holds that key frame's parameter whole.
+TEST(DecodeDurations, CutCaptureIsDoubtfulWhereTheTableHasAKeyFrameFormat) {
+    // A frame: a leader, an 8-bit parameter, a constant 4-bit field, a stop mark.
+    const auto frame = [](FormatBuilder builder, std::uint32_t firstPart) {
+        return builder.Fixed(firstPart, "9000,-4500")
+            .Field(firstPart + 1, 8)
+            .Param()
+            .Field(firstPart + 2, 4)
+            .Value(0xA)
+            .Fixed(firstPart + 3, "560,-x");
+    };
+    const FormatBuilder format =
+        FormatBuilder().Carrier(38000).Unit(560).Symbols({"1,-1", "1,-3"}).LsbFirst();
+    const FormatTree wholeFrames =
+        frame(FormatBuilder(format).Pid("PID0001").Frame(1).Period(70000).Repeat(), 1).Build();
+    const FormatTree prefixAndKey =
+        frame(frame(FormatBuilder(format).Pid("PID0002").Frame(1).Period(70000), 1)
+                  .Frame(2)
+                  .Period(70000)
+                  .Repeat(),
+              5)
+            .Build();
+    // The frame's runs: the leader at 0 and 1, the parameter at 2 to 17 (the
+    // space of bit k at 3 + 2k), the constant at 18 to 25, the stop mark at
+    // 26. Keys DC and 5C differ only in their last bit, DC's the longer space.
+    const struct {
+        const char* what;
+        bool keyFormatInTable;
+        const char* sender;
+        std::vector<std::int64_t> values;
+        int runsOfTheSecondFrame;
+        bool readAsDC; // by PID0001, else no code
+    } cases[] = {
+        {"no key-frame format, key frame cut in its parameter", false, "PID0002", {0xDC, 0x5C}, 10, true},
+        {"key frame cut in its parameter", true, "PID0002", {0xDC, 0x5C}, 10, false},
+        {"key frame cut at its parameter's last bit", true, "PID0002", {0xDC, 0x5C}, 18, false},
+        {"key frame cut after its parameter", true, "PID0002", {0xDC, 0x5C}, 19, false},
+        {"frame sent again, cut at its parameter's last bit", true, "PID0001", {0xDC}, 18, false},
+        {"frame sent again, cut after its parameter", true, "PID0001", {0xDC}, 19, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<FormatTree> formats{wholeFrames};
+        if (c.keyFormatInTable)
+            formats.push_back(prefixAndKey);
+        ScopedProtocolTable table(std::move(formats));
+        // Encoded on a copy: the sender need not be in the table.
+        FormatTree sender = std::string(c.sender) == "PID0001" ? wholeFrames : prefixAndKey;
+        ProtocolEngine encoder;
+        encoder.SetFormat(&sender);
+        encoder.SetParameterValues(c.values, false);
+        const DurationList learned = testsupport::CutCaptureLearned(encoder, 1, c.runsOfTheSecondFrame);
+        ASSERT_FALSE(learned.empty()) << c.what;
+        std::vector<Identification> results;
+        DecodeDurations(learned, 38000, results);
+        const std::vector<Identified> found = Identify(results);
+        const std::vector<Identified> expected =
+            c.readAsDC ? std::vector<Identified>{{"PID0001", {0xDC}, 2}} : std::vector<Identified>{};
+        EXPECT_EQ(found, expected) << c.what << ": " << Describe(found);
+    }
 }
 
 // Learned signals come from outside: any length, any values. Random lists and

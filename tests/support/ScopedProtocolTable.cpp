@@ -11,10 +11,8 @@ ScopedProtocolTable::ScopedProtocolTable(std::vector<FormatTree> formats)
     ProtocolTable.clear();
     for (FormatTree& format : formats) {
         LibraryFormat entry;
-        entry.HasLeadSpace = format.FirstNegativeTiming(entry.LeadSpace);
-        entry.MarkFirst = format.IsMarkFirst() ? 1 : 0;
-        format.FirstFixedMark(entry.FirstMark);
         entry.Tree = std::make_unique<FormatTree>(std::move(format));
+        DeriveFormatTraits(entry);
         ProtocolTable.push_back(std::move(entry));
     }
 }
