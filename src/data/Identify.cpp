@@ -78,22 +78,30 @@ struct Tolerances {
 // the learner may have cut. The capture then agrees with that format's key
 // frame as far as it goes, whatever key the frame holds, and every key of such
 // a remote would be read as one code. `cutFrameRests` are the rests of the
-// frames (ProtocolEngine::CutFrameRest) of the readings that took the capture
-// as cut short; `keyFormats` the table indices of the formats tried that keep
-// their key in a later frame.
+// frames (ProtocolEngine::CutFrameRest) of the results, empty for a reading
+// that did not take the capture as cut short; `keyFormats` the table indices
+// of the formats tried that keep their key in a later frame.
 bool MayHoldUnrecordedKey(const DurationList& wave, std::int32_t carrierHz, const Tolerances& tol,
+                          const std::vector<Identification>& results,
                           const std::vector<DurationList>& cutFrameRests,
                           const std::vector<std::size_t>& keyFormats) {
     if (wave.empty() || keyFormats.empty())
         return false;
     const int lastRun = static_cast<int>(wave.size()) - 1;
-    for (const DurationList& rest : cutFrameRests) {
-        if (rest.empty())
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        const DurationList& rest = cutFrameRests[k];
+        // Formats that send the same frame leave the same rest: it is tried once.
+        const auto here = cutFrameRests.begin() + static_cast<std::ptrdiff_t>(k);
+        if (rest.empty() || std::find(cutFrameRests.begin(), here, rest) != here)
             continue;
         DurationList completed(wave.begin(), wave.end() - 1);
         completed.insert(completed.end(), rest.begin(), rest.end());
         const DurationList pairs = PairsForCarrier(completed, carrierHz);
         for (const std::size_t index : keyFormats) {
+            // A format that read the capture as cut short read its parameters
+            // from the whole frames.
+            if (static_cast<std::size_t>(results[k].FormatIndex) == index)
+                continue;
             std::vector<FormatParam> params;
             if (DecodeEntry(ProtocolTable[index], completed, pairs, tol.Space, tol.Mark, tol.Wave, params,
                             true) &&
@@ -143,7 +151,8 @@ int DecodeWithAllFormats(const DurationList& Wave, std::vector<Identification>& 
     }
     // A capture that may hold another remote's key press cut before its key
     // gives no reading that takes it as cut short.
-    if (MayHoldUnrecordedKey(Wave, CarrierHz, {SpaceTol, MarkTol, WaveTol}, cutFrameRests, keyFormats)) {
+    if (MayHoldUnrecordedKey(Wave, CarrierHz, {SpaceTol, MarkTol, WaveTol}, Results, cutFrameRests,
+                             keyFormats)) {
         std::vector<Identification> whole;
         for (std::size_t k = 0; k < Results.size(); ++k)
             if (cutFrameRests[k].empty())
