@@ -62,6 +62,20 @@ bool LargestDeviation(const DurationList& reference, const DurationList& measure
     return true;
 }
 
+// Which deviations a symbol shape counts: 0 spaces only, 1 marks only, 2 both.
+bool CountedByShape(int shape, bool mark) {
+    return mark ? shape != 0 : shape != 1;
+}
+
+// Whether the symbols do not all send the same run at `position`: a symbol
+// whose runs end before it differs from those that send one there.
+bool SymbolsDifferAt(std::span<const DurationList* const> sent, std::size_t position) {
+    const DurationList& first = *sent.front();
+    return std::ranges::any_of(sent, [&](const DurationList* runs) {
+        return runs->size() <= position || first.size() <= position || (*runs)[position] != first[position];
+    });
+}
+
 } // namespace
 
 bool WithinTolerance(std::int32_t measured, std::int32_t reference, float spaceTol, float markTol) {
@@ -125,7 +139,27 @@ bool SymbolErrorUpTo(const DurationList& reference, const DurationList& measured
                      float spaceTol, float markTol, int shape, double& error) {
     return LargestDeviation(
         reference, measured, start, last, spaceTol, markTol,
-        [shape](bool mark) { return mark ? shape != 0 : shape != 1; }, error);
+        [shape](bool mark) { return CountedByShape(shape, mark); }, error);
+}
+
+void ErrorsWhereSymbolsDiffer(std::span<const DurationList* const> sent, const DurationList& measured,
+                              int from, float spaceTol, int shape, std::span<double> errors) {
+    const bool relative = spaceTol < 1.0f;
+    const auto first = static_cast<std::size_t>(std::max(from, 0));
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        const DurationList& runs = *sent[k];
+        double largest = 0;
+        for (std::size_t i = 0; i < runs.size() && first + i < measured.size(); ++i) {
+            const std::int64_t a = runs[i];
+            if (!CountedByShape(shape, a > 0) || !SymbolsDifferAt(sent, i))
+                continue;
+            double d = static_cast<double>(std::llabs(measured[first + i] - a));
+            if (relative && a != 0)
+                d /= static_cast<double>(std::llabs(a));
+            largest = std::max(largest, d);
+        }
+        errors[k] = largest;
+    }
 }
 
 int ComparePairs(const DurationList& reference, const DurationList& measuredPairs, int start, float tol,

@@ -3,6 +3,7 @@
 #include "ircode/Durations.h"
 
 #include <cstdint>
+#include <span>
 
 // Comparisons of an encoder output (the reference, merged into mark and space
 // runs) with a learned signal (the measured list: its durations, or its pair
@@ -41,6 +42,15 @@ bool SymbolError(const DurationList& reference, const DurationList& measured, in
 // SymbolError over the positions from `start` up to `last` at most.
 bool SymbolErrorUpTo(const DurationList& reference, const DurationList& measured, int start, int last,
                      float spaceTol, float markTol, int shape, double& error);
+
+// The errors of the code symbols that all fit a digit, each given by the runs
+// it sent over the measured positions from `from` on (`sent[k]` for symbol k,
+// into `errors[k]`): the largest counted deviation as SymbolError measures it,
+// but only at the positions where the symbols do not all send the same run. A
+// deviation where they agree, however large, tells none of them apart. The
+// space tolerance selects relative or absolute deviations, as for SymbolError.
+void ErrorsWhereSymbolsDiffer(std::span<const DurationList* const> sent, const DurationList& measured,
+                              int from, float spaceTol, int shape, std::span<double> errors);
 
 // Compares the pair periods of the reference durations with measured pair
 // periods from `start` on, with one tolerance for both. 1 a match, -1 a period

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 namespace {
 
@@ -332,18 +333,18 @@ bool DecodePass::SearchMarkFirst(const ProtocolEngine::PartToSend& part, std::in
     return true;
 }
 
-// Sends every symbol at digit `position` and measures it; the one with the
-// smallest error wins. The search stops at the first misfit after a fit, as
+// Sends every symbol at digit `position` and measures it; of the symbols that
+// fit, the one with the smallest error where they differ wins (on equal
+// errors the lower one). The search stops at the first misfit after a fit, as
 // symbols are ordered by length. -1 when no symbol fits, or when the digit is
 // ambiguous (BetweenSymbols).
 int DecodePass::BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int position, int count,
                                     const OutputMark& before) {
     const int radix = std::min(engine_.SymbolCount, static_cast<int>(fits_.size()));
-    int firstMatch = -1;
-    int lastMatch = -1;
-    int best = -1;
-    double bestError = NoFitError;
-    std::array<double, std::tuple_size_v<decltype(fits_)>> errors{};
+    // The symbols that fit, in order, and what each sent over the measured runs.
+    std::array<int, std::tuple_size_v<decltype(fits_)>> fitting{};
+    std::array<const DurationList*, std::tuple_size_v<decltype(fits_)>> sent{};
+    std::size_t fitCount = 0;
     MeasureRunsBeforeDigit(before);
     for (int k = 0; k < radix; ++k) {
         if (!HasSymbol(k))
@@ -351,41 +352,47 @@ int DecodePass::BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int 
         Reset(before);
         engine_.SendScaledValues(MarkFirstSymbol(k, position, count, part));
         MergeOutput();
-        double error = NoFitError;
-        bool fits = MeasureSymbol(error);
+        bool fits = SymbolFits();
         // The last digit's final space may run into a space that begins the
         // next part: measure the symbol without it.
-        if (!fits && lastMatch < 0 && carrier_ && position == count && !merged_.empty() &&
+        if (!fits && fitCount == 0 && carrier_ && position == count && !merged_.empty() &&
             NextPartStartsWithSpace(*part.Content->PartRecord())) {
             merged_.pop_back();
             mergedDurations_ = 0;
-            fits = MeasureSymbol(error);
+            fits = SymbolFits();
         }
         if (!fits) {
-            if (lastMatch >= 0)
+            if (fitCount > 0)
                 break;
             continue;
         }
-        KeepMeasuredRuns(fits_[static_cast<std::size_t>(k)]);
-        errors[static_cast<std::size_t>(k)] = error;
-        if (lastMatch < 0)
-            firstMatch = k;
-        lastMatch = k;
-        if (error < bestError || best < 0) {
-            best = k;
-            bestError = error;
-        }
+        DurationList& runs = fits_[static_cast<std::size_t>(k)];
+        KeepMeasuredRuns(runs);
+        fitting[fitCount] = k;
+        sent[fitCount++] = &runs;
     }
-    if (best < 0 || spaceTol_ >= 1.0f)
-        return best;
-    for (int k = firstMatch; k <= lastMatch; ++k) {
-        const auto other = static_cast<std::size_t>(k);
+    if (fitCount == 0)
+        return -1;
+    // The choice looks only where the symbols differ: the runs before the
+    // digit and a run every symbol sends alike (the mark of a code carried in
+    // its spaces) have only to fit. A deviation there larger than the
+    // symbols' own would make their errors equal, and the lowest would win
+    // however much nearer the signal lies to another.
+    std::array<double, std::tuple_size_v<decltype(fits_)>> errors{};
+    ErrorsWhereSymbolsDiffer(std::span(sent.data(), fitCount), Measured(), FirstDigitRun(), spaceTol_,
+                             carrier_ ? engine_.SymbolShape : 2, std::span(errors.data(), fitCount));
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < fitCount; ++i)
+        if (errors[i] < errors[best])
+            best = i;
+    if (spaceTol_ >= 1.0f)
+        return fitting[best];
+    for (std::size_t i = 0; i < fitCount; ++i) {
         // Only a duration at least twice as close to one symbol as to the other is that symbol.
-        if (k != best && HasSymbol(k) && 2 * bestError > errors[other] &&
-            BetweenSymbols(fits_[static_cast<std::size_t>(best)], fits_[other]))
+        if (i != best && 2 * errors[best] > errors[i] && BetweenSymbols(*sent[best], *sent[i]))
             return -1;
     }
-    return best;
+    return fitting[best];
 }
 
 // The runs a digit's symbols share: from the start position up to the last
@@ -403,14 +410,12 @@ void DecodePass::MeasureRunsBeforeDigit(const OutputMark& before) {
         sharedRunsStart_ = start_;
         sharedRunsEnd_ = start_;
         sharedRunsFit_ = true;
-        sharedRunsError_ = 0;
     }
     if (!sharedRunsFit_ || sharedRunsEnd_ == digitFrom_)
         return;
     double error = 0;
     sharedRunsFit_ = SymbolErrorUpTo(merged_, wave_, sharedRunsEnd_, digitFrom_ - 1, spaceTol_, markTol_,
                                      engine_.SymbolShape, error);
-    sharedRunsError_ = std::max(sharedRunsError_, error);
     sharedRunsEnd_ = digitFrom_;
 }
 
@@ -713,18 +718,14 @@ int DecodePass::CompareFromStart() const {
                     : ComparePairs(merged_, pairs_, start_, spaceTol_);
 }
 
-// SymbolError from the start position, the runs before the digit taken as
-// MeasureRunsBeforeDigit measured them.
-bool DecodePass::MeasureSymbol(double& error) const {
+// Whether the symbol just sent fits from the start position (SymbolError),
+// the runs before the digit taken as MeasureRunsBeforeDigit measured them.
+bool DecodePass::SymbolFits() const {
+    double error = NoFitError;
     if (!carrier_)
         return CompareDurationsMaxDev(merged_, pairs_, start_, spaceTol_, error);
-    error = NoFitError;
-    double digitError = NoFitError;
-    if (!sharedRunsFit_ ||
-        !SymbolError(merged_, wave_, digitFrom_, spaceTol_, markTol_, engine_.SymbolShape, digitError))
-        return false;
-    error = std::max(sharedRunsError_, digitError);
-    return true;
+    return sharedRunsFit_ &&
+           SymbolError(merged_, wave_, digitFrom_, spaceTol_, markTol_, engine_.SymbolShape, error);
 }
 
 int DecodePass::MeasureSpaceFirst() {

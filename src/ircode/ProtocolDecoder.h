@@ -160,7 +160,7 @@ private:
     // a match moves the start position to its end.
     bool Matches();
     int CompareFromStart() const;
-    bool MeasureSymbol(double& error) const;
+    bool SymbolFits() const;
     int MeasureSpaceFirst();
     void MergeOutput();
     void Advance() { start_ = carrier_ ? LastIndex(merged_) : LastIndex(merged_) / 2 - 1; }
@@ -223,7 +223,6 @@ private:
     int sharedRunsStart_ = -1;
     int sharedRunsEnd_ = 0;
     bool sharedRunsFit_ = true;
-    double sharedRunsError_ = 0;
     std::array<DurationList, 16> fits_;
 
     // Space-first passes: the point built for the current part, the one of the

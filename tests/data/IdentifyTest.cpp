@@ -682,6 +682,58 @@ TEST(DecodeDurations, MarksBetweenTwoSymbolsAreNotReadAsEither) {
     }
 }
 
+// A capture written in microseconds, mark first, as a learned duration list.
+DurationList LearnedFromMicroseconds(std::initializer_list<std::int32_t> microseconds) {
+    DurationList wave;
+    for (const std::int32_t us : microseconds)
+        wave.push_back(wave.size() % 2 == 0 ? 10 * us : -10 * us);
+    return wave;
+}
+
+// The key of a Nokia32 remote whose first subdevice digit's space was learned
+// as `space` us, after a space of 219 us.
+DurationList KeyWithSubdeviceSpace(std::int32_t space) {
+    return LearnedFromMicroseconds({473, 286, 167, 243, 227, 554, 193, 235, 223, 219, 199, space,
+                                    189, 253, 229, 233, 200, 231, 198, 231, 176, 584, 192, 418,
+                                    192, 570, 216, 236, 202, 239, 170, 420, 190, 585, 190});
+}
+
+// Keys of one Nokia32 remote (PID0080: spaces of 278, 444, 611 and 778 us
+// carry two bits each), learned at 38 kHz. A 227 us mark puts them on the 40 %
+// rung. The first subdevice digit's space, 718 to 760 us, lies nearer 778 us
+// (3) than 611 us (2) in every key; the space before it was 219 us in one
+// key, further off its 278 us than 720 us is off 778 us.
+TEST(DecodeDurations, SpaceBetweenTwoSymbolsReadsAsTheNearer) {
+    ScopedProtocolTable table(testsupport::BuiltAppDir() + "data/sys02.lib");
+    ASSERT_TRUE(table.Loaded());
+    const struct {
+        const char* what;
+        DurationList wave;
+        std::vector<std::int64_t> values;
+    } keys[] = {
+        {"720 us after 219 us", KeyWithSubdeviceSpace(720), {32, 192, 38, 6}},
+        {"760 us after 219 us", KeyWithSubdeviceSpace(760), {32, 192, 38, 6}},
+        {"719 us after 262 us",
+         LearnedFromMicroseconds({470, 281, 171, 250, 227, 560, 190, 241, 201, 262, 188, 719,
+                                  192, 249, 221, 236, 196, 240, 201, 228, 179, 590, 188, 421,
+                                  195, 577, 205, 430, 190, 770, 198, 262, 193, 436, 188}),
+         {32, 192, 38, 113}},
+        {"718 us after 248 us",
+         LearnedFromMicroseconds({468, 290, 169, 247, 227, 549, 188, 238, 218, 248, 195, 718,
+                                  190, 258, 226, 230, 203, 227, 196, 236, 181, 581, 189, 415,
+                                  190, 566, 210, 600, 199, 262, 187, 767, 194, 782, 191}),
+         {32, 192, 38, 143}},
+    };
+    for (const auto& key : keys) {
+        std::vector<Identification> results;
+        DecodeDurations(key.wave, 38000, results);
+        const std::vector<Identified> found = Identify(results);
+        ASSERT_EQ(found.size(), 1u) << key.what << ": " << Describe(found);
+        EXPECT_EQ(found[0].Pid, "PID0080") << key.what;
+        EXPECT_EQ(found[0].Values, key.values) << key.what;
+    }
+}
+
 // NEC2 and Pioneer frames differ only in their carrier: the capture's carrier
 // names one of them.
 TEST(DecodeDurations, ClosestCarrierNamesPioneerOrNec2) {

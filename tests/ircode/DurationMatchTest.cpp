@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -166,6 +167,65 @@ TEST(SymbolError, LargestCountedDeviationWithInclusiveBounds) {
     EXPECT_TRUE(SymbolErrorUpTo(reference, {1100, -1000}, 1, 0, 0.15f, 0.15f, 2, error))
         << "nothing to compare";
     EXPECT_EQ(error, 0);
+}
+
+TEST(ErrorsWhereSymbolsDiffer, OnlyPositionsWhereTheSymbolsDifferCount) {
+    const struct {
+        const char* what;
+        std::vector<DurationList> sent;
+        DurationList measured;
+        int from;
+        float spaceTol;
+        int shape;
+        std::vector<double> errors;
+    } cases[] = {
+        {"a space before the digit and the digit's mark, both far off, count for neither",
+         {{-2780, 1670, -6110}, {-2780, 1670, -7780}},
+         {-2190, 1990, -7200},
+         0,
+         0.4f,
+         0,
+         {1090.0 / 6110, 580.0 / 7780}},
+        {"a mark both symbols send counts for neither, though the shape counts marks",
+         {{5000, -10000}, {5000, -15000}},
+         {6900, -13500},
+         0,
+         0.4f,
+         2,
+         {0.35, 0.1}},
+        {"the shape still decides which of the differing positions count",
+         {{2000, -3000}, {3000, -2000}},
+         {2600, -2400},
+         0,
+         0.3f,
+         1,
+         {0.3, 400.0 / 3000}},
+        {"runs only one symbol sends differ",
+         {{1000, -1000}, {1000, -1000, 1000, -1000}},
+         {1000, -1100, 1200, -1000},
+         0,
+         0.3f,
+         2,
+         {0.0, 0.2}},
+        {"measured from a later position, in absolute deviations",
+         {{3000, -4000}, {4000, -4000}},
+         {99, 3500, -5000},
+         1,
+         600.0f,
+         2,
+         {500.0, 500.0}},
+        {"a symbol alone has nothing to tell it from", {{1000, -1000}}, {1500, -1500}, 0, 0.3f, 2, {0.0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<const DurationList*> sent;
+        for (const DurationList& runs : c.sent)
+            sent.push_back(&runs);
+        std::vector<double> errors(sent.size(), -1);
+        ErrorsWhereSymbolsDiffer(sent, c.measured, c.from, c.spaceTol, c.shape, errors);
+        ASSERT_EQ(errors.size(), c.errors.size()) << c.what;
+        for (std::size_t k = 0; k < errors.size(); ++k)
+            EXPECT_NEAR(errors[k], c.errors[k], 1e-9) << c.what << ", symbol " << k;
+    }
 }
 
 TEST(PairPeriodComparisons, ComparePairsMaxDevAndAt) {

@@ -512,6 +512,98 @@ TEST(Decode, DigitThatFitsTwoDistinctSymbolsDoesNotDecode) {
     }
 }
 
+// A two-digit field after a leader, then a stop mark; the first digit is 0.
+FormatTree TwoDigitsAfterLeader(std::uint32_t carrier, std::uint16_t unit,
+                                std::initializer_list<std::string_view> symbols, const char* leader,
+                                const char* stop) {
+    return FormatBuilder()
+        .Carrier(carrier)
+        .Unit(unit)
+        .Symbols(symbols)
+        .Frame(1)
+        .Fixed(1, leader)
+        .Field(2, 2)
+        .Param()
+        .Fixed(3, stop)
+        .Build();
+}
+
+// A learned duration between two symbols is the nearer one, as the
+// tolerances measure it (relative to each symbol), at every rung that takes
+// it: the runs before the digit and the runs all its symbols send alike count
+// for none of them, however far off they lie. Where the tolerance tells two
+// symbols apart and the duration is not twice as near one of them, it is
+// neither (DigitThatFitsTwoDistinctSymbolsDoesNotDecode).
+TEST(Decode, DurationBetweenTwoSymbolsIsTheNearerAtEveryRung) {
+    // Four symbols in the spaces (only spaces count): 278, 444, 611, 778 us.
+    FormatTree fourSpaces =
+        TwoDigitsAfterLeader(36000, 1, {"167,-278", "167,-444", "167,-611", "167,-778"}, "417,-278", "167");
+    const auto inFourSpaces = [](std::int32_t firstSpace, std::int32_t space) {
+        return DurationList{4170, -2780, 1670, -firstSpace, 1670, -space, 1670};
+    };
+    // Two symbols of 1000 and 1500 us spaces after the same 500 us mark (marks
+    // and spaces count).
+    FormatTree twoSpaces = TwoDigitsAfterLeader(38000, 500, {"1,-2", "1,-3"}, "4000,-2000", "500");
+    const auto inTwoSpaces = [](std::int32_t mark, std::int32_t space) {
+        return DurationList{40000, -20000, 5000, -10000, mark, -space, 5000};
+    };
+    // Four symbols of pair periods 1000 to 2500 us, compared on pair periods.
+    FormatTree fourPeriods =
+        TwoDigitsAfterLeader(0, 500, {"1,-1", "1,-2", "1,-3", "1,-4"}, "4000,-2000", "500");
+    const auto inFourPeriods = [](std::int32_t leaderSpace, std::int32_t space) {
+        return DurationList{40000, -leaderSpace, 5000, -5000, 5000, -space, 5000};
+    };
+    const struct {
+        const char* what;
+        FormatTree* view;
+        bool carrier;
+        DurationList wave;
+        std::vector<float> rungs;
+        std::optional<std::int64_t> digit;
+    } cases[] = {
+        // 720 us: 18 % over 611, 7 % under 778; the first digit's space 21 %
+        // short, more than either, used to make both symbols equal.
+        {"720 after a short space", &fourSpaces, true, inFourSpaces(2190, 7200), {0.3f, 0.4f}, 3},
+        {"720", &fourSpaces, true, inFourSpaces(2780, 7200), {0.15f, 0.3f, 0.4f}, 3},
+        // 700 us: 14.6 % over 611, 10 % under 778; the space before is 14.7 %
+        // short. At 15 % the two symbols are apart, and it is not twice as
+        // near either.
+        {"700 after a short space", &fourSpaces, true, inFourSpaces(2370, 7000), {0.3f, 0.4f}, 3},
+        {"700 after a short space", &fourSpaces, true, inFourSpaces(2370, 7000), {0.15f}, std::nullopt},
+        {"650 after a short space", &fourSpaces, true, inFourSpaces(2190, 6500), {0.3f, 0.4f}, 2},
+        {"540 after a short space", &fourSpaces, true, inFourSpaces(2190, 5400), {0.3f, 0.4f}, 2},
+        {"300", &fourSpaces, true, inFourSpaces(2780, 3000), {0.15f, 0.3f, 0.4f}, 0},
+        // 330 us: 19 % over 278, 26 % under 444. At 30 % the two are apart and
+        // it is not twice as near either; at 40 % they lie in each other's band.
+        {"330 at 30 %", &fourSpaces, true, inFourSpaces(2780, 3300), {0.3f}, std::nullopt},
+        {"330 at 40 %", &fourSpaces, true, inFourSpaces(2780, 3300), {0.4f}, 0},
+        // 1350 us: 35 % over 1000, 10 % under 1500; the digit's mark, the same
+        // in both symbols, is 38 % (28 %) long.
+        {"1350 after a long mark", &twoSpaces, true, inTwoSpaces(6900, 13500), {0.4f}, 1},
+        {"1350 after a long mark", &twoSpaces, true, inTwoSpaces(6400, 13500), {0.3f}, 1},
+        {"1350", &twoSpaces, true, inTwoSpaces(5000, 13500), {0.15f, 0.3f, 0.4f}, 1},
+        {"1100 after a long mark", &twoSpaces, true, inTwoSpaces(6400, 11000), {0.3f, 0.4f}, 0},
+        // 1250 us is not twice as near 1500 as 1000, which 30 % tells apart.
+        {"1250", &twoSpaces, true, inTwoSpaces(5000, 12500), {0.15f, 0.3f}, std::nullopt},
+        {"1250", &twoSpaces, true, inTwoSpaces(5000, 12500), {0.4f}, 1},
+        // A pair period of 2350 us: 17.5 % over 2000, 6 % under 2500; the
+        // leader's period 27 % long.
+        {"2350 after a long leader", &fourPeriods, false, inFourPeriods(36200, 18500), {0.3f, 0.4f}, 3},
+        {"2350", &fourPeriods, false, inFourPeriods(20000, 18500), {0.15f, 0.3f, 0.4f}, 3},
+        {"1700 after a long leader", &fourPeriods, false, inFourPeriods(36200, 12000), {0.3f, 0.4f}, 1},
+    };
+    for (const auto& c : cases) {
+        for (const float rung : c.rungs) {
+            const std::string what = std::string(c.what) + " at " + std::to_string(rung);
+            const DecodeOutcome outcome = DecodeLearned(*c.view, c.wave, c.carrier, rung);
+            EXPECT_EQ(outcome.Decoded, c.digit.has_value()) << what;
+            if (c.digit) {
+                EXPECT_THAT(outcome.Values(), ElementsAre(*c.digit)) << what;
+            }
+        }
+    }
+}
+
 TEST(Decode, SignalThatLostItsLeadingSpaceIsRetriedWithIt) {
     // No leader; the constant start bit 1 begins with a space, which a learning
     // device never sees.
