@@ -146,19 +146,26 @@ void ErrorsWhereSymbolsDiffer(std::span<const DurationList* const> sent, const D
                               int from, float spaceTol, int shape, std::span<double> errors) {
     const bool relative = spaceTol < 1.0f;
     const auto first = static_cast<std::size_t>(std::max(from, 0));
+    std::size_t longest = 0;
     for (std::size_t k = 0; k < sent.size(); ++k) {
-        const DurationList& runs = *sent[k];
-        double largest = 0;
-        for (std::size_t i = 0; i < runs.size() && first + i < measured.size(); ++i) {
+        errors[k] = 0;
+        longest = std::max(longest, sent[k]->size());
+    }
+    for (std::size_t i = 0; i < longest && first + i < measured.size(); ++i) {
+        if (!SymbolsDifferAt(sent, i))
+            continue;
+        for (std::size_t k = 0; k < sent.size(); ++k) {
+            const DurationList& runs = *sent[k];
+            if (i >= runs.size())
+                continue;
             const std::int64_t a = runs[i];
-            if (!CountedByShape(shape, a > 0) || !SymbolsDifferAt(sent, i))
+            if (!CountedByShape(shape, a > 0))
                 continue;
             double d = static_cast<double>(std::llabs(measured[first + i] - a));
             if (relative && a != 0)
                 d /= static_cast<double>(std::llabs(a));
-            largest = std::max(largest, d);
+            errors[k] = std::max(errors[k], d);
         }
-        errors[k] = largest;
     }
 }
 

@@ -379,12 +379,8 @@ int DecodePass::BestMarkFirstSymbol(const ProtocolEngine::PartToSend& part, int 
     // symbols' own would make their errors equal, and the lowest would win
     // however much nearer the signal lies to another.
     std::array<double, std::tuple_size_v<decltype(fits_)>> errors{};
-    ErrorsWhereSymbolsDiffer(std::span(sent.data(), fitCount), Measured(), FirstDigitRun(), spaceTol_,
-                             carrier_ ? engine_.SymbolShape : 2, std::span(errors.data(), fitCount));
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < fitCount; ++i)
-        if (errors[i] < errors[best])
-            best = i;
+    const std::size_t best =
+        NearestSymbol(std::span(sent.data(), fitCount), spaceTol_, std::span(errors.data(), fitCount));
     if (spaceTol_ >= 1.0f)
         return fitting[best];
     for (std::size_t i = 0; i < fitCount; ++i) {
@@ -428,10 +424,33 @@ void DecodePass::KeepMeasuredRuns(DurationList& sent) const {
         PairPeriods(merged_, periods);
         runs = &periods;
     }
-    const std::size_t end = std::min(runs->size(), Measured().size());
+    std::size_t end = std::min(runs->size(), Measured().size());
+    // ComparePairs leaves out the last measured period, which may still grow,
+    // while the reference has more.
+    if (!carrier_ && !markFirst_ && runs->size() > Measured().size() && end > 0)
+        --end;
     const std::size_t from = std::min(static_cast<std::size_t>(std::max(FirstDigitRun(), 0)), end);
     sent.assign(runs->begin() + static_cast<std::ptrdiff_t>(from),
                 runs->begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// Of symbols that all fit the digit, given by what each sent over the measured
+// positions (KeepMeasuredRuns), the position of the one with the smallest
+// error where they differ, their errors in `errors`; the first of equal ones.
+// `tol` is the space tolerance they were held to, relative below 1.0.
+std::size_t DecodePass::NearestSymbol(std::span<const DurationList* const> sent, float tol,
+                                      std::span<double> errors) const {
+    if (sent.size() < 2) {
+        std::ranges::fill(errors, 0.0);
+        return 0;
+    }
+    ErrorsWhereSymbolsDiffer(sent, Measured(), FirstDigitRun(), tol, carrier_ ? engine_.SymbolShape : 2,
+                             errors);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        if (errors[i] < errors[best])
+            best = i;
+    return best;
 }
 
 // At the ladder's wide tolerances a learned duration can lie within tolerance
@@ -465,7 +484,7 @@ bool DecodePass::SearchDigits(const ProtocolEngine::PartToSend& part, int radix,
     time = 0;
     for (int p = 1; p <= count; ++p) {
         const OutputMark before = Mark(time);
-        const int found = FirstMatchingDigit(radix, before, time);
+        const int found = MatchingDigit(radix, before, time);
         if (found < 0)
             return false;
         const int significance = DigitSignificance(p, count);
@@ -482,27 +501,52 @@ bool DecodePass::SearchDigits(const ProtocolEngine::PartToSend& part, int radix,
     return true;
 }
 
-// Sends the digits of the radix from the highest down and keeps the first one
-// that matches, with `time` the field's time after it; -1 when none does.
-int DecodePass::FirstMatchingDigit(int radix, const OutputMark& before, std::int64_t& time) {
+// Sends the digits of the radix from the highest down; of those that match
+// whole (SymbolFitsWhole) the nearest is the digit, the higher of equally near
+// ones. Only when none does is the highest that matches partly taken: the
+// signal's run may go on into what follows. Leaves the digit sent, with
+// `time` the field's time after it; -1 when none matches.
+int DecodePass::MatchingDigit(int radix, const OutputMark& before, std::int64_t& time) {
     const bool hex = radix == 16;
     const bool firstPartOfFrame = partIndex_ == 0;
     const int runsBefore = firstPartOfFrame ? MergeRunsCount(engine_.Durations, before.Durations) : 0;
-    for (int k = radix - 1; k >= 0; --k) {
+    BeginDigit(before);
+    int highestMatch = -1;
+    std::array<int, std::tuple_size_v<decltype(fits_)>> whole{};
+    std::array<const DurationList*, std::tuple_size_v<decltype(fits_)>> sent{};
+    std::size_t wholeCount = 0;
+    for (int k = std::min(radix, static_cast<int>(fits_.size())) - 1; k >= 0; --k) {
         if (hex && !HasSymbol(k))
             continue;
         Reset(before);
-        const std::int64_t symbolTime = engine_.SendScaledValues(Symbol(k));
+        engine_.SendScaledValues(Symbol(k));
         // At the start of a frame a symbol that only lengthens the run
         // before it cannot be told from that run.
         if (firstPartOfFrame && MergeRunsCount(engine_.Durations, engine_.DurationCount) == runsBefore)
             continue;
-        if (MeasureSpaceFirst() > 0) {
-            time = before.PartTime + symbolTime;
-            return k;
+        // Once a symbol has matched, the runs before the digit are known to
+        // fit: the others are compared from the digit's first run.
+        if (MeasureSpaceFirst(highestMatch < 0 ? start_ : digitFrom_) <= 0)
+            continue;
+        if (highestMatch < 0)
+            highestMatch = k;
+        if (SymbolFitsWhole(before)) {
+            DurationList& runs = fits_[static_cast<std::size_t>(k)];
+            KeepMeasuredRuns(runs);
+            whole[wholeCount] = k;
+            sent[wholeCount++] = &runs;
         }
     }
-    return -1;
+    std::array<double, std::tuple_size_v<decltype(fits_)>> errors{};
+    const int digit = wholeCount > 0
+                          ? whole[NearestSymbol(std::span(sent.data(), wholeCount), SpaceFirstTol(),
+                                                std::span(errors.data(), wholeCount))]
+                          : highestMatch;
+    if (digit < 0)
+        return -1;
+    Reset(before);
+    time = before.PartTime + engine_.SendScaledValues(Symbol(digit));
+    return digit;
 }
 
 bool DecodePass::SearchBits(const ProtocolEngine::PartToSend& part, std::int64_t& time) {
@@ -510,8 +554,11 @@ bool DecodePass::SearchBits(const ProtocolEngine::PartToSend& part, std::int64_t
     while (search.Position <= search.Count) {
         const OutputMark before = Mark(search.Time);
         if (!search.OnlyOne) {
-            const int result = TryBit(search, before, '0');
-            if (result > 0) {
+            BeginDigit(before);
+            int result = TryBit(search, before, '0');
+            if (result > 0 && OneFitsNearer(search, before)) {
+                result = 0;
+            } else if (result > 0) {
                 RememberZero(search, before, result);
                 ++search.Position;
                 continue;
@@ -533,6 +580,32 @@ bool DecodePass::SearchBits(const ProtocolEngine::PartToSend& part, std::int64_t
     time = search.Time;
     FinishField(part, search.PartStart, time, BaseToInt(search.Bits, 2), search.Count, search.Count);
     return true;
+}
+
+// Whether a 1 fits whole and lies nearer the signal than the 0 just taken,
+// which must fit whole too: then the bit is 1. Otherwise the 0 stays taken,
+// sent again when the 1 was tried. The 0's match has shown the runs before
+// the bit to fit, so the 1 is compared from the bit's first run.
+bool DecodePass::OneFitsNearer(BitSearch& search, const OutputMark& before) {
+    if (!SymbolFitsWhole(before))
+        return false;
+    DurationList& zero = fits_[0];
+    KeepMeasuredRuns(zero);
+    Reset(before);
+    engine_.SendScaledValues(BitSymbol(search, '1'));
+    bool nearer = false;
+    if (MeasureSpaceFirst(digitFrom_) > 0 && SymbolFitsWhole(before)) {
+        DurationList& one = fits_[1];
+        KeepMeasuredRuns(one);
+        const std::array<const DurationList*, 2> sent{&zero, &one};
+        std::array<double, 2> errors{};
+        nearer = NearestSymbol(sent, SpaceFirstTol(), errors) == 1;
+    }
+    if (!nearer) {
+        Reset(before);
+        TakeBit(search, before, '0', engine_.SendScaledValues(BitSymbol(search, '0')));
+    }
+    return nearer;
 }
 
 // The search of a field from its first bit, or of a field resumed at its last
@@ -557,16 +630,20 @@ DecodePass::BitSearch DecodePass::BeginBitSearch(const ProtocolEngine::PartToSen
 // the field. Returns the comparison's result.
 int DecodePass::TryBit(BitSearch& search, const OutputMark& before, char bit) {
     const std::int64_t symbolTime = engine_.SendScaledValues(BitSymbol(search, bit));
-    const int result = MeasureSpaceFirst();
-    if (result <= 0)
-        return result;
+    const int result = MeasureSpaceFirst(start_);
+    if (result > 0)
+        TakeBit(search, before, bit, symbolTime);
+    return result;
+}
+
+// Takes the bit just sent into the field, with its label.
+void DecodePass::TakeBit(BitSearch& search, const OutputMark& before, char bit, std::int64_t symbolTime) {
     const int significance = DigitSignificance(search.Position, search.Count);
     const bool lsbFirst = root_.LsbFirst() != 0;
     search.Time = before.PartTime + symbolTime;
     search.Bits[static_cast<std::size_t>(search.Count - 1 - significance)] = bit;
     engine_.AddMark(before.Durations, engine_.DurationCount - 1, 2, LowByte(search.Position), 1,
                     ProtocolEngine::DigitLabelName(significance), bit == '1' && lsbFirst ? 1 : 0);
-    return result;
 }
 
 // The symbol of a bit: the last bit of a frame without a plain last bit has
@@ -728,17 +805,43 @@ bool DecodePass::SymbolFits() const {
            SymbolError(merged_, wave_, digitFrom_, spaceTol_, markTol_, engine_.SymbolShape, error);
 }
 
-int DecodePass::MeasureSpaceFirst() {
+// The run a space-first digit begins at, for KeepMeasuredRuns: the last run
+// before it, which its first run may lengthen.
+void DecodePass::BeginDigit(const OutputMark& before) {
+    Reset(before);
+    MergeOutput();
+    digitFrom_ = std::max(start_, LastIndex(merged_));
+}
+
+// Whether a space-first symbol that matched (MeasureSpaceFirst) fits whole: its
+// last compared run lies within the tolerance it was held to too, where a
+// partial match only has it shorter than the signal's. The symbol must have
+// sent something; on pair periods every compared period fits.
+bool DecodePass::SymbolFitsWhole(const OutputMark& before) const {
+    if (engine_.DurationCount == before.Durations)
+        return false;
+    if (!carrier_)
+        return true;
+    const int last = std::min(LastIndex(merged_), LastIndex(wave_));
+    if (last < 0)
+        return false;
+    const bool captureStart = last < captureFirstRunsEnd_;
+    return WithinTolerance(wave_[static_cast<std::size_t>(last)], merged_[static_cast<std::size_t>(last)],
+                           captureStart ? spaceTol_ : digitSpaceTol_,
+                           captureStart ? markTol_ : digitMarkTol_);
+}
+
+int DecodePass::MeasureSpaceFirst(int from) {
     MergeOutput();
     if (!carrier_)
         return ComparePairs(merged_, pairs_, start_, spaceTol_);
     const int result =
-        CompareDurations(merged_, wave_, start_, digitSpaceTol_, digitMarkTol_, engine_.MatchIndex);
-    if (result > 0 || start_ >= captureFirstRunsEnd_ || engine_.MatchIndex >= captureFirstRunsEnd_)
+        CompareDurations(merged_, wave_, from, digitSpaceTol_, digitMarkTol_, engine_.MatchIndex);
+    if (result > 0 || from >= captureFirstRunsEnd_ || engine_.MatchIndex >= captureFirstRunsEnd_)
         return result;
     // The capture's first mark and space are held to the rung's tolerances
     // only; the capped ones apply from the run after them.
-    const int loose = CompareDurations(merged_, wave_, start_, spaceTol_, markTol_, engine_.MatchIndex);
+    const int loose = CompareDurations(merged_, wave_, from, spaceTol_, markTol_, engine_.MatchIndex);
     if (loose <= 0 || std::min(LastIndex(merged_), LastIndex(wave_)) < captureFirstRunsEnd_)
         return loose;
     return CompareDurations(merged_, wave_, captureFirstRunsEnd_, digitSpaceTol_, digitMarkTol_,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@
 // Four decoders share one pass: formats with a carrier are compared on the
 // learned durations, formats without on pair periods (a mark plus the space
 // after it); mark-first formats choose each digit by the smallest symbol
-// error, space-first formats take the first symbol that matches, and binary
-// space-first fields can go back one bit, or one part.
+// error, space-first formats the nearest symbol that matches whole, else the
+// first that matches partly, and binary space-first fields can go back one
+// bit, or one part.
 //
 // ProtocolEngine::Decode, defined with the pass, runs it for every repetition
 // count it tries.
@@ -133,11 +135,17 @@ private:
     // the start position's pair without.
     int FirstDigitRun() const { return carrier_ ? digitFrom_ : start_; }
     void KeepMeasuredRuns(DurationList& sent) const;
+    std::size_t NearestSymbol(std::span<const DurationList* const> sent, float tol,
+                              std::span<double> errors) const;
     bool BetweenSymbols(const DurationList& best, const DurationList& other) const;
     // The learned list a pass compares with: durations, or pair periods.
     const DurationList& Measured() const { return carrier_ ? wave_ : pairs_; }
     bool SearchDigits(const ProtocolEngine::PartToSend& part, int radix, std::int64_t& time);
-    int FirstMatchingDigit(int radix, const OutputMark& before, std::int64_t& time);
+    int MatchingDigit(int radix, const OutputMark& before, std::int64_t& time);
+    void BeginDigit(const OutputMark& before);
+    bool SymbolFitsWhole(const OutputMark& before) const;
+    // The space tolerance space-first digits are compared with (MeasureSpaceFirst).
+    float SpaceFirstTol() const { return carrier_ ? digitSpaceTol_ : spaceTol_; }
     void FinishField(const ProtocolEngine::PartToSend& part, int partStart, std::int64_t time,
                      std::int64_t value, int width, int labelBits);
 
@@ -146,6 +154,8 @@ private:
     bool SearchBits(const ProtocolEngine::PartToSend& part, std::int64_t& time);
     BitSearch BeginBitSearch(const ProtocolEngine::PartToSend& part);
     int TryBit(BitSearch& search, const OutputMark& before, char bit);
+    void TakeBit(BitSearch& search, const OutputMark& before, char bit, std::int64_t symbolTime);
+    bool OneFitsNearer(BitSearch& search, const OutputMark& before);
     const DurationList& BitSymbol(const BitSearch& search, char bit) const;
     void RememberZero(BitSearch& search, const OutputMark& before, int result);
     void StepBackInField(BitSearch& search);
@@ -161,7 +171,9 @@ private:
     bool Matches();
     int CompareFromStart() const;
     bool SymbolFits() const;
-    int MeasureSpaceFirst();
+    // Compares a space-first symbol from the measured position `from` on (the
+    // start position, or a later one whose runs before are known to fit).
+    int MeasureSpaceFirst(int from);
     void MergeOutput();
     void Advance() { start_ = carrier_ ? LastIndex(merged_) : LastIndex(merged_) / 2 - 1; }
 

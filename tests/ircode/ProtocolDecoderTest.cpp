@@ -512,17 +512,17 @@ TEST(Decode, DigitThatFitsTwoDistinctSymbolsDoesNotDecode) {
     }
 }
 
-// A two-digit field after a leader, then a stop mark; the first digit is 0.
-FormatTree TwoDigitsAfterLeader(std::uint32_t carrier, std::uint16_t unit,
-                                std::initializer_list<std::string_view> symbols, const char* leader,
-                                const char* stop) {
+// A field of `digits` digits between a leader and a stop.
+FormatTree FieldAfterLeader(std::uint32_t carrier, std::uint16_t unit,
+                            std::initializer_list<std::string_view> symbols, const char* leader, int digits,
+                            const char* stop) {
     return FormatBuilder()
         .Carrier(carrier)
         .Unit(unit)
         .Symbols(symbols)
         .Frame(1)
         .Fixed(1, leader)
-        .Field(2, 2)
+        .Field(2, digits)
         .Param()
         .Fixed(3, stop)
         .Build();
@@ -537,19 +537,19 @@ FormatTree TwoDigitsAfterLeader(std::uint32_t carrier, std::uint16_t unit,
 TEST(Decode, DurationBetweenTwoSymbolsIsTheNearerAtEveryRung) {
     // Four symbols in the spaces (only spaces count): 278, 444, 611, 778 us.
     FormatTree fourSpaces =
-        TwoDigitsAfterLeader(36000, 1, {"167,-278", "167,-444", "167,-611", "167,-778"}, "417,-278", "167");
+        FieldAfterLeader(36000, 1, {"167,-278", "167,-444", "167,-611", "167,-778"}, "417,-278", 2, "167");
     const auto inFourSpaces = [](std::int32_t firstSpace, std::int32_t space) {
         return DurationList{4170, -2780, 1670, -firstSpace, 1670, -space, 1670};
     };
     // Two symbols of 1000 and 1500 us spaces after the same 500 us mark (marks
     // and spaces count).
-    FormatTree twoSpaces = TwoDigitsAfterLeader(38000, 500, {"1,-2", "1,-3"}, "4000,-2000", "500");
+    FormatTree twoSpaces = FieldAfterLeader(38000, 500, {"1,-2", "1,-3"}, "4000,-2000", 2, "500");
     const auto inTwoSpaces = [](std::int32_t mark, std::int32_t space) {
         return DurationList{40000, -20000, 5000, -10000, mark, -space, 5000};
     };
     // Four symbols of pair periods 1000 to 2500 us, compared on pair periods.
     FormatTree fourPeriods =
-        TwoDigitsAfterLeader(0, 500, {"1,-1", "1,-2", "1,-3", "1,-4"}, "4000,-2000", "500");
+        FieldAfterLeader(0, 500, {"1,-1", "1,-2", "1,-3", "1,-4"}, "4000,-2000", 2, "500");
     const auto inFourPeriods = [](std::int32_t leaderSpace, std::int32_t space) {
         return DurationList{40000, -leaderSpace, 5000, -5000, 5000, -space, 5000};
     };
@@ -1006,6 +1006,50 @@ TEST(DecodeSpaceFirst, HexadecimalDigitsAreSearchedFromTheHighestSymbol) {
     ASSERT_EQ(outcome.Params.size(), 1u);
     EXPECT_EQ(outcome.Params[0].Value, 0xF9);
     EXPECT_EQ(outcome.Params[0].Width, 8);
+}
+
+// A space-first digit is the nearest of the symbols that match it whole, at
+// every rung, as a mark-first digit is; the highest symbol that matches is
+// taken only when none matches whole. At 40 % the capture's first space, held
+// to the rung's tolerance, fits 278 and 444 us alike.
+TEST(DecodeSpaceFirst, DurationBetweenTwoSymbolsIsTheNearerAtEveryRung) {
+    // Base 4: spaces of 278, 444, 611 and 778 us before a 167 us mark.
+    FormatTree fourSpaces =
+        FieldAfterLeader(36000, 1, {"-278,167", "-444,167", "-611,167", "-778,167"}, "417", 2, "-2000,167");
+    const auto inFourSpaces = [](std::int32_t first, std::int32_t second) {
+        return DurationList{4170, -first, 1670, -second, 1670, -20000, 1670};
+    };
+    // Binary: spaces of 800 and 1000 us before a 200 us mark; bits 0101.
+    FormatTree twoSpaces = FieldAfterLeader(38000, 200, {"-4,1", "-5,1"}, "2000", 4, "-3000,200");
+    const auto inTwoSpaces = [](std::int32_t one) {
+        return DurationList{20000, -8500, 2000, -one, 2000, -8000, 2000, -10000, 2000, -30000, 2000};
+    };
+    const struct {
+        const char* what;
+        FormatTree* view;
+        DurationList wave;
+        std::vector<bool> carriers;
+        std::int64_t value;
+    } cases[] = {
+        {"278 and 650 us", &fourSpaces, inFourSpaces(2780, 6500), {true, false}, 0b0010},
+        {"278 and 700 us", &fourSpaces, inFourSpaces(2780, 7000), {true, false}, 0b0011},
+        {"300 and 540 us", &fourSpaces, inFourSpaces(3000, 5400), {true, false}, 0b0010},
+        // 950 us is 19 % over 800 and 5 % under 1000 us.
+        {"950 us", &twoSpaces, inTwoSpaces(9500), {true}, 0b0101},
+        {"1000 us", &twoSpaces, inTwoSpaces(10000), {true}, 0b0101},
+        {"870 us", &twoSpaces, inTwoSpaces(8700), {true}, 0b0001},
+    };
+    for (const auto& c : cases) {
+        for (const bool carrier : c.carriers) {
+            for (const float rung : {0.15f, 0.3f, 0.4f}) {
+                const std::string what =
+                    std::string(c.what) + (carrier ? "" : " on pair periods") + " at " + std::to_string(rung);
+                const DecodeOutcome outcome = DecodeLearned(*c.view, c.wave, carrier, rung);
+                EXPECT_TRUE(outcome.Decoded) << what;
+                EXPECT_THAT(outcome.Values(), ElementsAre(c.value)) << what;
+            }
+        }
+    }
 }
 
 TEST(DecodeSpaceFirst, DigitsAreSearchedWithCappedTolerances) {
