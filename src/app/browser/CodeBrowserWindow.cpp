@@ -1,5 +1,6 @@
 #include "app/browser/CodeBrowserWindow.h"
 
+#include "app/shared/ContentScrollArea.h"
 #include "app/shared/ScreenRoom.h"
 #include "data/AppGlobals.h"
 #include "data/LanguageTexts.h"
@@ -21,7 +22,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpacerItem>
 #include <QTabBar>
 #include <QTabWidget>
@@ -89,18 +89,6 @@ protected:
     }
 };
 
-// A scroll area that asks for the whole size of what it shows; the window
-// bounds it to the screen, and it scrolls what does not fit.
-class ContentScrollArea : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-    QSize sizeHint() const override {
-        const int frame = 2 * frameWidth();
-        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
-    }
-};
-
 QToolButton* ActionButton(QAction* action, QWidget* parent, const QString& name = {}) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name.isEmpty() ? QStringLiteral("btn") + action->objectName() : name);
@@ -121,8 +109,9 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
                       context,
                       [this] { return logic_.selection(); },
                       &ports.prompts},
-      searchPanel_({ports.texts, ports.waitBox}, logic_, *this), panel_(new ContentScrollArea(this)),
-      lists_(new QFrame), databaseTabs_(new TextTabStrip(lists_)), pageControl_(new QTabWidget(lists_)) {
+      searchPanel_({ports.texts, ports.waitBox}, logic_, *this), lists_(new QFrame),
+      panel_(new ContentScrollArea(lists_, this)), databaseTabs_(new TextTabStrip(lists_)),
+      pageControl_(new QTabWidget(lists_)) {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(QStringLiteral("Remote Database"));
     buildActions();
@@ -177,9 +166,6 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     listsLayout->addWidget(pageControl_, 1);
     listsLayout->addLayout(lower);
     // Where it is given less than the lists need, the panel scrolls them.
-    panel_->setFrameShape(QFrame::NoFrame);
-    panel_->setWidgetResizable(true);
-    panel_->setWidget(lists_);
     panel_->setMinimumWidth(kCodeListUsableWidth);
 
     // The form's own controls; the code search panel comes beside them.
@@ -201,11 +187,8 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     formRow_->setContentsMargins(0, 0, 0, 0);
     formRow_->addWidget(panel_, 1);
     formRow_->addWidget(buildSearchPanel(), 1);
-    rowScroll_ = new ContentScrollArea(this);
-    rowScroll_->setFrameShape(QFrame::NoFrame);
-    rowScroll_->setWidgetResizable(true);
-    rowScroll_->setWidget(row);
     auto* layout = new QVBoxLayout(this);
+    rowScroll_ = new ContentScrollArea(row, this);
     layout->addWidget(rowScroll_, 1);
     layout->addLayout(buttons);
 
@@ -587,7 +570,8 @@ void CodeBrowserWindow::showSearchPanel(bool open, const QString& buttonCaption)
 
 void CodeBrowserWindow::fitToScreen() {
     // What the lists and the search need now, not what they needed when the
-    // form was last laid out.
+    // form was last laid out: a scroll area's size hint is not asked again
+    // when only its content changed.
     panel_->updateGeometry();
     rowScroll_->updateGeometry();
     FitWindowToScreen(*this);

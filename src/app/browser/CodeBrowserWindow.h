@@ -155,8 +155,8 @@ private:
     ProgramSearchRecords searchRecords_;
     SearchServices searchServices_;
     SearchPanelLogic searchPanel_;
-    QPointer<QScrollArea> panel_; // scrolls the lists where it is narrower than they are
     QFrame* lists_;
+    QPointer<QScrollArea> panel_; // scrolls the lists where it is narrower than they are
     TextTabStrip* databaseTabs_;
     QTabWidget* pageControl_;
     QHBoxLayout* formRow_ = nullptr; // the panel, when in the form, and the search panel

@@ -1,6 +1,7 @@
 #include "app/mainwindow/MainWindow.h"
 
 #include "app/mainwindow/WindowWidths.h"
+#include "app/shared/ContentScrollArea.h"
 #include "app/shared/ProgramImages.h"
 #include "app/shared/ScreenRoom.h"
 #include "app/transfer/TransferDialog.h"
@@ -23,7 +24,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -143,10 +143,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     pictureLayout->addWidget(picture_);
     pictureLayout->addStretch();
     // On a low screen the picture scrolls; it is never made smaller.
-    pictureScroll_ = new QScrollArea(this);
-    pictureScroll_->setFrameShape(QFrame::NoFrame);
-    pictureScroll_->setWidgetResizable(true);
-    pictureScroll_->setWidget(picturePanel_);
+    pictureScroll_ = new ContentScrollArea(picturePanel_, this);
     pictureScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pictureScroll_->verticalScrollBar()->installEventFilter(this);
     pictureScroll_->hide();
