@@ -127,10 +127,12 @@ Qt::ItemFlags KeyTableModel::flags(const QModelIndex& index) const {
 }
 
 QVariant KeyTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= headings_.size())
+    if (orientation != Qt::Horizontal || section < 0 || section >= headings_.size())
         return {};
-    return headings_[section];
+    // The tooltip shows a heading that a narrow column cuts short whole.
+    if (role == Qt::ToolTipRole)
+        return PlainToolTip(headings_[section]);
+    return role == Qt::DisplayRole ? QVariant(headings_[section]) : QVariant();
 }
 
 } // namespace app

@@ -175,7 +175,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     sky.setColor(QPalette::Window, kHistoryColour);
     historyPanel->setPalette(sky);
     auto* historyLayout = new QVBoxLayout(historyPanel);
-    historyLayout->setContentsMargins(2, 2, 2, 2);
+    historyLayout->setContentsMargins(kHistoryMargin, kHistoryMargin, kHistoryMargin, kHistoryMargin);
     historyLayout->addWidget(
         NamedLabel(QStringLiteral("Label9"), QStringLiteral("Download history"), historyPanel));
     history_->setObjectName(QStringLiteral("ListBox1"));
@@ -293,9 +293,12 @@ void MainWindow::buildKeyTable() {
     keyTable_->setItemDelegateForColumn(KeyTableModel::Transmit, new ButtonDelegate(keyTable_));
     keyTable_->setColumnHidden(KeyTableModel::KeyIndex, true);
     keyTable_->setColumnHidden(KeyTableModel::Mac, true);
-    keyTable_->horizontalHeader()->setSectionResizeMode(KeyTableModel::Caption, QHeaderView::Stretch);
+    // Where the table is narrower than its columns, they give way and a
+    // heading cut short shows whole as its tooltip.
+    keyTable_->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    keyTable_->viewport()->installEventFilter(this);
     fitColumnsToHeadings();
-    // The headings come in the language chosen; each column stays wide enough for its own.
+    // The headings come in the language chosen; each column is designed wide enough for its own.
     connect(&logic_.keys(), &QAbstractItemModel::headerDataChanged, this, &MainWindow::fitColumnsToHeadings);
     keyTable_->setEnabled(false);
     connect(keyTable_, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -306,19 +309,48 @@ void MainWindow::buildKeyTable() {
 
 void MainWindow::fitColumnsToHeadings() {
     // The designed widths, widened where a heading needs more (a hidden column
-    // is fitted when it is shown).
-    static constexpr std::array<std::pair<int, int>, 6> kDesigned{
-        {{KeyTableModel::Number, 40},
-         {KeyTableModel::Name, 110},
-         {KeyTableModel::HasCode, 70},
-         {KeyTableModel::Learned, 90},
-         {KeyTableModel::Mac, 40},
-         {KeyTableModel::Transmit, kButtonColumnWidth + 40}}};
+    // is fitted when it is shown), and the least widths the columns give way
+    // to: the number, a part of the names, the code mark and the button. The
+    // custom name's designed width is its heading's; it takes the room beyond
+    // the designed widths.
+    struct Designed {
+        int column;
+        int width;
+        int least;
+    };
+    static constexpr std::array<Designed, 7> kDesigned{
+        {{KeyTableModel::Number, 40, 30},
+         {KeyTableModel::Name, 110, 80},
+         {KeyTableModel::Caption, 0, 80},
+         {KeyTableModel::HasCode, 70, 28},
+         {KeyTableModel::Learned, 90, 28},
+         {KeyTableModel::Mac, 40, 28},
+         {KeyTableModel::Transmit, kButtonColumnWidth + 40, kButtonColumnWidth + 8}}};
     const QHeaderView* header = keyTable_->horizontalHeader();
-    for (const auto& [column, width] : kDesigned) {
+    for (const auto& [column, width, least] : kDesigned) {
         const int needed = header->isSectionHidden(column) ? 0 : header->sectionSizeHint(column);
-        keyTable_->setColumnWidth(column, std::max(width, needed));
+        const int designed = std::max(width, needed);
+        columnWidths_[std::size_t(column)] = {designed, std::min(least, designed)};
     }
+    fitColumnsToTable();
+}
+
+void MainWindow::fitColumnsToTable() {
+    std::vector<int> shown;
+    std::vector<ColumnWidth> widths;
+    int stretched = -1;
+    const QHeaderView* header = keyTable_->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        if (column == KeyTableModel::Caption)
+            stretched = int(shown.size());
+        shown.push_back(column);
+        widths.push_back(columnWidths_[std::size_t(column)]);
+    }
+    const std::vector<int> fitted = FitColumnWidths(widths, keyTable_->viewport()->width(), stretched);
+    for (std::size_t c = 0; c < shown.size(); ++c)
+        keyTable_->setColumnWidth(shown[c], fitted[c]);
 }
 
 void MainWindow::buildFileActions() {
@@ -644,22 +676,23 @@ void MainWindow::setWindowWidth(int width) {
     fitWindowWidth();
 }
 
-int MainWindow::keyTableColumnsWidth() const {
+KeyTableWidths MainWindow::keyTableWidths() const {
     const QHeaderView* header = keyTable_->horizontalHeader();
-    int width = 0;
+    // The scroll bar and the frame beside the columns.
+    const int around = keyTable_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, keyTable_) +
+                       2 * keyTable_->frameWidth();
+    KeyTableWidths widths{around, around};
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column))
             continue;
-        // The stretched column needs at least its heading.
-        width +=
-            column == KeyTableModel::Caption ? header->sectionSizeHint(column) : header->sectionSize(column);
+        widths.least += columnWidths_[std::size_t(column)].least;
+        widths.designed += columnWidths_[std::size_t(column)].designed;
     }
-    return width + keyTable_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, keyTable_) +
-           2 * keyTable_->frameWidth();
+    return widths;
 }
 
 int MainWindow::widthShowingKeyTable() const {
-    int width = keyTableColumnsWidth() + lower_->handleWidth() + kHistoryWidth;
+    int width = keyTableWidths().designed + lower_->handleWidth() + kHistoryWidth;
     if (codeListPlace_->isVisibleTo(this))
         width += kCodeListWidth + lower_->handleWidth();
     if (pictureScroll_->isVisibleTo(this))
@@ -681,8 +714,7 @@ void MainWindow::shareLowerWidth() {
         return;
     const bool codeListShown = codeListPlace_->isVisibleTo(this);
     const int handles = lower_->handleWidth() * (codeListShown ? 2 : 1);
-    const LowerWidths shared =
-        ShareLowerWidth(lower_->width() - handles, codeListShown, keyTableColumnsWidth());
+    const LowerWidths shared = ShareLowerWidth(lower_->width() - handles, codeListShown, keyTableWidths());
     lower_->setSizes({shared.codeList, shared.keyTable, shared.history});
 }
 
@@ -697,6 +729,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Before the splitter lays its panels out for its new width.
     if (watched == lower_ && event->type() == QEvent::Resize)
         shareLowerWidth();
+    if (watched == keyTable_->viewport() && event->type() == QEvent::Resize)
+        fitColumnsToTable();
     if (watched == pictureScroll_->verticalScrollBar() &&
         (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         fitPictureWidth();

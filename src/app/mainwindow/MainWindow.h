@@ -5,6 +5,7 @@
 #include "app/mainwindow/MainWindowLogic.h"
 #include "app/mainwindow/PageFilesLogic.h"
 #include "app/mainwindow/UpdateNotices.h"
+#include "app/mainwindow/WindowWidths.h"
 #include "app/shared/ShellPort.h"
 #include "app/shared/WidgetUiState.h"
 #include "app/transfer/HistoryPort.h"
@@ -83,10 +84,14 @@ private:
     QWidget* buildPagePanel(const QString& name, const QString& heading, QAction* action,
                             DeviceTabStrip* tabs);
     void buildKeyTable();
-    // Widens the key table's columns that are narrower than their headings.
+    // The key table's designed column widths, widened where a heading needs
+    // more, and the least ones; then fits them to the table.
     void fitColumnsToHeadings();
-    // The width the key table's shown columns need, with its scroll bar.
-    int keyTableColumnsWidth() const;
+    // Sets the shown columns' widths for the table's present width
+    // (FitColumnWidths).
+    void fitColumnsToTable();
+    // The widths the key table's shown columns need, with its scroll bar.
+    KeyTableWidths keyTableWidths() const;
     // The window's width that shows the picture, the docked lists, every
     // column of the key table and the history at its designed width.
     int widthShowingKeyTable() const;
@@ -185,6 +190,8 @@ private:
     bool historyShown_ = false;
     QMenu* languageMenu_ = nullptr;
     std::array<QAction*, 3> editionItems_{}; // the separator, "Professional", "Lite"
+    // The key table's columns: designed and least widths (fitColumnsToHeadings).
+    std::array<ColumnWidth, KeyTableModel::ColumnCount> columnWidths_{};
     std::vector<QLabel*> statusPanels_;
 };
 

@@ -317,17 +317,30 @@ void MainWindowTest::headingsAndStatusTextsFitInEveryLanguage() {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        // Every heading fits its column: text and the header's margins.
+        // A heading that a column narrowed on this small screen cuts short
+        // shows whole as its tooltip; once the window has room, every heading
+        // fits its column: text and the header's margins.
         auto* table = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
         QVERIFY(table);
         const QHeaderView* header = table->horizontalHeader();
         const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        for (const int column : columns) {
+        const auto headingFits = [&](int column) {
             const QString heading = table->model()->headerData(column, Qt::Horizontal).toString();
-            QVERIFY2(header->sectionSize(column) >=
-                         header->fontMetrics().horizontalAdvance(heading) + margins,
-                     qPrintable(heading));
+            return header->sectionSize(column) >= header->fontMetrics().horizontalAdvance(heading) + margins;
+        };
+        for (const int column : columns) {
+            if (!headingFits(column))
+                QCOMPARE(table->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole),
+                         table->model()->headerData(column, Qt::Horizontal));
         }
+        const QSize small = window.size();
+        window.resize(small.width() + 600, small.height());
+        QCoreApplication::processEvents();
+        for (const int column : columns)
+            QVERIFY2(headingFits(column),
+                     qPrintable(table->model()->headerData(column, Qt::Horizontal).toString()));
+        window.resize(small); // the status bar's texts on the small screen
+        QCoreApplication::processEvents();
 
         // While the remote is programmed, the status bar says so in full;
         // after Cancel it names the page again.

@@ -3,12 +3,15 @@
 // build runs the test for 800 x 600 as well): after its first frame the docked
 // lists of the code database browser, their brand list and the key table each
 // keep a usable width inside the window, beside the remote picture, also once
-// the window is maximised. On a screen of 1366 x 768 the picture, the whole
-// docked panel and every column of the key table show. With QUZ_SCREENSHOT_DIR
+// the window is maximised, and the handle of the download history shows. On a
+// screen of 1366 x 768 the picture, the whole docked panel, every column of the
+// key table (a heading it cuts short whole in its tooltip) and the history
+// show. With QUZ_SCREENSHOT_DIR
 // set, the first window is saved there as quztoolLite.png (on the default
 // screen only).
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/WindowWidths.h"
 #include "app/session/ProgramSession.h"
 #include "app/support/ProgramFolder.h"
 #include "platform/EmulatedHidBus.h"
@@ -19,7 +22,9 @@
 
 #include <QHeaderView>
 #include <QListView>
+#include <QListWidget>
 #include <QScreen>
+#include <QSplitter>
 #include <QTableView>
 #include <QtTest>
 
@@ -113,8 +118,18 @@ private slots:
         CheckUsable(brands, window, brands ? brands->width() : 0, "the brand list");
         CheckUsable(keys, window, 200, "the key table");
         CheckUsable(picture, window, picture ? picture->width() : 0, "the remote picture");
+        // The history may give way on a small screen, but the user can still
+        // drag it out: the handle before it shows.
+        const auto* lower = window.findChild<QSplitter*>(QStringLiteral("Splitter1"));
+        QVERIFY(lower);
+        const QSplitterHandle* historyHandle = lower->handle(2);
+        CheckUsable(historyHandle, window, historyHandle ? historyHandle->width() : 0,
+                    "the history's handle");
         if (QTest::currentTestFailed() || !LargeScreen())
             return;
+
+        CheckUsable(lower->widget(2)->findChild<QListWidget*>(QStringLiteral("ListBox1")), window,
+                    app::kHistoryListWidth, "the download history");
 
         // On a screen of 1366 x 768 nothing of the picture, the docked lists and
         // the key table's columns is hidden.
@@ -130,7 +145,10 @@ private slots:
             QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
                          keys->viewport()->width(),
                      heading);
-            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), heading);
+            // A column narrower than its heading shows the heading whole as its tooltip.
+            if (header->sectionSize(column) < header->sectionSizeHint(column))
+                QCOMPARE(keys->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                         QString::fromUtf8(heading));
         }
         QVERIFY(messages.shown.empty());
         if (!usb && !maximised)
