@@ -7,8 +7,10 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <vector>
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,10 +26,96 @@ QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
 
-// The file a save replaces: the target of a symbolic link, else the path.
-QString SaveTarget(const QString& path) {
-    const QFileInfo info(path);
-    return info.isSymLink() ? info.symLinkTarget() : path;
+// The system follows at most this many symbolic links in one path.
+constexpr int kMaxLinksFollowed = 40;
+
+// The file a save writes, or the system's error number when the path leads to none.
+struct SaveTarget {
+    QByteArray file;
+    int error = 0;
+};
+
+// Puts the names of `path` on the stack of names still to walk, the first on top.
+void PushNames(std::vector<QByteArray>& names, const QByteArray& path) {
+    const QList<QByteArray> parts = path.split('/');
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if (!part->isEmpty() && *part != ".")
+            names.push_back(*part);
+    }
+}
+
+QByteArray ParentOf(const QByteArray& folder) {
+    const qsizetype slash = folder.lastIndexOf('/');
+    return slash > 0 ? folder.left(slash) : QByteArray("/");
+}
+
+QByteArray Join(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The working folder as the system has it: real folders only.
+std::optional<QByteArray> CurrentFolder() {
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) == nullptr)
+        return std::nullopt;
+    return QByteArray(folder);
+}
+
+std::optional<QByteArray> ReadLink(const QByteArray& link) {
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    if (size < 0)
+        return std::nullopt;
+    if (size == static_cast<ssize_t>(sizeof target)) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    return QByteArray(target, size);
+}
+
+// Resolves `path` as the system does when it opens it: name by name, each
+// link followed where it is met, so that a ".." after a linked folder climbs
+// from the folder the link leads to. What it gives holds no link; a last name
+// that is not there (also at the end of a chain of links) is the file a save
+// creates.
+SaveTarget ResolveSaveTarget(const QByteArray& path) {
+    if (path.isEmpty())
+        return {{}, ENOENT};
+    const std::optional<QByteArray> start = path.startsWith('/') ? QByteArray("/") : CurrentFolder();
+    if (!start)
+        return {{}, errno};
+    QByteArray reached = *start;
+    std::vector<QByteArray> names;
+    PushNames(names, path);
+    int linksFollowed = 0;
+    while (!names.empty()) {
+        const QByteArray name = std::move(names.back());
+        names.pop_back();
+        if (name == "..") {
+            reached = ParentOf(reached);
+            continue;
+        }
+        const QByteArray entry = Join(reached, name);
+        struct stat info {};
+        if (::lstat(entry.constData(), &info) != 0) {
+            if (errno == ENOENT && names.empty())
+                return {entry};
+            return {{}, errno};
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            reached = entry;
+            continue;
+        }
+        if (++linksFollowed > kMaxLinksFollowed)
+            return {{}, ELOOP};
+        const std::optional<QByteArray> target = ReadLink(entry);
+        if (!target)
+            return {{}, errno};
+        if (target->startsWith('/'))
+            reached = "/";
+        PushNames(names, *target);
+    }
+    return {reached};
 }
 
 // The new file of a save is "<target>.~quzsave-XXXXXXXX~": a mark nobody types
@@ -238,12 +326,14 @@ std::optional<Bytes> ReadFileBytes(const QString& path, std::uint64_t maxSize) {
 
 FileWriteResult WriteFileStreamed(const QString& path, const std::function<void(FileSink&)>& produce,
                                   FileAccess access) {
-    const QByteArray target = Native(SaveTarget(path));
-    RemoveLeftoversOf(target);
+    const SaveTarget target = ResolveSaveTarget(Native(path));
+    if (target.error != 0)
+        return FileWriteResult::Failed(SystemErrorText(target.error));
+    RemoveLeftoversOf(target.file);
     NewFile file;
-    if (file.create(target, access)) {
+    if (file.create(target.file, access)) {
         produce(file);
-        if (file.commit(target))
+        if (file.commit(target.file))
             return FileWriteResult::Saved();
     }
     return FileWriteResult::Failed(file.error());

@@ -59,11 +59,19 @@ public:
 // hexadecimal digits); every write is checked, the new file is flushed to the
 // disk and only then renamed over the old one. A failure at any step leaves
 // the old file byte for byte as it was (or no file, when there was none),
-// removes the new one and tells why. A symbolic link is followed: the file it
-// names is replaced. New files that earlier saves of the same file left when
-// they were cut off (a crash, a power cut) are removed first: plain files named
-// exactly so, of this user, with no other link, that no save is writing and
-// that were not touched for ten minutes. No other file is ever removed.
+// removes the new one and tells why.
+// The path is resolved as the system resolves it when it opens the file: every
+// symbolic link on the way, a link to a link too, is followed where it is met
+// (a ".." after a linked folder climbs from the folder the link leads to), and
+// the file reached is replaced in its own folder; every link stays a link. A
+// last link that names no file yet makes the save create the file it names. A
+// loop of links, or more links than the system follows (40), fails with the
+// system's reason ("Too many levels of symbolic links", which the caller shows
+// beside the path it saved) and writes nothing.
+// New files that earlier saves of the same file left when they were cut off (a
+// crash, a power cut) are removed first, beside the file reached: plain files
+// named exactly so, of this user, with no other link, that no save is writing
+// and that were not touched for ten minutes. No other file is ever removed.
 FileWriteResult WriteFileBytes(const QString& path, std::span<const std::uint8_t> data,
                                FileAccess access = FileAccess::AsBefore);
 

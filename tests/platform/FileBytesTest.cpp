@@ -9,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +37,157 @@ void SetAge(const QString& path, std::time_t seconds) {
 void MakeFile(const QString& path, std::time_t age) {
     ASSERT_TRUE(platform::WriteFileBytes(path, platform::Bytes(3, 7)));
     SetAge(path, age);
+}
+
+// A file, folder or symbolic link of a fixture, by its path in the fixture: a
+// folder ends in "/"; a link has a target, where kFixtureRoot stands for the
+// fixture's own folder (an absolute link); a file holds its own path as bytes.
+struct FixtureEntry {
+    std::string path;
+    std::string link = {};
+};
+constexpr char kFixtureRoot[] = "{root}";
+constexpr mode_t kFixtureFileMode = 0640;
+
+void MakeFixture(const QString& root, const std::vector<FixtureEntry>& entries) {
+    const QDir folder(root);
+    for (const FixtureEntry& entry : entries) {
+        const QString path = folder.filePath(QString::fromStdString(entry.path));
+        ASSERT_TRUE(folder.mkpath(QFileInfo(path).path())) << entry.path;
+        if (path.endsWith(u'/'))
+            continue;
+        const QByteArray native = QFile::encodeName(path);
+        if (!entry.link.empty()) {
+            const QByteArray target =
+                QByteArray::fromStdString(entry.link).replace(kFixtureRoot, QFile::encodeName(root));
+            ASSERT_EQ(::symlink(target.constData(), native.constData()), 0) << entry.path;
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(entry.path.data(), qint64(entry.path.size())), qint64(entry.path.size()));
+            file.close();
+            ASSERT_EQ(::chmod(native.constData(), kFixtureFileMode), 0) << entry.path;
+        }
+    }
+}
+
+std::string FileRecord(mode_t mode, const QByteArray& bytes) {
+    return "file " + QByteArray::number(mode & 07777, 8).toStdString() + " " + bytes.toStdString();
+}
+
+// Everything under `folder`, by its path from `root`, without following a
+// link: a file's mode and bytes, a link's target as written, a folder's name.
+void AddToSnapshot(const QDir& root, const QString& folder, std::map<std::string, std::string>& snapshot) {
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(all)) {
+        const QByteArray native = QFile::encodeName(entry.filePath());
+        const std::string name = root.relativeFilePath(entry.filePath()).toStdString();
+        struct stat info {};
+        ASSERT_EQ(::lstat(native.constData(), &info), 0) << name;
+        if (S_ISLNK(info.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t size = ::readlink(native.constData(), target, sizeof target);
+            ASSERT_GT(size, 0) << name;
+            snapshot[name] = "link " + std::string(target, static_cast<std::size_t>(size));
+        } else if (S_ISDIR(info.st_mode)) {
+            snapshot[name] = "folder";
+            AddToSnapshot(root, entry.filePath(), snapshot);
+        } else {
+            const auto bytes = platform::ReadFileBytes(entry.filePath());
+            ASSERT_TRUE(bytes) << name;
+            snapshot[name] = FileRecord(info.st_mode, QByteArray(reinterpret_cast<const char*>(bytes->data()),
+                                                                 static_cast<qsizetype>(bytes->size())));
+        }
+    }
+}
+
+std::map<std::string, std::string> Snapshot(const QString& root) {
+    std::map<std::string, std::string> snapshot;
+    AddToSnapshot(QDir(root), root, snapshot);
+    return snapshot;
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// A save through `saved` in a fixture: it writes `written` and changes nothing
+// else, or it fails with the system's text for `error` and changes nothing.
+struct LinkedSave {
+    const char* what;
+    std::vector<FixtureEntry> fixture;
+    const char* saved;
+    const char* written = nullptr;
+    int error = 0;
+};
+
+// How a test names the saved file: by its whole path, or from the working
+// folder, which is then the fixture's folder.
+enum class SavedPath { Absolute, FromWorkingFolder };
+
+platform::FileWriteResult SaveFrom(const QDir& root, const QString& saved, SavedPath how,
+                                   std::span<const std::uint8_t> bytes) {
+    if (how == SavedPath::Absolute)
+        return platform::WriteFileBytes(root.filePath(saved), bytes);
+    const QString working = QDir::currentPath();
+    EXPECT_TRUE(QDir::setCurrent(root.path()));
+    const platform::FileWriteResult result = platform::WriteFileBytes(saved, bytes);
+    QDir::setCurrent(working);
+    return result;
+}
+
+void CheckLinkedSave(const LinkedSave& c, SavedPath how) {
+    SCOPED_TRACE(std::string(c.what) +
+                 (how == SavedPath::Absolute ? ", absolute" : ", from the working folder"));
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    MakeFixture(dir.path(), c.fixture);
+    auto expected = Snapshot(dir.path());
+    const QByteArray bytes("new bytes");
+    const QString saved = root.filePath(QLatin1String(c.saved));
+    const platform::FileWriteResult result =
+        SaveFrom(root, QLatin1String(c.saved), how, platform::ByteSpan(bytes));
+    if (c.written == nullptr) {
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.error(), platform::SystemErrorText(c.error));
+        // The caller names the file beside the reason.
+        EXPECT_FALSE(result.error().contains(QLatin1String(c.saved)));
+        // The system fails for the same reason.
+        const int opened = ::open(QFile::encodeName(saved).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const int systemError = errno;
+        EXPECT_EQ(opened, -1);
+        if (opened >= 0)
+            ::close(opened);
+        EXPECT_EQ(systemError, c.error);
+    } else {
+        ASSERT_TRUE(result) << result.error().toStdString();
+        EXPECT_EQ(platform::ReadFileBytes(saved), platform::Bytes(bytes.begin(), bytes.end()))
+            << "what the system opens through the saved path";
+        const auto before = expected.find(c.written);
+        const bool existed = before != expected.end();
+        EXPECT_TRUE(!existed || before->second.starts_with("file ")) << c.written;
+        expected[c.written] = FileRecord(existed ? kFixtureFileMode : 0666 & ~CurrentUmask(), bytes);
+    }
+    EXPECT_EQ(Snapshot(dir.path()), expected);
+}
+
+void CheckLinkedSave(const LinkedSave& c) {
+    CheckLinkedSave(c, SavedPath::Absolute);
+    CheckLinkedSave(c, SavedPath::FromWorkingFolder);
+}
+
+// A path through `count` links, one naming the next, to "real.quz".
+std::vector<FixtureEntry> LinkChain(int count) {
+    const auto name = [count](int i) {
+        return i < count ? "link" + std::to_string(i) : std::string("real.quz");
+    };
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back({name(i), name(i + 1)});
+    entries.push_back({"real.quz"});
+    return entries;
 }
 
 } // namespace
@@ -146,6 +302,101 @@ TEST(FileBytes, ASaveThroughALinkReplacesTheFileItNames) {
     ASSERT_TRUE(platform::WriteFileBytes(link, platform::Bytes(4, 2)));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(platform::ReadFileBytes(target), platform::Bytes(4, 2));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
+// A save through symbolic links writes the file that the system opens through
+// the same path, whatever the links are like (links to links, relative or
+// absolute, ".." that climbs out of a linked folder, linked folders on the way)
+// and leaves every link a link: dotfile managers make such links.
+TEST(FileBytes, ASaveThroughLinksWritesTheFileTheSystemOpens) {
+    const LinkedSave cases[] = {
+        {"a plain file", {{"codes.quz"}, {"other.quz"}}, "codes.quz", "codes.quz"},
+        {"a new file", {{"other.quz"}}, "codes.quz", "codes.quz"},
+        {"a chain of two relative links",
+         {{"codes.quz", "middle.quz"}, {"middle.quz", "real.quz"}, {"real.quz"}},
+         "codes.quz",
+         "real.quz"},
+        {"a chain of three relative links across folders",
+         {{"codes.quz", "links/middle.quz"},
+          {"links/middle.quz", "../deep/next.quz"},
+          {"deep/next.quz", "real.quz"},
+          {"deep/real.quz"},
+          {"real.quz"}},
+         "codes.quz",
+         "deep/real.quz"},
+        {"a chain of two absolute links",
+         {{"codes.quz", "{root}/middle.quz"}, {"middle.quz", "{root}/data/real.quz"}, {"data/real.quz"}},
+         "codes.quz",
+         "data/real.quz"},
+        {"a chain of three absolute links",
+         {{"codes.quz", "{root}/a/one.quz"},
+          {"a/one.quz", "{root}/b/two.quz"},
+          {"b/two.quz", "{root}/c/real.quz"},
+          {"c/real.quz"}},
+         "codes.quz",
+         "c/real.quz"},
+        {"a link whose .. climbs out of a linked folder",
+         {{"codes2.quz", "sub/../b.quz"},
+          {"sub", "other/inner"},
+          {"other/inner/"},
+          {"other/b.quz"},
+          {"b.quz"}},
+         "codes2.quz",
+         "other/b.quz"},
+        {"a linked folder on the way",
+         {{"sub", "other/inner"}, {"other/inner/codes.quz"}, {"codes.quz"}},
+         "sub/codes.quz",
+         "other/inner/codes.quz"},
+        {"a link in a linked folder that climbs out of it",
+         {{"sub", "other/inner"}, {"other/inner/codes.quz", "../real.quz"}, {"other/real.quz"}, {"real.quz"}},
+         "sub/codes.quz",
+         "other/real.quz"},
+        {"a link to a file not there yet",
+         {{"codes.quz", "data/new.quz"}, {"data/"}},
+         "codes.quz",
+         "data/new.quz"},
+        {"a chain ending in a link to a file not there yet",
+         {{"codes.quz", "links/middle.quz"},
+          {"links/middle.quz", "../sub/../new.quz"},
+          {"sub", "other/inner"},
+          {"other/inner/"}},
+         "codes.quz",
+         "other/new.quz"},
+        {"a link to a file in a folder not there",
+         {{"codes.quz", "gone/new.quz"}},
+         "codes.quz",
+         nullptr,
+         ENOENT},
+        {"a loop of two links", {{"a.quz", "b.quz"}, {"b.quz", "a.quz"}}, "a.quz", nullptr, ELOOP},
+        {"a link to itself", {{"codes.quz", "codes.quz"}, {"other.quz"}}, "codes.quz", nullptr, ELOOP},
+        {"a folder linked to itself on the way",
+         {{"codes.quz", "sub/x.quz"}, {"sub", "sub"}},
+         "codes.quz",
+         nullptr,
+         ELOOP},
+    };
+    for (const LinkedSave& c : cases)
+        CheckLinkedSave(c);
+}
+
+// The system follows at most 40 links in a path; a save follows as many.
+TEST(FileBytes, ASaveFollowsAsManyLinksAsTheSystem) {
+    CheckLinkedSave({"40 links", LinkChain(40), "link0", "real.quz"});
+    CheckLinkedSave({"41 links", LinkChain(41), "link0", nullptr, ELOOP});
+}
+
+// What a save cut off left is beside the file it wrote, not beside the file a
+// link names by text alone.
+TEST(FileBytes, ASaveThroughLinksRemovesLeftoversBesideTheRealFile) {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    MakeFixture(dir.path(),
+                {{"codes.quz", "sub/../b.quz"}, {"sub", "other/inner"}, {"other/inner/"}, {"other/b.quz"}});
+    const QString leftover = root.filePath(QStringLiteral("other/b.quz.~quzsave-00c0ffee~"));
+    MakeFile(leftover, 24 * 60 * 60);
+    ASSERT_TRUE(platform::WriteFileBytes(root.filePath(QStringLiteral("codes.quz")), platform::Bytes(4, 2)));
+    EXPECT_EQ(platform::ReadFileBytes(root.filePath(QStringLiteral("other/b.quz"))), platform::Bytes(4, 2));
     EXPECT_FALSE(QFileInfo::exists(leftover));
 }
 
