@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,6 +81,17 @@ std::vector<std::pair<std::string, std::string>> Listed(const CodeCatalogue& lis
     for (const CatalogueModel& model : list.Models)
         listed.emplace_back(list.Brands[static_cast<std::size_t>(model.Owner)].Name, model.Name);
     return listed;
+}
+
+// The default library as the generator reads it from its sources.
+std::optional<tools::CodeLibrary> ReadDefaultSources(tools::CollectionCounts* counts = nullptr) {
+    const auto numbering = tools::ReadKeyNumberList(testsupport::SourcePath("tools/common/keynumbers.txt"));
+    const auto layouts = tools::ReadKeyNameLayouts(testsupport::SourcePath("tools/keynames/layouts.txt"));
+    if (!numbering || !layouts)
+        return std::nullopt;
+    return tools::ReadRemoteCollection(testsupport::SourcePath("tools/codes/collection.txt"),
+                                       testsupport::SourcePath("tools/codes/real/codes.tsv"), *numbering,
+                                       *layouts, counts);
 }
 
 std::vector<LibraryKey> KeysOf(const tools::CodeLibrary& library, int number) {
@@ -180,17 +195,9 @@ TEST(RemoteCollection, RefusesSourcesThatBreakARule) {
 // The default library is the same on every build: the generated files are what
 // the sources give, byte for byte, however often they are read.
 TEST(RemoteCollection, TheDefaultLibraryIsWhatItsSourcesGive) {
-    const auto numbering = tools::ReadKeyNumberList(testsupport::SourcePath("tools/common/keynumbers.txt"));
-    const auto layouts = tools::ReadKeyNameLayouts(testsupport::SourcePath("tools/keynames/layouts.txt"));
-    ASSERT_TRUE(numbering && layouts);
     tools::CollectionCounts counts;
-    auto read = [&] {
-        return tools::ReadRemoteCollection(testsupport::SourcePath("tools/codes/collection.txt"),
-                                           testsupport::SourcePath("tools/codes/real/codes.tsv"), *numbering,
-                                           *layouts, &counts);
-    };
-    const auto first = read();
-    const auto second = read();
+    const auto first = ReadDefaultSources(&counts);
+    const auto second = ReadDefaultSources(&counts);
     ASSERT_TRUE(first && second);
     const platform::Bytes codeList = BuildRemoteDbImage(first->codeList);
     const platform::Bytes keys = BuildKeysDbImage(first->KeyDbContent());
@@ -214,21 +221,24 @@ TEST(RemoteCollection, TheDefaultLibraryIsWhatItsSourcesGive) {
 }
 
 // Where the collection's brand is no maker, the maker comes from the remote's
-// name or from the mapping, where a spelling of one remote goes before one of
-// its brand and a maker may have several lines; a remote filed in a folder of
-// its own is called by its file name; models that would meet once cut to 48
-// bytes stay apart, and a remote filed twice for one device type is listed once.
+// name or from the mapping, where a spelling of one remote (also of one filed
+// in a folder of its brand) goes before one of its brand and a maker may have
+// several lines; a remote filed in a folder of its own is called by its file
+// name; models that would meet once cut to 48 bytes stay apart, and a remote
+// filed twice for one device type is listed once.
 TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
-    const std::string mapping = "type TV   TVs Car_Multimedia DVD_Players\n"
-                                "type DVD  Blu-Ray CD_Players\n"
-                                "key POWER POWER\n"
-                                "folder Nav_Unit\n"
-                                "brand Unknown  BrandUnknown Brand_Unknown Unknown-brand\n"
-                                "brand Sony     Sony_Experimental_unlock\n"
-                                "brand TCL      Roku/TCL_Roku_TV\n"
-                                "brand Chrysler Town_Country_UConnect\n"
-                                "brand Unknown  3D_Clock\n"
-                                "brand Acme     Costco/Acme_Fan BrandUnknown/ACME_SB1\n";
+    const std::string mapping =
+        "type TV   TVs Car_Multimedia DVD_Players\n"
+        "type DVD  Blu-Ray CD_Players\n"
+        "key POWER POWER\n"
+        "folder Nav_Unit\n"
+        "brand Unknown  BrandUnknown Brand_Unknown Unknown-brand\n"
+        "brand Sony     Sony_Experimental_unlock\n"
+        "brand TCL      Roku/TCL_Roku_TV\n"
+        "brand Chrysler Town_Country_UConnect\n"
+        "brand Unknown  3D_Clock\n"
+        "brand Acme     Costco/Acme_Fan BrandUnknown/ACME_SB1\n"
+        "brand One_For_All Sony_Experimental_unlock/oneforall_captures/Blu_1633_sirc20\n";
     const std::string longName = "Acme_Home_Cinema_Receiver_With_A_Very_Long_Name_Variant_";
     const struct {
         const char* category;
@@ -247,6 +257,7 @@ TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
         {"TVs", "Costco", "Acme_Fan"},
         {"TVs", "BrandUnknown", "ACME_SB1"},
         {"Blu-Ray", "Sony_Experimental_unlock", "oneforall_captures/Blu_1633_sirc20"},
+        {"Blu-Ray", "Sony_Experimental_unlock", "Take2"},
         {"CD_Players", "Sony", "Sony_RM-R52_RCD-W500C/Sony_RM-R52_RCD-W500C_Deck-A"},
         {"CD_Players", "Sony", "Sony_RM-R52_RCD-W500C/Sony_RM-R52_RCD-W500C_Deck-B"},
         {"TVs", "Roku", "TCL_Roku_TV"},
@@ -284,10 +295,11 @@ TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
                                              {"Chrysler", "VES CH1"},
                                              {"Kenwood", "Kenwood RC-406"},
                                              {"Lexus", "Lexus GX470 DVD 2008"},
+                                             {"One For All", "oneforall captures/Blu 1633 sirc20"},
                                              {"Roku", "Roku Standalone"},
-                                             {"Sony", "oneforall captures/Blu 1633 sirc20"},
                                              {"Sony", "Sony RM-R52 RCD-W500C Deck-A"},
                                              {"Sony", "Sony RM-R52 RCD-W500C Deck-B"},
+                                             {"Sony", "Take2"},
                                              {"TCL", "TCL Roku TV"},
                                              {"Toyota", "TOYOTA AVALON XLS 2003-2004"},
                                              {"Unknown", "3d clock color"},
@@ -296,4 +308,30 @@ TEST(RemoteCollection, ListsEveryRemoteUnderItsMaker) {
                                              {"Unknown", "Generic TV"},
                                              {"Unknown", "HDMI Switch"},
                                          }));
+}
+
+// The default library lists a universal remote's captures of other makers'
+// codes, which the collection files in one maker's folder, under the universal
+// remote's maker; the folder's own remotes stay under the folder's maker.
+TEST(RemoteCollection, TheDefaultLibraryListsAUniversalRemotesCapturesUnderItsMaker) {
+    const auto library = ReadDefaultSources();
+    ASSERT_TRUE(library);
+    const auto listed = Listed(library->codeList);
+    const std::pair<std::string, std::string> cases[] = {
+        // Filed in "Sony Experimental unlock": captures of other makers' NEC,
+        // NECext and Samsung32 codes, and of Sony's SIRC codes.
+        {"One For All", "oneforall captures/Tv 3519 nec"},
+        {"One For All", "oneforall captures/Dvd 0675 necext"},
+        {"One For All", "oneforall captures/Dvd 0741 sam32"},
+        {"One For All", "oneforall captures/Blu 1633 sirc20"},
+        {"One For All", "oneforall captures/Dvd 1516 sirc20"},
+        {"One For All", "OFA 8 Universal Remote"}, // the maker's own remote
+        {"Sony", "1533"},                          // the folder's own remotes: Sony's codes
+        {"Sony", "Take2"},
+        {"Sony", "Unlock 0533"},
+    };
+    for (const auto& row : cases)
+        EXPECT_TRUE(std::ranges::find(listed, row) != listed.end()) << row.first << " " << row.second;
+    for (const auto& [maker, model] : listed)
+        EXPECT_FALSE(maker == "Sony" && model.starts_with("oneforall")) << model;
 }
