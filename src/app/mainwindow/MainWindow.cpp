@@ -9,6 +9,7 @@
 #include "data/PlainToolTip.h"
 #include "platform/VersionInfo.h"
 #include "widgets/DeviceTabStrip.h"
+#include "widgets/ElidedHeaderView.h"
 #include "widgets/RemotePictureView.h"
 
 #include <QAction>
@@ -283,6 +284,9 @@ QWidget* MainWindow::buildPagePanel(const QString& name, const QString& heading,
 
 void MainWindow::buildKeyTable() {
     keyTable_->setObjectName(QStringLiteral("tsGrid3"));
+    // Where the table is narrower than its columns, they give way and a
+    // heading cut short shows whole as its tooltip.
+    keyTable_->setHorizontalHeader(new ElidedHeaderView(Qt::Horizontal, keyTable_));
     keyTable_->setModel(&logic_.keys());
     keyTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     keyTable_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -293,9 +297,6 @@ void MainWindow::buildKeyTable() {
     keyTable_->setItemDelegateForColumn(KeyTableModel::Transmit, new ButtonDelegate(keyTable_));
     keyTable_->setColumnHidden(KeyTableModel::KeyIndex, true);
     keyTable_->setColumnHidden(KeyTableModel::Mac, true);
-    // Where the table is narrower than its columns, they give way and a
-    // heading cut short shows whole as its tooltip.
-    keyTable_->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     keyTable_->viewport()->installEventFilter(this);
     fitColumnsToHeadings();
     // The headings come in the language chosen; each column is designed wide enough for its own.
@@ -310,9 +311,10 @@ void MainWindow::buildKeyTable() {
 void MainWindow::fitColumnsToHeadings() {
     // The designed widths, widened where a heading needs more (a hidden column
     // is fitted when it is shown), and the least widths the columns give way
-    // to: the number, a part of the names, the code mark and the button. The
-    // custom name's designed width is its heading's; it takes the room beyond
-    // the designed widths.
+    // to: the number, a part of the names and the code mark; the button, whose
+    // text is the heading, stays whole. The custom name's designed width is
+    // its heading's; it takes the room beyond the designed widths.
+    constexpr int kAsDesigned = -1;
     struct Designed {
         int column;
         int width;
@@ -325,12 +327,13 @@ void MainWindow::fitColumnsToHeadings() {
          {KeyTableModel::HasCode, 70, 28},
          {KeyTableModel::Learned, 90, 28},
          {KeyTableModel::Mac, 40, 28},
-         {KeyTableModel::Transmit, kButtonColumnWidth + 40, kButtonColumnWidth + 8}}};
+         {KeyTableModel::Transmit, kButtonColumnWidth + 40, kAsDesigned}}};
     const QHeaderView* header = keyTable_->horizontalHeader();
     for (const auto& [column, width, least] : kDesigned) {
         const int needed = header->isSectionHidden(column) ? 0 : header->sectionSizeHint(column);
         const int designed = std::max(width, needed);
-        columnWidths_[std::size_t(column)] = {designed, std::min(least, designed)};
+        columnWidths_[std::size_t(column)] = {designed,
+                                              least == kAsDesigned ? designed : std::min(least, designed)};
     }
     fitColumnsToTable();
 }

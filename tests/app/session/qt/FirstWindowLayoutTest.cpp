@@ -18,6 +18,7 @@
 #include "support/FakeMessageService.h"
 #include "support/OffscreenScreen.h"
 #include "support/WidgetPictures.h"
+#include "widgets/ElidedHeaderView.h"
 #include "widgets/RemotePictureView.h"
 
 #include <QHeaderView>
@@ -137,6 +138,8 @@ private slots:
         QCOMPARE(ShownPart(*picture, window).size(), picture->size());
         QCOMPARE(ShownPart(*keys, window).size(), keys->size());
         const QHeaderView* header = keys->horizontalHeader();
+        const auto* elided = dynamic_cast<const ElidedHeaderView*>(header);
+        QVERIFY(elided);
         for (int column = 0; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
@@ -145,10 +148,16 @@ private slots:
             QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
                          keys->viewport()->width(),
                      heading);
-            // A column narrower than its heading shows the heading whole as its tooltip.
-            if (header->sectionSize(column) < header->sectionSizeHint(column))
+            // A column narrower than its heading cuts it short with an
+            // ellipsis that fits, and shows it whole as its tooltip.
+            if (header->sectionSize(column) < header->sectionSizeHint(column)) {
+                const QString shown = elided->shownHeading(column);
+                QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+                QVERIFY2(header->fontMetrics().horizontalAdvance(shown) < header->sectionSize(column),
+                         qPrintable(shown));
                 QCOMPARE(keys->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(),
                          QString::fromUtf8(heading));
+            }
         }
         QVERIFY(messages.shown.empty());
         if (!usb && !maximised)
