@@ -1,10 +1,10 @@
 #include "app/browser/CodeBrowserWindow.h"
 
-#include "app/shared/ContentScrollArea.h"
-#include "app/shared/ScreenRoom.h"
 #include "data/AppGlobals.h"
 #include "data/LanguageTexts.h"
 #include "data/PlainToolTip.h"
+#include "platform/screen/ContentScrollArea.h"
+#include "platform/screen/ScreenRoom.h"
 #include "widgets/TextTabStrip.h"
 
 #include <QAction>
@@ -110,7 +110,7 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
                       [this] { return logic_.selection(); },
                       &ports.prompts},
       searchPanel_({ports.texts, ports.waitBox}, logic_, *this), lists_(new QFrame),
-      panel_(new ContentScrollArea(lists_, this)), databaseTabs_(new TextTabStrip(lists_)),
+      panel_(new platform::ContentScrollArea(lists_, this)), databaseTabs_(new TextTabStrip(lists_)),
       pageControl_(new QTabWidget(lists_)) {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(QStringLiteral("Remote Database"));
@@ -188,7 +188,7 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     formRow_->addWidget(panel_, 1);
     formRow_->addWidget(buildSearchPanel(), 1);
     auto* layout = new QVBoxLayout(this);
-    rowScroll_ = new ContentScrollArea(row, this);
+    rowScroll_ = new platform::ContentScrollArea(row, this);
     layout->addWidget(rowScroll_, 1);
     layout->addLayout(buttons);
 
@@ -574,7 +574,7 @@ void CodeBrowserWindow::fitToScreen() {
     // when only its content changed.
     panel_->updateGeometry();
     rowScroll_->updateGeometry();
-    FitWindowToScreen(*this);
+    platform::FitWindowToScreen(*this);
 }
 
 void CodeBrowserWindow::deleteSearch() {

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QScrollArea>
+#include "platform/screen/ContentScrollArea.h"
 
-// A scroll area without a frame of its own around one widget: it asks for the
-// whole size of what it shows, while the window around it bounds it to the
-// screen; what does not fit scrolls.
+// The scroll area as the main window's units name it; the one implementation
+// is the platform's, which the print module shares.
 namespace app {
 
-class ContentScrollArea : public QScrollArea {
-public:
-    explicit ContentScrollArea(QWidget* content, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-};
+using platform::ContentScrollArea;
 
 } // namespace app

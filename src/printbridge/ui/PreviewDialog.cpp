@@ -1,5 +1,6 @@
 #include "printbridge/ui/PreviewDialog.h"
 
+#include "platform/screen/ScreenRoom.h"
 #include "printbridge/FileDialogFolder.h"
 #include "printbridge/ReportPrinting.h"
 #include "printbridge/ui/ToolBarActions.h"
@@ -17,6 +18,9 @@
 
 namespace {
 
+// The size the preview opens at where the screen has room for it.
+constexpr QSize kDesignedSize(900, 760);
+
 QString AskPdfPath(QWidget* parent, const QString& folder) {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Export to PDF"), folder,
                                         QStringLiteral("PDF files (*.pdf)"));
@@ -27,7 +31,6 @@ QString AskPdfPath(QWidget* parent, const QString& folder) {
 PreviewDialog::PreviewDialog(ReportTemplate prepared, QWidget* parent)
     : QDialog(parent), report_(std::move(prepared)), choosePdfPath_(AskPdfPath) {
     setWindowTitle(QStringLiteral("Preview"));
-    resize(900, 760);
 
     auto* printer = new QPrinter(QPrinter::ScreenResolution);
     printer->setFullPage(true);
@@ -63,6 +66,7 @@ PreviewDialog::PreviewDialog(ReportTemplate prepared, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(preview_, 1);
+    platform::FitWindowToScreen(*this, kDesignedSize);
     preview_->fitInView();
 }
 

@@ -1,5 +1,7 @@
 #include "printbridge/ui/TemplateDesigner.h"
 
+#include "platform/screen/ContentScrollArea.h"
+#include "platform/screen/ScreenRoom.h"
 #include "printbridge/FileDialogFolder.h"
 #include "printbridge/PageRenderer.h"
 #include "printbridge/ReportPreparation.h"
@@ -41,6 +43,8 @@ constexpr qint64 kMaxPictureFileSize = 16 * 1024 * 1024;
 // Size of the resize handle at a selected view's bottom-right corner.
 constexpr double kHandle = 6;
 constexpr int kMaxCoordinate = 100000;
+// The size the designer opens at where the screen has room for it.
+constexpr QSize kDesignedSize(1100, 800);
 
 QMessageBox::StandardButton AskYesNoCancel(QWidget* parent, const QString& text) {
     return QMessageBox::question(parent, QStringLiteral("Designer"), text,
@@ -166,7 +170,6 @@ TemplateDesigner::TemplateDesigner(QString path, ReportTemplate report, QWidget*
       choosePicture_(AskPicturePath) {
     if (report_.Pages.empty())
         report_.Pages.emplace_back();
-    resize(1100, 800);
 
     scene_ = new QGraphicsScene(this);
     view_ = new QGraphicsView(scene_, this);
@@ -220,13 +223,15 @@ TemplateDesigner::TemplateDesigner(QString path, ReportTemplate report, QWidget*
 
     auto* body = new QHBoxLayout;
     body->addWidget(view_, 1);
-    body->addWidget(buildPanel());
+    // On a screen too low for the panel its lower rows scroll into view.
+    body->addWidget(new platform::ContentScrollArea(buildPanel(), this));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addLayout(body, 1);
 
     showPage(0);
     setModified(false);
+    platform::FitWindowToScreen(*this, kDesignedSize);
 }
 
 TemplateDesigner::~TemplateDesigner() {

@@ -1,6 +1,6 @@
-#include "app/shared/ContentScrollArea.h"
+#include "platform/screen/ContentScrollArea.h"
 
-namespace app {
+namespace platform {
 
 ContentScrollArea::ContentScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -13,4 +13,4 @@ QSize ContentScrollArea::sizeHint() const {
     return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
 }
 
-} // namespace app
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QScrollArea>
+
+// A scroll area without a frame of its own around one widget: it asks for the
+// whole size of what it shows, while the window around it bounds it to the
+// screen; what does not fit scrolls.
+namespace platform {
+
+class ContentScrollArea : public QScrollArea {
+public:
+    explicit ContentScrollArea(QWidget* content, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+};
+
+} // namespace platform

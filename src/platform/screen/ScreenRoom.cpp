@@ -1,0 +1,60 @@
+#include "platform/screen/ScreenRoom.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+QSize RoomOnScreen(const QScreen* screen) {
+    if (screen == nullptr)
+        return {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+    const QSize area = screen->availableGeometry().size();
+    return {area.width() - kWindowFrameAllowance, area.height() - kWindowTitleAllowance};
+}
+
+QSize FramedSize(QSize contents) {
+    return contents + QSize(kWindowFrameAllowance, kWindowTitleAllowance);
+}
+
+QRect FramedGeometry(const QWidget& window) {
+    return {window.frameGeometry().topLeft(), FramedSize(window.size())};
+}
+
+QScreen* ScreenOfWindow(const QWidget& window) {
+    if (window.windowHandle() != nullptr || window.isVisible())
+        return window.screen();
+    if (const QWidget* parent = window.parentWidget())
+        return parent->window()->screen();
+    if (const QWidget* opener = QApplication::activeWindow(); opener && opener != &window)
+        return opener->screen();
+    return window.screen();
+}
+
+void FitWindowToScreen(QWidget& window, QSize designed) {
+    // The sizes of what was just shown, made or moved count, not those of the
+    // last layout.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScreen* screen = ScreenOfWindow(window);
+    window.resize(designed.expandedTo(window.minimumSizeHint()).boundedTo(RoomOnScreen(screen)));
+    if (screen == nullptr)
+        return;
+    window.setScreen(screen);
+    // A top-level window is placed by its frame's top left corner.
+    const QRect area = screen->availableGeometry();
+    const QSize frame = FramedSize(window.size());
+    window.move(area.x() + std::max((area.width() - frame.width()) / 2, 0),
+                area.y() + std::max((area.height() - frame.height()) / 2, 0));
+}
+
+void FitWindowToScreen(QWidget& window) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    FitWindowToScreen(window, window.sizeHint());
+}
+
+} // namespace platform

@@ -1,0 +1,141 @@
+// The print module's preview and designer, opened as "Print" and "Print
+// Template Editor" open them (through the program's bridge to the built
+// module), from a window on screens of several sizes side by side: each opens
+// on the screen of the window it was opened from, wholly on it with its frame
+// and title bar, at its designed size where the screen has room for it; on a
+// smaller screen every command of their tool bars is still there to be chosen
+// and every control of the designer's property panel can be scrolled into
+// view.
+
+#include "app/printing/ModulePrintBridge.h"
+#include "support/EventLoop.h"
+#include "support/OffscreenScreen.h"
+#include "support/TestPaths.h"
+#include "support/WindowOnScreen.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The laptop's common screen, the offscreen platform's own and a large one.
+const QSize kScreenSizes[] = {{1366, 768}, {800, 600}, {1920, 1080}};
+const testsupport::OffscreenScreen screens(std::vector<QSize>(std::begin(kScreenSizes),
+                                                              std::end(kScreenSizes)));
+
+class NoValues final : public app::PrintValueSource {
+public:
+    QString text(const QString&) override { return {}; }
+    QByteArray picture(const QString&) override { return {}; }
+};
+
+// Inspects the first modal window that opens, then closes it.
+class ModalInspector {
+public:
+    explicit ModalInspector(std::function<void(QWidget&)> inspect) : inspect_(std::move(inspect)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window || !window->isVisible())
+                return;
+            timer_.stop();
+            inspect_(*window);
+            inspected = true;
+            window->close();
+        });
+        timer_.start(20);
+    }
+    bool inspected = false;
+
+private:
+    std::function<void(QWidget&)> inspect_;
+    QTimer timer_;
+};
+
+} // namespace
+
+class PrintWindowsFitTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString template_;
+
+private slots:
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::screens().size(), qsizetype(std::size(kScreenSizes)));
+        template_ = dir_.filePath(QStringLiteral("quzPrintModel4.frf"));
+        QVERIFY(
+            QFile::copy(testsupport::BuiltAppDir() + QStringLiteral("data/quzPrintModel4.frf"), template_));
+        QFile::setPermissions(template_, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void opensWhollyOnItsScreen_data() {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("designer");
+        QTest::addColumn<QSize>("size");
+        // The designed sizes are 900 x 760 and 1100 x 800; a screen's room is
+        // its area less 8 x 40 for the frame and title bar.
+        QTest::newRow("preview, 1366 x 768") << 0 << false << QSize(900, 728);
+        QTest::newRow("designer, 1366 x 768") << 0 << true << QSize(1100, 728);
+        QTest::newRow("preview, 800 x 600") << 1 << false << QSize(792, 560);
+        QTest::newRow("designer, 800 x 600") << 1 << true << QSize(792, 560);
+        QTest::newRow("preview, 1920 x 1080") << 2 << false << QSize(900, 760);
+        QTest::newRow("designer, 1920 x 1080") << 2 << true << QSize(1100, 800);
+    }
+
+    void opensWhollyOnItsScreen() {
+        QFETCH(int, screen);
+        QFETCH(bool, designer);
+        QFETCH(QSize, size);
+        testsupport::HangGuard guard(60s, "a print window that does not close");
+        QScreen* target = QGuiApplication::screens().at(screen);
+
+        // The main window the command is given in.
+        QWidget opener;
+        opener.setScreen(target);
+        opener.setGeometry(QRect(target->geometry().topLeft() + QPoint(40, 60), QSize(400, 300)));
+        opener.show();
+        opener.activateWindow();
+        QCursor::setPos(opener.geometry().center()); // on the menu the command is chosen from
+        QVERIFY(QTest::qWaitForWindowActive(&opener));
+
+        QStringList problems;
+        QSize opened;
+        QScreen* openedOn = nullptr;
+        ModalInspector inspector([&](QWidget& window) {
+            opened = window.size();
+            openedOn = window.screen();
+            problems << testsupport::FrameOffScreen(window);
+            for (QToolBar* bar : window.findChildren<QToolBar*>())
+                problems << testsupport::ToolBarOutOfReach(*bar);
+            if (designer) {
+                QWidget* panel = window.findChild<QWidget*>(QStringLiteral("properties"));
+                problems << (panel ? testsupport::PanelOutOfReach(*panel)
+                                   : QStringLiteral("no property panel"));
+            }
+            problems.removeAll(QString());
+        });
+        app::ModulePrintBridge bridge(testsupport::BuiltAppDir() + QStringLiteral("data/QUZPrint"));
+        NoValues values;
+        const app::PrintOutcome outcome =
+            designer ? bridge.design(template_) : bridge.print(template_, values);
+        QCOMPARE(outcome.fault, app::BridgeFault::None);
+        QCOMPARE(outcome.reason, QString());
+        QVERIFY(inspector.inspected);
+        QCOMPARE(openedOn, target);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QCOMPARE(opened, size);
+    }
+};
+
+QTEST_MAIN(PrintWindowsFitTest)
+#include "PrintWindowsFitTest.moc"
