@@ -28,8 +28,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The laptop's common screen, the offscreen platform's own and a large one.
-const QSize kScreenSizes[] = {{1366, 768}, {800, 600}, {1920, 1080}};
+// The laptop's common screen, the offscreen platform's own, a large one and a
+// small one too low for the designer's property panel.
+const QSize kScreenSizes[] = {{1366, 768}, {800, 600}, {1920, 1080}, {800, 480}};
 const testsupport::OffscreenScreen screens(std::vector<QSize>(std::begin(kScreenSizes),
                                                               std::end(kScreenSizes)));
 
@@ -90,6 +91,8 @@ private slots:
         QTest::newRow("designer, 800 x 600") << 1 << true << QSize(792, 560);
         QTest::newRow("preview, 1920 x 1080") << 2 << false << QSize(900, 760);
         QTest::newRow("designer, 1920 x 1080") << 2 << true << QSize(1100, 800);
+        QTest::newRow("preview, 800 x 480") << 3 << false << QSize(792, 440);
+        QTest::newRow("designer, 800 x 480") << 3 << true << QSize(792, 440);
     }
 
     void opensWhollyOnItsScreen() {
