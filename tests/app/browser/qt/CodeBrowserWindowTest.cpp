@@ -21,6 +21,7 @@
 #include "support/ShownToolTip.h"
 #include "support/TestPaths.h"
 #include "support/WidgetPictures.h"
+#include "support/WindowOnScreen.h"
 #include "userdata/UserDatabase.h"
 #include "widgets/TextTabStrip.h"
 
@@ -520,6 +521,7 @@ private slots:
         };
         // Checked while the form is up, asserted once it closed.
         std::vector<bool> wholeAtFirstSize;
+        QString offScreen; // the form, wider than the screen's room, with its frame
         bool wholeWhenGrown = false;
         bool grew = false;
         QTimer::singleShot(0, this, [&] {
@@ -530,6 +532,7 @@ private slots:
                 wholeAtFirstSize.push_back(window.embeddedSearch() &&
                                            shownWhole(window.embeddedSearch()->picture()));
             }
+            offScreen = testsupport::FrameOffScreen(*form);
             if (window.embeddedSearch()) {
                 const KeyAreaPicture& picture = window.embeddedSearch()->picture();
                 const QRect firstSize = picture.PictureRect();
@@ -542,6 +545,7 @@ private slots:
         });
         window.showModal();
         QCOMPARE(wholeAtFirstSize, std::vector<bool>(app::kSearchKindCount, true));
+        QVERIFY2(offScreen.isEmpty(), qPrintable(offScreen));
         QVERIFY(wholeWhenGrown);
         QVERIFY(grew);
     }
