@@ -1,13 +1,13 @@
 #include "app/mainwindow/MainWindow.h"
 
 #include "app/mainwindow/WindowWidths.h"
-#include "app/shared/ContentScrollArea.h"
 #include "app/shared/ProgramImages.h"
-#include "app/shared/ScreenRoom.h"
 #include "app/transfer/TransferDialog.h"
 #include "data/LanguageTexts.h"
 #include "data/PlainToolTip.h"
 #include "platform/VersionInfo.h"
+#include "platform/screen/ContentScrollArea.h"
+#include "platform/screen/ScreenRoom.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/ElidedHeaderView.h"
 #include "widgets/RemotePictureView.h"
@@ -144,7 +144,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     pictureLayout->addWidget(picture_);
     pictureLayout->addStretch();
     // On a low screen the picture scrolls; it is never made smaller.
-    pictureScroll_ = new ContentScrollArea(picturePanel_, this);
+    pictureScroll_ = new platform::ContentScrollArea(picturePanel_, this);
     pictureScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pictureScroll_->verticalScrollBar()->installEventFilter(this);
     pictureScroll_->hide();
@@ -243,7 +243,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     logic_.RefreshDeviceState();
     logic_.setKeyPictures(&ProgramKeyPictures());
     const QScreen* screen = QApplication::primaryScreen();
-    resize(QSize(kDesignedWidth, kDesignedHeight).boundedTo(RoomOnScreen(screen)));
+    resize(QSize(kDesignedWidth, kDesignedHeight).boundedTo(platform::RoomOnScreen(screen)));
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
     menus_.FormCreate();
@@ -707,7 +707,8 @@ void MainWindow::fitWindowWidth() {
     // A maximised window keeps the size the user gave it.
     if (modelWidth_ <= 0 || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const int width = FittedWindowWidth(modelWidth_, widthShowingKeyTable(), RoomOnScreen(screen()).width());
+    const int width =
+        FittedWindowWidth(modelWidth_, widthShowingKeyTable(), platform::RoomOnScreen(screen()).width());
     resize(width, height());
     move((screen()->availableGeometry().width() - width) / 2, y());
 }
