@@ -33,7 +33,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -165,13 +164,6 @@ private slots:
         logic.RefreshKeyGrid();
         run.window().historyList().HistoryChanged();
         QCOMPARE(run.find<QListWidget>("ListBox1")->count(), 3);
-        // The history widened as a user drags its handle, from the key table.
-        auto* lower = run.find<QSplitter>("Splitter1");
-        QList<int> sizes = lower->sizes();
-        QCOMPARE(sizes.size(), 3);
-        sizes[1] -= 200;
-        sizes[2] += 200;
-        lower->setSizes(sizes);
         QVERIFY(testsupport::KeepPicture(run.window(), QStringLiteral("main-window-history.png")));
     }
 
