@@ -242,10 +242,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     updateFileActions();
     logic_.RefreshDeviceState();
     logic_.setKeyPictures(&ProgramKeyPictures());
-    const QScreen* screen = QApplication::primaryScreen();
-    resize(QSize(kDesignedWidth, kDesignedHeight).boundedTo(platform::RoomOnScreen(screen)));
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
+    platform::FitWindowToScreen(*this, QSize(kDesignedWidth, kDesignedHeight));
     menus_.FormCreate();
 }
 
@@ -707,10 +704,12 @@ void MainWindow::fitWindowWidth() {
     // A maximised window keeps the size the user gave it.
     if (modelWidth_ <= 0 || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const int width =
-        FittedWindowWidth(modelWidth_, widthShowingKeyTable(), platform::RoomOnScreen(screen()).width());
-    resize(width, height());
-    move((screen()->availableGeometry().width() - width) / 2, y());
+    // The room of the screen the window is on now, which the user may have
+    // moved it to.
+    const QSize room = platform::RoomOnScreen(platform::ScreenOfWindow(*this));
+    resize(FittedWindowWidth(modelWidth_, widthShowingKeyTable(), room.width()),
+           std::min(height(), room.height()));
+    platform::CentreWindowAcrossScreen(*this);
 }
 
 void MainWindow::shareLowerWidth() {

@@ -10,6 +10,20 @@
 #include <limits>
 
 namespace platform {
+namespace {
+
+// Where a frame of `length` starts centred in the room from `start`; never
+// before `start`.
+int Centred(int start, int room, int length) {
+    return start + std::max((room - length) / 2, 0);
+}
+
+// `at` moved as little as the frame needs to end inside the room; never before `start`.
+int KeptInside(int at, int start, int room, int length) {
+    return std::max(std::min(at, start + room - length), start);
+}
+
+} // namespace
 
 QSize RoomOnScreen(const QScreen* screen) {
     if (screen == nullptr)
@@ -48,13 +62,23 @@ void FitWindowToScreen(QWidget& window, QSize designed) {
     // A top-level window is placed by its frame's top left corner.
     const QRect area = screen->availableGeometry();
     const QSize frame = FramedSize(window.size());
-    window.move(area.x() + std::max((area.width() - frame.width()) / 2, 0),
-                area.y() + std::max((area.height() - frame.height()) / 2, 0));
+    window.move(Centred(area.x(), area.width(), frame.width()),
+                Centred(area.y(), area.height(), frame.height()));
 }
 
 void FitWindowToScreen(QWidget& window) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     FitWindowToScreen(window, window.sizeHint());
+}
+
+void CentreWindowAcrossScreen(QWidget& window) {
+    const QScreen* screen = ScreenOfWindow(window);
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = FramedSize(window.size());
+    window.move(Centred(area.x(), area.width(), frame.width()),
+                KeptInside(window.y(), area.y(), area.height(), frame.height()));
 }
 
 } // namespace platform

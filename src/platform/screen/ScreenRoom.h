@@ -38,4 +38,10 @@ void FitWindowToScreen(QWidget& window, QSize designed);
 // The same with the size its layout asks for as the designed size.
 void FitWindowToScreen(QWidget& window);
 
+// Centres the window across the available area of its screen (ScreenOfWindow)
+// with its frame, the screen's offset included. Its top stays where the frame
+// still lies on that screen, else the window moves up (a window taller than the
+// room keeps its frame's top on the screen).
+void CentreWindowAcrossScreen(QWidget& window);
+
 } // namespace platform

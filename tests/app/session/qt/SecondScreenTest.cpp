@@ -1,0 +1,86 @@
+// The main window of a whole program session on a desk of two screens, laid
+// out as QUZ_TEST_SCREENS says ("WxH+X+Y,WxH+X+Y", the first one primary; by
+// default 1920 x 1080 with a 2560 x 1440 screen to its right; the build runs
+// the test for other desks as well): moved to the second screen, with a model
+// chosen there, the window is fitted to that screen's room and lies with its
+// frame wholly on it.
+#include "app/support/ShownSession.h"
+#include "platform/screen/ScreenRoom.h"
+#include "support/OffscreenScreen.h"
+#include "support/WindowOnScreen.h"
+
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+std::vector<QRect> TestScreens() {
+    const QString layout = QString::fromLocal8Bit(qgetenv("QUZ_TEST_SCREENS"));
+    static const QRegularExpression kScreen(QStringLiteral(R"(^(\d+)x(\d+)\+(\d+)\+(\d+)$)"));
+    std::vector<QRect> screens;
+    for (const QString& part : layout.split(u',', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = kScreen.match(part.trimmed());
+        if (!match.hasMatch())
+            return {};
+        screens.emplace_back(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                             match.captured(2).toInt());
+    }
+    if (screens.empty())
+        return {{0, 0, 1920, 1080}, {1920, 0, 2560, 1440}};
+    return screens;
+}
+
+const std::vector<QRect> kScreens = TestScreens();
+const testsupport::OffscreenScreen screens(kScreens);
+
+// The model ids of the remote models and the USB remote models a test chooses.
+constexpr int kDefaultModel = 0x0A0A;
+constexpr int kEightPageModel = 0x0A0E; // URC-8 Master
+
+} // namespace
+
+class SecondScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QCOMPARE(kScreens.size(), std::size_t(2));
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+        QCOMPARE(QGuiApplication::screens()[1]->geometry(), kScreens[1]);
+    }
+
+    void windowStaysOnTheScreenItWasMovedTo_data() {
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<int>("model");
+        QTest::newRow("remote model") << false << kDefaultModel;
+        QTest::newRow("URC-8 Master") << true << kEightPageModel;
+    }
+
+    void windowStaysOnTheScreenItWasMovedTo() {
+        QFETCH(bool, usb);
+        QFETCH(int, model);
+        apptest::ShownSession run(usb);
+        QVERIFY(run.ok());
+        app::MainWindow& window = run.window();
+        QCOMPARE(window.screen(), QGuiApplication::primaryScreen());
+        QCOMPARE(testsupport::FrameOffScreen(window), QString());
+
+        // The user drags the window onto the second screen, its top left
+        // corner a little inside.
+        QScreen* second = QGuiApplication::screens()[1];
+        window.move(second->availableGeometry().topLeft() + QPoint(30, 30));
+        QTRY_COMPARE(window.screen(), second);
+
+        QVERIFY(window.logic().SelectRemoteModel(model, true, false));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.screen(), second);
+        const QString offScreen = testsupport::FrameOffScreen(window);
+        QVERIFY2(offScreen.isEmpty(), qPrintable(offScreen));
+        QVERIFY(window.width() <= platform::RoomOnScreen(second).width());
+        QVERIFY(run.messages().shown.empty());
+    }
+};
+
+QTEST_MAIN(SecondScreenTest)
+#include "SecondScreenTest.moc"
