@@ -270,6 +270,12 @@ void DeviceTabStrip::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+QRect DeviceTabStrip::pageRect(int index) const {
+    if (!model_.HasPage(index))
+        return {};
+    return {1 + index * kDeviceColumnWidth, 0, kDeviceColumnWidth, height()};
+}
+
 QSize DeviceTabStrip::sizeHint() const {
     const int rowHeight = fontMetrics().height() + 6;
     const int headerBottom = model_.ReadOnly() ? 21 : 26;

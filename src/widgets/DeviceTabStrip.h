@@ -51,7 +51,12 @@ public:
     // The page's edit box; nullptr for a read-only strip or an index outside the pages.
     QLineEdit* codeEdit(int index) const;
 
+    // Where the page's column lies in the strip; empty for an index outside the pages.
+    QRect pageRect(int index) const;
+
     QSize sizeHint() const override;
+    // Every page shows whole: a strip narrower than its pages would cut them off.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     // The text of an edit box changed by the user (never by setCode): the text of the

@@ -6,7 +6,7 @@
 #include "data/LanguageTexts.h"
 #include "data/PlainToolTip.h"
 #include "platform/VersionInfo.h"
-#include "platform/screen/ContentScrollArea.h"
+#include "platform/screen/OneWayScrollArea.h"
 #include "platform/screen/ScreenRoom.h"
 #include "widgets/DeviceTabStrip.h"
 #include "widgets/ElidedHeaderView.h"
@@ -144,9 +144,7 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     pictureLayout->addWidget(picture_);
     pictureLayout->addStretch();
     // On a low screen the picture scrolls; it is never made smaller.
-    pictureScroll_ = new platform::ContentScrollArea(picturePanel_, this);
-    pictureScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pictureScroll_->verticalScrollBar()->installEventFilter(this);
+    pictureScroll_ = new platform::OneWayScrollArea(picturePanel_, Qt::Vertical, this);
     pictureScroll_->hide();
     connect(picture_, &RemotePictureView::Clicked, this, &MainWindow::pictureClicked);
     connect(picture_, &RemotePictureView::DoubleClicked, &logic_, &MainWindowLogic::menuSetDesModelClick);
@@ -156,8 +154,16 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     readTabs_->setObjectName(QStringLiteral("IRDeviceTab2"));
     readTabs_->setReadOnly(true);
     connect(editTabs_, &DeviceTabStrip::codeChanged, &logic_, &MainWindowLogic::IRDeviceTab1CodeChange);
-    connect(editTabs_, &DeviceTabStrip::pageChanged, this,
-            [this] { logic_.IRDeviceTab1PageChanged(editTabs_->tabActive()); });
+    connect(editTabs_, &DeviceTabStrip::pageChanged, this, [this] {
+        revealActivePage();
+        logic_.IRDeviceTab1PageChanged(editTabs_->tabActive());
+    });
+    editTabsScroll_ = new platform::OneWayScrollArea(editTabs_, Qt::Horizontal, this);
+    readTabsScroll_ = new platform::OneWayScrollArea(readTabs_, Qt::Horizontal, this);
+    QScrollBar* editBar = editTabsScroll_->horizontalScrollBar();
+    QScrollBar* readBar = readTabsScroll_->horizontalScrollBar();
+    connect(editBar, &QScrollBar::valueChanged, readBar, &QScrollBar::setValue);
+    connect(readBar, &QScrollBar::valueChanged, editBar, &QScrollBar::setValue);
 
     buildKeyTable();
 
@@ -199,10 +205,10 @@ MainWindow::MainWindow(AppContext context, MainWindowLogic::Ports ports, MainWin
     connect(lower, &QSplitter::splitterMoved, this, [this] { lowerSizedByUser_ = true; });
 
     auto* right = new QVBoxLayout;
-    right->addWidget(
-        buildPagePanel(QStringLiteral("Panel1"), QStringLiteral("PC Device Info"), actWrite_, editTabs_));
-    right->addWidget(
-        buildPagePanel(QStringLiteral("pnlRead"), QStringLiteral("QUZ Device Info"), actRead_, readTabs_));
+    right->addWidget(buildPagePanel(QStringLiteral("Panel1"), QStringLiteral("PC Device Info"), actWrite_,
+                                    editTabs_, editTabsScroll_));
+    right->addWidget(buildPagePanel(QStringLiteral("pnlRead"), QStringLiteral("QUZ Device Info"), actRead_,
+                                    readTabs_, readTabsScroll_));
     right->addWidget(lower, 1);
 
     auto* central = new QWidget(this);
@@ -252,7 +258,7 @@ MainWindow::~MainWindow() {
 }
 
 QWidget* MainWindow::buildPagePanel(const QString& name, const QString& heading, QAction* action,
-                                    DeviceTabStrip* tabs) {
+                                    DeviceTabStrip* tabs, platform::OneWayScrollArea* tabsScroll) {
     auto* panel = new QFrame(this);
     panel->setObjectName(name);
     auto* grid = new QGridLayout(panel);
@@ -266,15 +272,19 @@ QWidget* MainWindow::buildPagePanel(const QString& name, const QString& heading,
                                               : QStringLiteral("SpeedButton2"));
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* labels = new QVBoxLayout;
+    // The row names beside the strip's rows, also while a scroll bar shows below them.
+    auto* labelColumn = new QWidget(panel);
+    labelColumn->setFixedHeight(tabs->sizeHint().height());
+    auto* labels = new QVBoxLayout(labelColumn);
+    labels->setContentsMargins(0, 0, 0, 0);
     labels->setSpacing(0);
     for (const QString& text :
          {QStringLiteral("Device"), QStringLiteral("Code"), QStringLiteral("Brand"), QStringLiteral("Model")})
         labels->addWidget(NamedLabel(name + text, text, panel), 1);
     grid->addWidget(title, 0, 0, 1, 2);
     grid->addWidget(button, 0, 2, Qt::AlignRight);
-    grid->addLayout(labels, 1, 0);
-    grid->addWidget(tabs, 1, 1, 1, 2);
+    grid->addWidget(labelColumn, 1, 0, Qt::AlignTop);
+    grid->addWidget(tabsScroll, 1, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     return panel;
 }
@@ -643,7 +653,7 @@ void MainWindow::showPicture(std::span<const std::uint8_t> jpeg, const QString& 
     picture_->LoadPictureAndHotMap(jpeg, hotMapFile);
     picture_->setFixedSize(picture_->Picture().size());
     pictureScroll_->show();
-    fitPictureWidth();
+    pictureScroll_->fitAcross();
 }
 
 void MainWindow::setPictureHint(const QString& hint) {
@@ -721,11 +731,13 @@ void MainWindow::shareLowerWidth() {
     lower_->setSizes({shared.codeList, shared.keyTable, shared.history});
 }
 
-void MainWindow::fitPictureWidth() {
-    // The picture's width, and the scroll bar's beside it while it shows.
-    const QScrollBar* bar = pictureScroll_->verticalScrollBar();
-    pictureScroll_->setFixedWidth(picturePanel_->sizeHint().width() +
-                                  (bar->isVisibleTo(pictureScroll_) ? bar->sizeHint().width() : 0));
+void MainWindow::revealActivePage() {
+    const int page = editTabs_->tabActive();
+    if (page < 0)
+        return;
+    // The bars move together: the read row follows.
+    const QRect column = editTabs_->pageRect(page);
+    editTabsScroll_->ensureVisible(column.center().x(), column.center().y(), column.width() / 2 + 1, 0);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -734,9 +746,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         shareLowerWidth();
     if (watched == keyTable_->viewport() && event->type() == QEvent::Resize)
         fitColumnsToTable();
-    if (watched == pictureScroll_->verticalScrollBar() &&
-        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        fitPictureWidth();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -760,8 +769,10 @@ void MainWindow::setPageTabs(PageTabRow row, const QStringList& titles) {
     tabs->setTabCount(int(titles.size()));
     for (int p = 0; p < titles.size(); ++p)
         tabs->setTitle(p, titles[p]);
-    if (row == PageTabRow::Edit)
+    if (row == PageTabRow::Edit) {
         tabs->setTabActive(0);
+        revealActivePage();
+    }
 }
 
 void MainWindow::setPageTabTexts(PageTabRow row, int page, const QString& code, const QString& brand,
@@ -783,6 +794,7 @@ void MainWindow::clearTypedCode(int page) {
 
 void MainWindow::setActivePage(int page) {
     editTabs_->setTabActive(page);
+    revealActivePage();
 }
 
 void MainWindow::selectKeyRow(int row) {

@@ -23,11 +23,14 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QMenu;
-class QScrollArea;
 class QSplitter;
 class QTableView;
 class QToolBar;
 class RemotePictureView;
+
+namespace platform {
+class OneWayScrollArea;
+}
 
 namespace app {
 
@@ -82,7 +85,7 @@ private:
     void buildMenus();
     void buildToolBar();
     QWidget* buildPagePanel(const QString& name, const QString& heading, QAction* action,
-                            DeviceTabStrip* tabs);
+                            DeviceTabStrip* tabs, platform::OneWayScrollArea* tabsScroll);
     void buildKeyTable();
     // The key table's designed column widths, widened where a heading needs
     // more, and the least ones; then fits them to the table.
@@ -101,9 +104,8 @@ private:
     // The lower row's widths from the splitter's width, until the user moves
     // its handles (ShareLowerWidth).
     void shareLowerWidth();
-    // The picture's place as wide as the picture, with its scroll bar where
-    // the window is too low for it.
-    void fitPictureWidth();
+    // Scrolls both rows of pages so that the active page shows whole.
+    void revealActivePage();
     void buildStatusBar();
     void pictureClicked();
     int selectedRow() const;
@@ -151,9 +153,13 @@ private:
     TransferDialog* transferDialog_;
     QFrame* picturePanel_;
     RemotePictureView* picture_;
-    QScrollArea* pictureScroll_ = nullptr;
+    platform::OneWayScrollArea* pictureScroll_ = nullptr;
     DeviceTabStrip* editTabs_;
     DeviceTabStrip* readTabs_;
+    // The rows of pages scroll sideways, together, where the window is too
+    // narrow for all of them.
+    platform::OneWayScrollArea* editTabsScroll_ = nullptr;
+    platform::OneWayScrollArea* readTabsScroll_ = nullptr;
     QTableView* keyTable_;
     QWidget* codeListPlace_;
     QSplitter* lower_;

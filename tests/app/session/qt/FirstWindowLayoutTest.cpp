@@ -6,25 +6,28 @@
 // the window is maximised, and the handle of the download history shows. On a
 // screen of 1366 x 768 the picture, the whole docked panel, every column of the
 // key table (a heading it cuts short whole in its tooltip) and the history
-// show. With QUZ_SCREENSHOT_DIR
+// show. The eight pages of URC-8 Master show side by side where the screen
+// has room, and on a small screen both rows of pages scroll to the page that
+// becomes active. The window's frame lies on the screen. With QUZ_SCREENSHOT_DIR
 // set, the first window is saved there as quztoolLite.png (on the default
 // screen only).
 #include "app/browser/CodeBrowserWindow.h"
-#include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/WindowWidths.h"
-#include "app/session/ProgramSession.h"
-#include "app/support/ProgramFolder.h"
-#include "platform/EmulatedHidBus.h"
-#include "support/FakeMessageService.h"
+#include "app/support/ShownSession.h"
 #include "support/OffscreenScreen.h"
 #include "support/WidgetPictures.h"
+#include "support/WindowOnScreen.h"
+#include "widgets/DeviceTabStrip.h"
 #include "widgets/ElidedHeaderView.h"
 #include "widgets/RemotePictureView.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QtTest>
@@ -69,6 +72,27 @@ void CheckUsable(const QWidget* widget, const QWidget& window, int usable, const
     QVERIFY2(shown.topLeft() == widget->mapTo(&window, QPoint(0, 0)), what); // its start is in view
 }
 
+// Whether the page's column of the strip lies whole in what the window shows.
+bool PageShown(const DeviceTabStrip& strip, int page, const QWidget& window) {
+    const QRect column = strip.pageRect(page).translated(strip.mapTo(&window, QPoint(0, 0)));
+    return !column.isEmpty() && ShownPart(strip, window).contains(column);
+}
+
+// The pages of both rows the window does not show, by number; empty when all show.
+QString PagesNotShown(const QWidget& window, std::initializer_list<int> pages) {
+    QStringList hidden;
+    for (const char* name : {"IRDeviceTab1", "IRDeviceTab2"}) {
+        const auto* strip = window.findChild<DeviceTabStrip*>(QLatin1String(name));
+        for (const int page : pages)
+            if (strip == nullptr || !PageShown(*strip, page, window))
+                hidden << QStringLiteral("%1 page %2").arg(QLatin1String(name)).arg(page);
+    }
+    return hidden.join(QStringLiteral(", "));
+}
+
+// URC-8 Master, the USB remote with the most pages.
+constexpr int kEightPageModel = 0x0A0E;
+
 } // namespace
 
 class FirstWindowLayoutTest : public QObject {
@@ -91,18 +115,9 @@ private slots:
     void firstFrameShowsPictureBrowserListsAndKeyTable() {
         QFETCH(bool, usb);
         QFETCH(bool, maximised);
-        apptest::ProgramFolder folder;
-        QVERIFY(folder.ok());
-        platform::ScopedHidBus bus;
-        testsupport::FakeMessageService messages;
-        app::CommandLine line;
-        line.usbMode = usb;
-        auto session = app::ProgramSession::Start(folder.path(), line);
-        QVERIFY(session);
-        session->ShowFirst();
-        app::MainWindow& window = session->mainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCoreApplication::processEvents(); // what waits for the first frame
+        apptest::ShownSession run(usb);
+        QVERIFY(run.ok());
+        app::MainWindow& window = run.window();
         if (maximised) {
             window.showMaximized();
             QTRY_VERIFY(window.windowState() & Qt::WindowMaximized);
@@ -110,7 +125,7 @@ private slots:
         }
 
         QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
-        QWidget* panel = session->codeBrowser().codeListPanel();
+        QWidget* panel = run.session().codeBrowser().codeListPanel();
         QVERIFY(window.isAncestorOf(panel));
         const auto* brands = panel->findChild<QListView*>(QStringLiteral("ListBox1"));
         const auto* keys = window.findChild<QTableView*>(QStringLiteral("tsGrid3"));
@@ -159,9 +174,55 @@ private slots:
                          QString::fromUtf8(heading));
             }
         }
-        QVERIFY(messages.shown.empty());
+        QVERIFY(run.messages().shown.empty());
         if (!usb && !maximised)
             QVERIFY(testsupport::KeepPicture(window, QStringLiteral("quztoolLite.png")));
+    }
+
+    void everyPageWithinReachOfTheUser() {
+        apptest::ShownSession run(true, kEightPageModel);
+        QVERIFY(run.ok());
+        app::MainWindow& window = run.window();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString offScreen = testsupport::FrameOffScreen(window);
+        QVERIFY2(offScreen.isEmpty(), qPrintable(offScreen));
+
+        auto* tabs = window.findChild<DeviceTabStrip*>(QStringLiteral("IRDeviceTab1"));
+        QVERIFY(tabs);
+        QCOMPARE(tabs->tabCount(), 8);
+        QCOMPARE(tabs->tabActive(), 0);
+        const std::initializer_list<int> allPages{0, 1, 2, 3, 4, 5, 6, 7};
+        if (LargeScreen()) {
+            QCOMPARE(PagesNotShown(window, allPages), QString());
+            auto* scroll = qobject_cast<QScrollArea*>(tabs->parentWidget()->parentWidget());
+            QVERIFY(scroll && !scroll->horizontalScrollBar()->isVisible());
+        }
+        QCOMPARE(PagesNotShown(window, {0}), QString());
+
+        // Tab from each page's code box to the next: the page that becomes
+        // active shows in both rows, the user sees the code typed into it.
+        tabs->codeEdit(0)->setFocus();
+        for (int page = 1; page < tabs->tabCount(); ++page) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(tabs->tabActive(), page);
+            QCOMPARE(QApplication::focusWidget(), tabs->codeEdit(page));
+            QCOMPARE(PagesNotShown(window, {page}), QString());
+        }
+        // Back the other way.
+        for (int page = tabs->tabCount() - 2; page >= 0; --page) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(tabs->tabActive(), page);
+            QCOMPARE(PagesNotShown(window, {page}), QString());
+        }
+        // The page the program makes active, as after a code put on a page
+        // from the browser: page 7, then round to page 0.
+        for (const int page : {1, 2, 3, 4, 5, 6, 7, 0}) {
+            window.logic().SelectCode(-1, 1);
+            QCOMPARE(tabs->tabActive(), page);
+            QCOMPARE(PagesNotShown(window, {page}), QString());
+        }
+        QVERIFY(run.messages().shown.empty());
     }
 };
 
