@@ -1,8 +1,11 @@
 #include "support/WindowOnScreen.h"
 
 #include "platform/screen/ScreenRoom.h"
+#include "support/EventLoop.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolBar>
@@ -69,27 +72,102 @@ QString PanelOutOfReach(QWidget& panel) {
     return problems.join(QStringLiteral("; "));
 }
 
+namespace {
+
+// The tool bar's extension button while it shows whole on the bar.
+const QToolButton* ShownExtension(const QToolBar& bar) {
+    // Qt's name for that button.
+    const auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    return extension && extension->isVisibleTo(&bar) && bar.rect().contains(extension->geometry()) ? extension
+                                                                                                   : nullptr;
+}
+
+// The widget that stands for `action` on the bar, when it shows whole there.
+QWidget* ShownOnBar(const QToolBar& bar, QAction* action) {
+    QWidget* shown = bar.widgetForAction(action);
+    return shown && shown->isVisibleTo(&bar) && bar.rect().contains(shown->geometry()) ? shown : nullptr;
+}
+
+// The commands a user can pick on the bar: those it shows whole and those of
+// the menu Qt fills for its extension button with what it has no room for.
+QList<QAction*> CommandsInReach(const QToolBar& bar) {
+    const QToolButton* extension = ShownExtension(bar);
+    // In a main window the button unfolds the bar into rows that show it all.
+    if (extension && extension->menu() == nullptr)
+        return bar.actions();
+    QList<QAction*> commands;
+    for (QAction* action : bar.actions())
+        if (ShownOnBar(bar, action))
+            commands << action;
+    if (extension)
+        commands << extension->menu()->actions();
+    return commands;
+}
+
+// The command named `text` among `commands` and the menus they open.
+QAction* FindCommand(const QList<QAction*>& commands, const QString& text) {
+    for (QAction* action : commands) {
+        if (!action->isVisible() || !action->isEnabled())
+            continue;
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindCommand(action->menu()->actions(), text))
+                return found;
+        } else if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QString ToolBarOutOfReach(const QToolBar& bar) {
     const QWidget& window = *bar.window();
     if (!window.rect().contains(RectIn(bar, window)))
         return QStringLiteral("the tool bar lies at %1, beyond its window's %2")
             .arg(RectText(RectIn(bar, window)), RectText(window.rect()));
-    // Qt's name for the button that opens the commands the bar has no room for.
-    const auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-    const bool extended =
-        extension && extension->isVisibleTo(&bar) && bar.rect().contains(extension->geometry());
+    const QList<QAction*> reached = CommandsInReach(bar);
     QStringList cut;
     for (QAction* action : bar.actions()) {
-        if (action->isSeparator() || !action->isVisible())
+        if (action->isSeparator() || !action->isVisible() || reached.contains(action))
             continue;
-        const QWidget* shown = bar.widgetForAction(action);
-        const bool whole = shown && shown->isVisibleTo(&bar) && bar.rect().contains(shown->geometry());
-        if (!whole && !extended)
-            cut << (action->text().isEmpty() ? action->objectName() : action->text());
+        // A widget placed on the bar (a list box, a label) is not carried into
+        // the extension's menu: cut off, it is gone.
+        const QWidget* widget = bar.widgetForAction(action);
+        if (!action->text().isEmpty())
+            cut << action->text();
+        else if (widget != nullptr)
+            cut << QStringLiteral("the %1 \"%2\"")
+                       .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+        else
+            cut << action->objectName();
     }
     if (cut.isEmpty())
         return {};
-    return QStringLiteral("the tool bar shows no way to %1").arg(cut.join(QStringLiteral(", ")));
+    return QStringLiteral("the tool bar leaves out of reach: %1").arg(cut.join(QStringLiteral(", ")));
+}
+
+QString NarrowedToolBarOutOfReach(QWidget& window, const QToolBar& bar) {
+    window.resize(window.minimumSizeHint().width(), window.height());
+    if (!ServeEventsUntil([&] { return ShownExtension(bar) != nullptr; }))
+        return QStringLiteral("the tool bar shows no extension button in a window %1 wide")
+            .arg(window.width());
+    return ToolBarOutOfReach(bar);
+}
+
+bool ChooseOnToolBar(const QToolBar& bar, const QString& text) {
+    const QList<QAction*> reached = CommandsInReach(bar);
+    if (QAction* command = FindCommand(reached, text)) {
+        command->trigger();
+        return true;
+    }
+    for (QAction* action : reached)
+        if (auto* box = qobject_cast<QComboBox*>(ShownOnBar(bar, action)); box && box->isEnabled())
+            if (const int item = box->findText(text); item >= 0) {
+                box->setCurrentIndex(item);
+                return true;
+            }
+    return false;
 }
 
 } // namespace testsupport

@@ -22,8 +22,21 @@ QString OutOfScrollReach(QScrollArea& area, QWidget& control);
 // view by the scroll area around the panel; a panel without one is named.
 QString PanelOutOfReach(QWidget& panel);
 
-// Every command of the tool bar shows whole inside its window, or in the
-// menu of the bar's extension button where the bar is too short for it.
+// Every command and widget of the tool bar shows whole inside its window, or
+// the command is in the menu of the bar's extension button where the bar is
+// too short for it (a widget is never carried there).
 QString ToolBarOutOfReach(const QToolBar& bar);
+
+// Narrows the shown window to the least width its layout allows, so that its
+// tool bar puts what it has no room for into its extension button's menu,
+// and gives what of the bar is then out of reach (ToolBarOutOfReach), or
+// that the bar did not fold at all.
+QString NarrowedToolBarOutOfReach(QWidget& window, const QToolBar& bar);
+
+// Chooses `text` on the tool bar as a user can: a command the bar shows or
+// holds in its extension button's menu, or one in a menu such a command opens,
+// is triggered; else a list box the bar shows whole is set to that item.
+// False when the bar offers no way to it.
+bool ChooseOnToolBar(const QToolBar& bar, const QString& text);
 
 } // namespace testsupport

@@ -6,7 +6,6 @@
 #include "printbridge/ui/ToolBarActions.h"
 
 #include <QFileDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -40,7 +39,7 @@ PreviewDialog::PreviewDialog(ReportTemplate prepared, QWidget* parent)
     preview_->setObjectName(QStringLiteral("preview"));
     connect(preview_, &QPrintPreviewWidget::paintRequested, this,
             [this](QPrinter* target) { PaintReport(*target, report_); });
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { updatePageLabel(); });
+    connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { showPageChoice(); });
 
     auto* bar = new QToolBar(this);
     const auto add = [&](const char* name, const QString& text, auto slot) {
@@ -55,8 +54,9 @@ PreviewDialog::PreviewDialog(ReportTemplate prepared, QWidget* parent)
     bar->addSeparator();
     add("firstPage", QStringLiteral("First"), [this] { showPage(1); });
     add("previousPage", QStringLiteral("Previous"), [this] { showPage(currentPage() - 1); });
-    pageLabel_ = new QLabel(bar);
-    bar->addWidget(pageLabel_);
+    // The page shown, a command with the list of pages rather than a label,
+    // which a bar too short for it would leave out of its extension's menu.
+    pages_ = std::make_unique<PageChoice>(bar, "pages", [this](int page) { showPage(page + 1); });
     add("nextPage", QStringLiteral("Next"), [this] { showPage(currentPage() + 1); });
     add("lastPage", QStringLiteral("Last"), [this] { showPage(pageCount()); });
     bar->addSeparator();
@@ -110,7 +110,7 @@ void PreviewDialog::fitPage() {
 
 void PreviewDialog::showPage(int page) {
     preview_->setCurrentPage(std::clamp(page, 1, std::max(1, pageCount())));
-    updatePageLabel();
+    showPageChoice();
 }
 
 int PreviewDialog::currentPage() const {
@@ -120,6 +120,6 @@ int PreviewDialog::pageCount() const {
     return preview_->pageCount();
 }
 
-void PreviewDialog::updatePageLabel() {
-    pageLabel_->setText(QStringLiteral(" %1 / %2 ").arg(currentPage()).arg(pageCount()));
+void PreviewDialog::showPageChoice() {
+    pages_->show(currentPage() - 1, pageCount());
 }

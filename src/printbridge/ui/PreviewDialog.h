@@ -1,14 +1,15 @@
 #pragma once
 
 #include "printbridge/ReportTemplate.h"
+#include "printbridge/ui/PageChoice.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPrintPreviewWidget;
-class QLabel;
 
 // The preview of a prepared report: its pages on screen, with printing through
 // the printer dialog, export to PDF, zoom, page steps and close.
@@ -34,10 +35,10 @@ public:
     int pageCount() const;
 
 private:
-    void updatePageLabel();
+    void showPageChoice();
 
     ReportTemplate report_;
     QPrintPreviewWidget* preview_ = nullptr;
-    QLabel* pageLabel_ = nullptr;
+    std::unique_ptr<PageChoice> pages_;
     PdfPathChooser choosePdfPath_;
 };

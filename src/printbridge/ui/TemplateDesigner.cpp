@@ -26,6 +26,7 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -192,10 +193,15 @@ TemplateDesigner::TemplateDesigner(QString path, ReportTemplate report, QWidget*
         }
     });
 
+    // Every choice of the bar is a command with a menu, so that a bar too
+    // short for the window carries it into its extension button's menu.
     auto* bar = new QToolBar(this);
     const auto add = [&](const char* name, const QString& text, auto slot) {
         AddToolAction(bar, name, text, this, slot);
     };
+    // First, where a narrow window still shows it.
+    pages_ = std::make_unique<PageChoice>(bar, "pages", [this](int page) { showPage(page); });
+    bar->addSeparator();
     add("save", QStringLiteral("Save"), [this] { save(); });
     add("preview", QStringLiteral("Preview"), [this] { preview(); });
     add("pageSetup", QStringLiteral("Page setup..."), [this] { pageSetup(); });
@@ -206,19 +212,11 @@ TemplateDesigner::TemplateDesigner(QString path, ReportTemplate report, QWidget*
     add("front", QStringLiteral("To front"), [this] { bringToFront(); });
     add("back", QStringLiteral("To back"), [this] { sendToBack(); });
     bar->addSeparator();
-    variableBox_ = new QComboBox(bar);
-    variableBox_->setObjectName(QStringLiteral("variables"));
-    variableBox_->addItems(HostVariableNames());
-    bar->addWidget(variableBox_);
-    add("insertVariable", QStringLiteral("Insert variable"),
-        [this] { insertVariable(variableBox_->currentText()); });
+    auto* variables = new QMenu(bar);
+    for (const QString& name : HostVariableNames())
+        variables->addAction(name, this, [this, name] { insertVariable(name); });
+    AddToolMenu(bar, "insertVariable", QStringLiteral("Insert variable"), variables);
     bar->addSeparator();
-    pageBox_ = new QComboBox(bar);
-    pageBox_->setObjectName(QStringLiteral("pages"));
-    for (std::size_t i = 0; i < report_.Pages.size(); ++i)
-        pageBox_->addItem(QStringLiteral("Page %1").arg(i + 1));
-    connect(pageBox_, &QComboBox::currentIndexChanged, this, [this](int index) { showPage(index); });
-    bar->addWidget(pageBox_);
     add("close", QStringLiteral("Close"), [this] { close(); });
 
     auto* body = new QHBoxLayout;
@@ -388,8 +386,7 @@ void TemplateDesigner::showPage(int page) {
         return;
     page_ = page;
     selected_ = -1;
-    if (pageBox_->currentIndex() != page)
-        pageBox_->setCurrentIndex(page);
+    pages_->show(page, int(report_.Pages.size()));
     rebuildScene();
     showProperties();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "printbridge/ReportTemplate.h"
+#include "printbridge/ui/PageChoice.h"
 
 #include <QDialog>
 #include <QMessageBox>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -87,8 +89,7 @@ private:
     QGraphicsScene* scene_ = nullptr;
     QGraphicsView* view_ = nullptr;
     std::vector<MemoItem*> items_;
-    QComboBox* pageBox_ = nullptr;
-    QComboBox* variableBox_ = nullptr;
+    std::unique_ptr<PageChoice> pages_;
     QWidget* panel_ = nullptr;
     QLineEdit* name_ = nullptr;
     QSpinBox* left_ = nullptr;

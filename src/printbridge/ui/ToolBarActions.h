@@ -4,6 +4,8 @@
 #include <QString>
 #include <QToolBar>
 
+class QMenu;
+
 // Adds a command to a window's toolbar under an object name, so that tests
 // and style sheets can find it.
 template <typename Slot>
@@ -13,3 +15,9 @@ QAction* AddToolAction(QToolBar* bar, const char* name, const QString& text, con
     action->setObjectName(QString::fromLatin1(name));
     return action;
 }
+
+// Adds a command that opens `menu`: on the bar a button that opens it at
+// once, in the menu of the bar's extension button a submenu. A choice made
+// this way stays within reach on a bar too short for it, where a widget put on
+// the bar would be left out of that menu.
+QAction* AddToolMenu(QToolBar* bar, const char* name, const QString& text, QMenu* menu);

@@ -5,12 +5,14 @@
 #include "printbridge/TemplateFile.h"
 #include "printbridge/ui/TemplateDesigner.h"
 #include "support/TestPaths.h"
+#include "support/WindowOnScreen.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -33,10 +35,10 @@ class DesignerTest : public QObject {
 
     QTemporaryDir dir_;
 
-    QString copyDefault() {
-        const QString copy = dir_.filePath(QStringLiteral("model4.frf"));
+    QString copyDefault(const QString& name = QStringLiteral("quzPrintModel4")) {
+        const QString copy = dir_.filePath(name + QStringLiteral(".frf"));
         QFile::remove(copy);
-        QFile::copy(testsupport::BuiltAppDir() + QStringLiteral("data/quzPrintModel4.frf"), copy);
+        QFile::copy(testsupport::BuiltAppDir() + QStringLiteral("data/%1.frf").arg(name), copy);
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         return copy;
     }
@@ -136,6 +138,29 @@ private slots:
         QCOMPARE(!designer.isVisible(), closes);
         QCOMPARE(*LoadTemplateFile(path) == designer.report(), saved);
         QCOMPARE(*LoadTemplateFile(path) == *original, !saved);
+    }
+
+    // A window narrowed below its tool bar's width keeps every command and
+    // choice of the bar in its extension button's menu: the sheets of a
+    // template of three and the variables to insert.
+    void aNarrowWindowReachesEverySheetAndVariable() {
+        const QString path = copyDefault(QStringLiteral("quzPrintModel6"));
+        TemplateDesigner designer(path, *LoadTemplateFile(path));
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        auto* bar = designer.findChild<QToolBar*>();
+        QVERIFY(bar != nullptr);
+        QCOMPARE(testsupport::NarrowedToolBarOutOfReach(designer, *bar), QString());
+
+        QVERIFY(testsupport::ChooseOnToolBar(*bar, QStringLiteral("Page 3")));
+        QCOMPARE(designer.currentPage(), 2);
+        QVERIFY(testsupport::ChooseOnToolBar(*bar, QStringLiteral("Page 1")));
+        QCOMPARE(designer.currentPage(), 0);
+        QVERIFY(!testsupport::ChooseOnToolBar(*bar, QStringLiteral("Page 4")));
+
+        designer.selectMemo(0);
+        QVERIFY(testsupport::ChooseOnToolBar(*bar, QStringLiteral("Brand0")));
+        QVERIFY(designer.report().Pages[0].Memos[0].Lines.join(u'\n').contains(QStringLiteral("[Brand0]")));
     }
 
     void editsOfTheSelectedMemo() {

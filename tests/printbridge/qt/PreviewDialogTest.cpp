@@ -7,9 +7,11 @@
 #include "printbridge/TemplateEditing.h"
 #include "printbridge/TemplateFile.h"
 #include "support/TestPaths.h"
+#include "support/WindowOnScreen.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 class PreviewDialogTest : public QObject {
@@ -38,6 +40,32 @@ private slots:
 
         preview.setPdfPathChooser([](QWidget*, const QString&) { return QString(); });
         QVERIFY(!preview.exportPdf());
+    }
+
+    // A preview narrowed below its tool bar's width keeps every command of
+    // the bar and the page shown, with the list of pages, in its extension
+    // button's menu.
+    void aNarrowWindowReachesEveryPage() {
+        auto report =
+            LoadTemplateFile(testsupport::BuiltAppDir() + QStringLiteral("data/quzPrintModel4.frf"));
+        QVERIFY(report.has_value());
+        report->Pages.push_back(report->Pages.front());
+        report->Pages.push_back(report->Pages.front());
+        VariableNameHost names;
+        PreviewDialog preview(PrepareReport(*report, &names));
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QTRY_COMPARE(preview.pageCount(), 3);
+        auto* bar = preview.findChild<QToolBar*>();
+        QVERIFY(bar != nullptr);
+        QCOMPARE(testsupport::NarrowedToolBarOutOfReach(preview, *bar), QString());
+
+        QVERIFY(testsupport::ChooseOnToolBar(*bar, QStringLiteral("Page 3")));
+        QCOMPARE(preview.currentPage(), 3);
+        QVERIFY(testsupport::ChooseOnToolBar(*bar, QStringLiteral("Page 2")));
+        QCOMPARE(preview.currentPage(), 2);
+        QVERIFY(testsupport::ChooseOnToolBar(*bar, QStringLiteral("First")));
+        QCOMPARE(preview.currentPage(), 1);
     }
 
     // The program's folder is the working folder: the first PDF of a session

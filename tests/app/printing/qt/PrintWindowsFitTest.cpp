@@ -5,9 +5,11 @@
 // and title bar, at its designed size where the screen has room for it; on a
 // smaller screen every command of their tool bars is still there to be chosen
 // and every control of the designer's property panel can be scrolled into
-// view.
+// view; the designer of a template of several sheets switches to its last
+// sheet from its tool bar.
 
 #include "app/printing/ModulePrintBridge.h"
+#include "printbridge/TemplateFile.h"
 #include "support/EventLoop.h"
 #include "support/OffscreenScreen.h"
 #include "support/TestPaths.h"
@@ -16,13 +18,17 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -39,6 +45,17 @@ public:
     QString text(const QString&) override { return {}; }
     QByteArray picture(const QString&) override { return {}; }
 };
+
+// The views the designer shows on its page: its selectable items.
+int ViewsShown(QWidget& designer) {
+    const auto* page = designer.findChild<QGraphicsView*>(QStringLiteral("page"));
+    if (page == nullptr || page->scene() == nullptr)
+        return -1;
+    const auto items = page->scene()->items();
+    return int(std::count_if(items.begin(), items.end(), [](const QGraphicsItem* item) {
+        return bool(item->flags() & QGraphicsItem::ItemIsSelectable);
+    }));
+}
 
 // Inspects the first modal window that opens, then closes it.
 class ModalInspector {
@@ -69,14 +86,27 @@ class PrintWindowsFitTest : public QObject {
 
     QTemporaryDir dir_;
     QString template_;
+    QString sheets_; // three sheets
+
+    // Opens the main window the command is given in on `target`.
+    static void openOpener(QWidget& opener, QScreen* target) {
+        opener.setScreen(target);
+        opener.setGeometry(QRect(target->geometry().topLeft() + QPoint(40, 60), QSize(400, 300)));
+        opener.show();
+        opener.activateWindow();
+        QCursor::setPos(opener.geometry().center()); // on the menu the command is chosen from
+    }
 
 private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::screens().size(), qsizetype(std::size(kScreenSizes)));
-        template_ = dir_.filePath(QStringLiteral("quzPrintModel4.frf"));
-        QVERIFY(
-            QFile::copy(testsupport::BuiltAppDir() + QStringLiteral("data/quzPrintModel4.frf"), template_));
-        QFile::setPermissions(template_, QFile::ReadOwner | QFile::WriteOwner);
+        for (auto [path, name] :
+             {std::pair{&template_, "quzPrintModel4.frf"}, {&sheets_, "quzPrintModel6.frf"}}) {
+            *path = dir_.filePath(QString::fromLatin1(name));
+            QVERIFY(QFile::copy(
+                testsupport::BuiltAppDir() + QStringLiteral("data/") + QString::fromLatin1(name), *path));
+            QFile::setPermissions(*path, QFile::ReadOwner | QFile::WriteOwner);
+        }
     }
 
     void opensWhollyOnItsScreen_data() {
@@ -102,13 +132,8 @@ private slots:
         testsupport::HangGuard guard(60s, "a print window that does not close");
         QScreen* target = QGuiApplication::screens().at(screen);
 
-        // The main window the command is given in.
         QWidget opener;
-        opener.setScreen(target);
-        opener.setGeometry(QRect(target->geometry().topLeft() + QPoint(40, 60), QSize(400, 300)));
-        opener.show();
-        opener.activateWindow();
-        QCursor::setPos(opener.geometry().center()); // on the menu the command is chosen from
+        openOpener(opener, target);
         QVERIFY(QTest::qWaitForWindowActive(&opener));
 
         QStringList problems;
@@ -137,6 +162,46 @@ private slots:
         QCOMPARE(openedOn, target);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         QCOMPARE(opened, size);
+    }
+
+    void designerSwitchesToTheLastSheet_data() {
+        QTest::addColumn<int>("screen");
+        for (int screen = 0; screen < int(std::size(kScreenSizes)); ++screen)
+            QTest::addRow("%d x %d", kScreenSizes[screen].width(), kScreenSizes[screen].height()) << screen;
+    }
+
+    void designerSwitchesToTheLastSheet() {
+        QFETCH(int, screen);
+        testsupport::HangGuard guard(60s, "a designer that does not close");
+        const auto report = LoadTemplateFile(sheets_);
+        QVERIFY(report.has_value());
+        QCOMPARE(report->Pages.size(), std::size_t(3));
+        QVERIFY(report->Pages.front().Memos.size() != report->Pages.back().Memos.size());
+
+        QWidget opener;
+        openOpener(opener, QGuiApplication::screens().at(screen));
+        QVERIFY(QTest::qWaitForWindowActive(&opener));
+
+        int first = -1;
+        int last = -1;
+        QStringList unreached;
+        ModalInspector inspector([&](QWidget& window) {
+            first = ViewsShown(window);
+            const auto bars = window.findChildren<QToolBar*>();
+            const bool chosen = std::any_of(bars.begin(), bars.end(), [](const QToolBar* bar) {
+                return testsupport::ChooseOnToolBar(*bar, QStringLiteral("Page 3"));
+            });
+            if (!chosen)
+                unreached << QStringLiteral("no tool bar offers \"Page 3\"");
+            last = ViewsShown(window);
+        });
+        app::ModulePrintBridge bridge(testsupport::BuiltAppDir() + QStringLiteral("data/QUZPrint"));
+        const app::PrintOutcome outcome = bridge.design(sheets_);
+        QCOMPARE(outcome.fault, app::BridgeFault::None);
+        QVERIFY(inspector.inspected);
+        QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(u'\n')));
+        QCOMPARE(first, int(report->Pages.front().Memos.size()));
+        QCOMPARE(last, int(report->Pages.back().Memos.size()));
     }
 };
 
