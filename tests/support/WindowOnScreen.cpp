@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -70,6 +71,52 @@ QString PanelOutOfReach(QWidget& panel) {
             if (const QString problem = OutOfScrollReach(*area, *control); !problem.isEmpty())
                 problems << problem;
     return problems.join(QStringLiteral("; "));
+}
+
+QString ScrolledInWindow(const QWidget& window) {
+    QStringList problems;
+    for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        const QWidget* content = area->widget();
+        if (content == nullptr || !area->isVisibleTo(&window))
+            continue;
+        const QString name =
+            QStringLiteral("the scroll area \"%1\" around %2 \"%3\"")
+                .arg(area->objectName(), QString::fromLatin1(content->metaObject()->className()),
+                     content->objectName());
+        const QSize asked = content->sizeHint();
+        if (content->width() < asked.width() || content->height() < asked.height())
+            problems << QStringLiteral("%1 gives it %2 x %3 of the %4 x %5 it asks for")
+                            .arg(name)
+                            .arg(content->width())
+                            .arg(content->height())
+                            .arg(asked.width())
+                            .arg(asked.height());
+        if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+            problems << QStringLiteral("%1 shows a scroll bar").arg(name);
+    }
+    return problems.join(QStringLiteral("; "));
+}
+
+QString OutOfReach(QWidget& control) {
+    // Scrolled to the whole control: a scroll area's own ensureWidgetVisible
+    // brings only a line edit's text cursor into view.
+    for (QWidget* outer = control.parentWidget(); outer && !outer->isWindow(); outer = outer->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(outer); area && area->widget()) {
+            const QRect rect(control.mapTo(area->widget(), QPoint(0, 0)), control.size());
+            area->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 1,
+                                rect.height() / 2 + 1);
+        }
+    for (const QWidget* outer = control.parentWidget(); outer; outer = outer->parentWidget()) {
+        const QRect shown = RectIn(control, *outer);
+        if (!outer->rect().contains(shown))
+            return QStringLiteral("%1 \"%2\" lies at %3, beyond the %4 of %5 \"%6\" around it")
+                .arg(QString::fromLatin1(control.metaObject()->className()), control.objectName(),
+                     RectText(shown), RectText(outer->rect()),
+                     QString::fromLatin1(outer->metaObject()->className()), outer->objectName());
+        if (outer->isWindow())
+            break;
+    }
+    return {};
 }
 
 namespace {

@@ -22,6 +22,14 @@ QString OutOfScrollReach(QScrollArea& area, QWidget& control);
 // view by the scroll area around the panel; a panel without one is named.
 QString PanelOutOfReach(QWidget& panel);
 
+// Every scroll area of the window shows all it holds, at no less than the size
+// that asks for and without a scroll bar: a window where its screen has room.
+QString ScrolledInWindow(const QWidget& window);
+
+// Scrolled to by every scroll area around it, the control lies whole inside
+// each of its ancestors up to its window.
+QString OutOfReach(QWidget& control);
+
 // Every command and widget of the tool bar shows whole inside its window, or
 // the command is in the menu of the bar's extension button where the bar is
 // too short for it (a widget is never carried there).

@@ -189,6 +189,7 @@ CodeBrowserWindow::CodeBrowserWindow(AppContext context, CodeBrowserLogic::Ports
     formRow_->addWidget(buildSearchPanel(), 1);
     auto* layout = new QVBoxLayout(this);
     rowScroll_ = new platform::ContentScrollArea(row, this);
+    rowScroll_->setObjectName(QStringLiteral("scrFormRow"));
     layout->addWidget(rowScroll_, 1);
     layout->addLayout(buttons);
 
@@ -565,16 +566,30 @@ void CodeBrowserWindow::showSearchPanel(bool open, const QString& buttonCaption)
         openSearch_->setIcon(QIcon(glyph));
     pageControl_->setTabVisible(int(BrowserPage::Shared), !open);
     refreshDatabaseTabs();
-    fitToScreen();
+    // Shown, the form grows where it stands to take the search; closing the
+    // search gives it back the lists' size.
+    if (open && isVisible())
+        growToContent();
+    else
+        fitToScreen();
 }
 
-void CodeBrowserWindow::fitToScreen() {
+void CodeBrowserWindow::askContentSize() {
     // What the lists and the search need now, not what they needed when the
     // form was last laid out: a scroll area's size hint is not asked again
     // when only its content changed.
     panel_->updateGeometry();
     rowScroll_->updateGeometry();
+}
+
+void CodeBrowserWindow::fitToScreen() {
+    askContentSize();
     platform::FitWindowToScreen(*this);
+}
+
+void CodeBrowserWindow::growToContent() {
+    askContentSize();
+    platform::GrowWindowToContent(*this);
 }
 
 void CodeBrowserWindow::deleteSearch() {
@@ -594,6 +609,9 @@ CodeSearch* CodeBrowserWindow::createSearch(int tab) {
         return nullptr;
     searchHost_->addWidget(search_);
     search_->show();
+    // Another tab's search may ask for more than the one before it.
+    if (codeSearch_->isVisible())
+        growToContent();
     return search_;
 }
 

@@ -146,8 +146,13 @@ private:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* buildSearchPanel();
-    // The form as large as its lists and search panel, as far as the screen has room.
+    void askContentSize();
+    // The form as large as its lists and search panel, as far as the screen
+    // has room, centred on it.
     void fitToScreen();
+    // The form, shown, grown where it stands to what its lists and search ask
+    // for, as far as the screen has room.
+    void growToContent();
 
     CodeBrowserLogic logic_;
     SharedPageLogic sharedPage_;

@@ -12,15 +12,21 @@
 namespace platform {
 namespace {
 
-// Where a frame of `length` starts centred in the room from `start`; never
-// before `start`.
-int Centred(int start, int room, int length) {
-    return start + std::max((room - length) / 2, 0);
+// Where a window whose frame's top left corner would be at `wanted` goes so
+// that its frame lies on the screen's available area: as near to `wanted` as
+// that allows, at the area's top left corner when it is larger than the area.
+QPoint FrameOnArea(const QRect& area, QSize window, QPoint wanted) {
+    const QSize frame = FramedSize(window);
+    return {std::clamp(wanted.x(), area.left(),
+                       std::max(area.left(), area.left() + area.width() - frame.width())),
+            std::clamp(wanted.y(), area.top(),
+                       std::max(area.top(), area.top() + area.height() - frame.height()))};
 }
 
-// `at` moved as little as the frame needs to end inside the room; never before `start`.
-int KeptInside(int at, int start, int room, int length) {
-    return std::max(std::min(at, start + room - length), start);
+// Where the window's frame's top left corner is when the frame is centred on the area.
+QPoint CentredOnArea(const QRect& area, QSize window) {
+    const QSize frame = FramedSize(window);
+    return area.topLeft() + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
 }
 
 } // namespace
@@ -61,9 +67,7 @@ void FitWindowToScreen(QWidget& window, QSize designed) {
     window.setScreen(screen);
     // A top-level window is placed by its frame's top left corner.
     const QRect area = screen->availableGeometry();
-    const QSize frame = FramedSize(window.size());
-    window.move(Centred(area.x(), area.width(), frame.width()),
-                Centred(area.y(), area.height(), frame.height()));
+    window.move(FrameOnArea(area, window.size(), CentredOnArea(area, window.size())));
 }
 
 void FitWindowToScreen(QWidget& window) {
@@ -76,9 +80,22 @@ void CentreWindowAcrossScreen(QWidget& window) {
     if (screen == nullptr)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize frame = FramedSize(window.size());
-    window.move(Centred(area.x(), area.width(), frame.width()),
-                KeptInside(window.y(), area.y(), area.height(), frame.height()));
+    window.move(FrameOnArea(area, window.size(), {CentredOnArea(area, window.size()).x(), window.y()}));
+}
+
+void GrowWindowToContent(QWidget& window) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScreen* screen = ScreenOfWindow(window);
+    const QSize wanted = window.sizeHint().expandedTo(window.minimumSizeHint());
+    // A window that has its size already is left as it is, maximised or not.
+    if (const QSize grown = window.size().expandedTo(wanted).boundedTo(RoomOnScreen(screen));
+        grown != window.size())
+        window.resize(grown);
+    if (screen == nullptr)
+        return;
+    const QPoint at = window.frameGeometry().topLeft();
+    if (const QPoint kept = FrameOnArea(screen->availableGeometry(), window.size(), at); kept != at)
+        window.move(kept);
 }
 
 } // namespace platform

@@ -44,4 +44,9 @@ void FitWindowToScreen(QWidget& window);
 // room keeps its frame's top on the screen).
 void CentreWindowAcrossScreen(QWidget& window);
 
+// Grows a window to at least the size its layout asks for now, after a panel
+// or tab was opened in it, as far as its screen has room; it never shrinks. It
+// stays where it is, moved only as far as its frame needs to lie on its screen.
+void GrowWindowToContent(QWidget& window);
+
 } // namespace platform

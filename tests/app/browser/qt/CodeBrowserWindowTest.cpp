@@ -1,9 +1,10 @@
 // The code database browser's view on the tests' fixture code library: typing into
 // the factory model filter with automatic search, Reset, the option check boxes
 // writing config.ini (and creation writing nothing), Escape closing the modal
-// form, and the names the form translation finds. With QUZ_SCREENSHOT_DIR set,
-// a picture of each page and of the brand list on the default code library is
-// written there.
+// form, the names the form translation finds, and the form with its code
+// search on each tab on a laptop's screen and on a small second screen. With
+// QUZ_SCREENSHOT_DIR set, a picture of each page and of the brand list on the
+// default code library is written there.
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/dialogs/BrandInput.h"
 #include "app/online/LoginDialogLogic.h"
@@ -25,6 +26,7 @@
 #include "userdata/UserDatabase.h"
 #include "widgets/TextTabStrip.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -33,6 +35,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -41,10 +44,13 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
-// The screen of a small laptop, where the form with the lists and a search fits.
-const testsupport::OffscreenScreen screen(1366, 768);
+// The screen of a small laptop, where the form with the lists and a search
+// fits, and to its right a small one, where they scroll.
+const testsupport::OffscreenScreen screens({{1366, 768}, {800, 600}});
 
 // A small user database index and shared list beside the default library.
 MyDatabaseCatalogue SampleMyDatabase() {
@@ -72,6 +78,54 @@ template <class Control> Control* Find(QWidget& window, const char* name) {
     if (control == nullptr)
         qWarning("no control %s", name);
     return control;
+}
+
+// The controls of the form's row that a user must reach: the search's tabs,
+// the selection buttons, the search options and the embedded search with its
+// buttons. What of them lies out of reach when each is scrolled to, with the
+// form's frame off its screen.
+QStringList OutOfReachOnTheForm(app::CodeBrowserWindow& form) {
+    std::vector<QWidget*> controls{Find<QWidget>(form, "tcCodeSearchTabs")};
+    for (const char* name :
+         {"btnactSelected", "btnactnSelectedAl", "Edit7", "CheckBox1", "CheckBox2", "CheckBox3"})
+        controls.push_back(Find<QWidget>(*form.codeListPanel(), name));
+    if (QWidget* search = form.embeddedSearch()) {
+        controls.push_back(search);
+        for (QAbstractButton* button : search->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(search))
+                controls.push_back(button);
+    } else {
+        controls.push_back(nullptr);
+    }
+    QStringList problems{testsupport::FrameOffScreen(form)};
+    for (QWidget* control : controls)
+        problems << (control ? testsupport::OutOfReach(*control) : QStringLiteral("a control is missing"));
+    problems.removeAll(QString());
+    return problems;
+}
+
+// Shows the form modally, as F5 does, and opens its code search on the tabs
+// `tabs` in turn: what `check` finds wrong with the form on each tab, after
+// `opening` had the form before the search opened.
+QStringList ProblemsOnEachTab(app::CodeBrowserWindow& window, const std::vector<int>& tabs,
+                              const std::function<void(QWidget& form)>& opening,
+                              const std::function<QStringList(QWidget& form)>& check) {
+    QStringList problems;
+    QTimer::singleShot(0, &window, [&] {
+        QWidget* form = QApplication::activeModalWidget();
+        opening(*form);
+        QTest::mouseClick(Find<QPushButton>(window, "btnOpenSearch"), Qt::LeftButton);
+        for (const int tab : tabs) {
+            Find<QTabBar>(window, "tcCodeSearchTabs")->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            for (const QString& problem : check(*form))
+                if (!problem.isEmpty())
+                    problems << QStringLiteral("on tab %1: %2").arg(tab).arg(problem);
+        }
+        form->close();
+    });
+    window.showModal();
+    return problems;
 }
 
 } // namespace
@@ -548,6 +602,72 @@ private slots:
         QVERIFY2(offScreen.isEmpty(), qPrintable(offScreen));
         QVERIFY(wholeWhenGrown);
         QVERIFY(grew);
+    }
+
+    // The code search as the program shows it for F5, its lists docked in the
+    // main window, on the small laptop's screen where the user moved it: the
+    // search opened and each of its tabs chosen in turn, the form grows where
+    // it stands to what the lists and the search ask for, never shrinking, and
+    // shows them whole without a scroll bar.
+    void everySearchShowsWholeWhereTheScreenHasRoom() {
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        const testsupport::ScopedAppPath program(testsupport::BuiltAppDir(), browser.dir.path());
+        QWidget mainWindow;
+        (new QVBoxLayout(&mainWindow))->addWidget(window.codeListPanel());
+
+        QPoint moved;
+        QSize before;
+        const QStringList problems = ProblemsOnEachTab(
+            window,
+            {int(app::SearchKind::Key), int(app::SearchKind::Transmitting), int(app::SearchKind::Learning),
+             int(app::SearchKind::Key)},
+            [&](QWidget& form) {
+                moved = form.screen()->availableGeometry().topLeft() + QPoint(30, 20);
+                form.move(moved);
+                before = form.size();
+            },
+            [&](QWidget& form) {
+                QStringList found = OutOfReachOnTheForm(window);
+                found << testsupport::ScrolledInWindow(form);
+                if (form.pos() != moved)
+                    found << QStringLiteral("the form left its place");
+                if (form.width() < before.width() || form.height() < before.height())
+                    found << QStringLiteral("the form shrank");
+                before = form.size();
+                return found;
+            });
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    // The code search on a screen too small for it, right of the first: the
+    // form opened from the main window there stays wholly on that screen, with
+    // its frame, as it grows with the search; the lists and every tab's search
+    // are reached by scrolling.
+    void everySearchIsReachedOnASmallSecondScreen() {
+        Browser browser;
+        app::CodeBrowserWindow& window = *browser.window;
+        const testsupport::ScopedAppPath program(testsupport::BuiltAppDir(), browser.dir.path());
+        QScreen* small = QGuiApplication::screens().at(1);
+        QWidget mainWindow;
+        (new QVBoxLayout(&mainWindow))->addWidget(window.codeListPanel());
+        mainWindow.setScreen(small);
+        mainWindow.setGeometry(QRect(small->geometry().topLeft() + QPoint(40, 60), QSize(600, 400)));
+        mainWindow.show();
+        mainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+
+        const QStringList problems = ProblemsOnEachTab(
+            window,
+            {int(app::SearchKind::Key), int(app::SearchKind::Transmitting), int(app::SearchKind::Learning)},
+            [](QWidget&) {},
+            [&](QWidget& form) {
+                QStringList found = OutOfReachOnTheForm(window);
+                if (form.screen() != small)
+                    found << QStringLiteral("the form left its screen");
+                return found;
+            });
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     // The code search closed with its learning tab open: the search closes
