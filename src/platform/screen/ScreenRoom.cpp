@@ -47,7 +47,9 @@ QRect FramedGeometry(const QWidget& window) {
 }
 
 QScreen* ScreenOfWindow(const QWidget& window) {
-    if (window.windowHandle() != nullptr || window.isVisible())
+    // A hidden window's own screen is the one it was last shown on, which its
+    // parent or opener may have left since.
+    if (window.isVisible())
         return window.screen();
     if (const QWidget* parent = window.parentWidget())
         return parent->window()->screen();

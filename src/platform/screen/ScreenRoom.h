@@ -24,9 +24,10 @@ QSize FramedSize(QSize contents);
 // (where a top-level window is placed) and its framed size.
 QRect FramedGeometry(const QWidget& window);
 
-// The screen a window opens on: the one it is on once shown, else its parent's,
-// else that of the application's active window (the window it was opened
-// from), else the one Qt gives it.
+// The screen a window opens on: the one it is on while shown, else its
+// parent's, else that of the application's active window (the window it was
+// opened from), else the one Qt gives it (for a window shown before, the one
+// it was last on).
 QScreen* ScreenOfWindow(const QWidget& window);
 
 // Gives the window its designed size, at least what its layout needs, as far

@@ -3,14 +3,18 @@
 // default 1920 x 1080 with a 2560 x 1440 screen to its right; the build runs
 // the test for other desks as well): moved to the second screen, with a model
 // chosen there, the window is fitted to that screen's room and lies with its
-// frame wholly on it.
+// frame wholly on it, and the code database browser opened from it opens on
+// that screen too, also when it was opened on the first one before.
 #include "app/support/ShownSession.h"
 #include "platform/screen/ScreenRoom.h"
 #include "support/OffscreenScreen.h"
 #include "support/WindowOnScreen.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -37,6 +41,33 @@ const testsupport::OffscreenScreen screens(kScreens);
 // The model ids of the remote models and the USB remote models a test chooses.
 constexpr int kDefaultModel = 0x0A0A;
 constexpr int kEightPageModel = 0x0A0E; // URC-8 Master
+
+// Where the window the action opens modally shows: its screen, and what of its
+// frame lies off that screen (empty when nothing). It is closed at once.
+struct ModalPlace {
+    QScreen* screen = nullptr;
+    QString offScreen = QStringLiteral("no window opened");
+};
+
+ModalPlace OpenModal(QAction& action) {
+    ModalPlace place;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            place = {modal->screen(), testsupport::FrameOffScreen(*modal)};
+            modal->reject();
+        }
+    });
+    poll.start(10);
+    action.trigger();
+    return place;
+}
+
+// The user drags the window onto `screen`, its top left corner a little inside.
+bool DragOnto(QWidget& window, QScreen* screen) {
+    window.move(screen->availableGeometry().topLeft() + QPoint(30, 30));
+    return QTest::qWaitFor([&] { return window.screen() == screen; });
+}
 
 } // namespace
 
@@ -66,11 +97,8 @@ private slots:
         QCOMPARE(window.screen(), QGuiApplication::primaryScreen());
         QCOMPARE(testsupport::FrameOffScreen(window), QString());
 
-        // The user drags the window onto the second screen, its top left
-        // corner a little inside.
         QScreen* second = QGuiApplication::screens()[1];
-        window.move(second->availableGeometry().topLeft() + QPoint(30, 30));
-        QTRY_COMPARE(window.screen(), second);
+        QVERIFY(DragOnto(window, second));
 
         QVERIFY(window.logic().SelectRemoteModel(model, true, false));
         QCoreApplication::processEvents();
@@ -78,6 +106,24 @@ private slots:
         const QString offScreen = testsupport::FrameOffScreen(window);
         QVERIFY2(offScreen.isEmpty(), qPrintable(offScreen));
         QVERIFY(window.width() <= platform::RoomOnScreen(second).width());
+        QVERIFY(run.messages().shown.empty());
+    }
+
+    void codeBrowserOpensOnTheMainWindowsScreen() {
+        apptest::ShownSession run(false);
+        QVERIFY(run.ok());
+        app::MainWindow& window = run.window();
+        auto* select = window.findChild<QAction*>(QStringLiteral("actSelect"));
+        QVERIFY(select);
+        ModalPlace place = OpenModal(*select);
+        QCOMPARE(place.offScreen, QString());
+        QCOMPARE(place.screen, QGuiApplication::primaryScreen());
+
+        QScreen* second = QGuiApplication::screens()[1];
+        QVERIFY(DragOnto(window, second));
+        place = OpenModal(*select);
+        QCOMPARE(place.offScreen, QString());
+        QCOMPARE(place.screen, second);
         QVERIFY(run.messages().shown.empty());
     }
 };
