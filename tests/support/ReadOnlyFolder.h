@@ -1,10 +1,11 @@
 #pragma once
 
+#include "support/PermissionOverrides.h"
+
 #include <QFileDevice>
 #include <QString>
 
-#include <array>
-#include <cstdint>
+#include <optional>
 
 namespace testsupport {
 
@@ -25,8 +26,7 @@ public:
 private:
     QString folder_;
     QFileDevice::Permissions savedPermissions_;
-    std::array<std::uint32_t, 2> savedEffective_{};
-    bool capabilitiesDropped_ = false;
+    std::optional<ScopedWithoutPermissionOverrides> withoutOverrides_;
     bool active_ = false;
 };
 
