@@ -1,16 +1,14 @@
 #include "platform/FileBytes.h"
 
 #include "platform/RandomAccessFile.h"
+#include "platform/SaveTarget.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <vector>
 
 #include <cerrno>
-#include <climits>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,102 +19,6 @@
 
 namespace platform {
 namespace {
-
-QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
-}
-
-// The system follows at most this many symbolic links in one path.
-constexpr int kMaxLinksFollowed = 40;
-
-// The file a save writes, or the system's error number when the path leads to none.
-struct SaveTarget {
-    QByteArray file;
-    int error = 0;
-};
-
-// Puts the names of `path` on the stack of names still to walk, the first on top.
-void PushNames(std::vector<QByteArray>& names, const QByteArray& path) {
-    const QList<QByteArray> parts = path.split('/');
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        if (!part->isEmpty() && *part != ".")
-            names.push_back(*part);
-    }
-}
-
-QByteArray ParentOf(const QByteArray& folder) {
-    const qsizetype slash = folder.lastIndexOf('/');
-    return slash > 0 ? folder.left(slash) : QByteArray("/");
-}
-
-QByteArray Join(const QByteArray& folder, const QByteArray& name) {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
-// The working folder as the system has it: real folders only.
-std::optional<QByteArray> CurrentFolder() {
-    char folder[PATH_MAX];
-    if (::getcwd(folder, sizeof folder) == nullptr)
-        return std::nullopt;
-    return QByteArray(folder);
-}
-
-std::optional<QByteArray> ReadLink(const QByteArray& link) {
-    char target[PATH_MAX];
-    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
-    if (size < 0)
-        return std::nullopt;
-    if (size == static_cast<ssize_t>(sizeof target)) {
-        errno = ENAMETOOLONG;
-        return std::nullopt;
-    }
-    return QByteArray(target, size);
-}
-
-// Resolves `path` as the system does when it opens it: name by name, each
-// link followed where it is met, so that a ".." after a linked folder climbs
-// from the folder the link leads to. What it gives holds no link; a last name
-// that is not there (also at the end of a chain of links) is the file a save
-// creates.
-SaveTarget ResolveSaveTarget(const QByteArray& path) {
-    if (path.isEmpty())
-        return {{}, ENOENT};
-    const std::optional<QByteArray> start = path.startsWith('/') ? QByteArray("/") : CurrentFolder();
-    if (!start)
-        return {{}, errno};
-    QByteArray reached = *start;
-    std::vector<QByteArray> names;
-    PushNames(names, path);
-    int linksFollowed = 0;
-    while (!names.empty()) {
-        const QByteArray name = std::move(names.back());
-        names.pop_back();
-        if (name == "..") {
-            reached = ParentOf(reached);
-            continue;
-        }
-        const QByteArray entry = Join(reached, name);
-        struct stat info {};
-        if (::lstat(entry.constData(), &info) != 0) {
-            if (errno == ENOENT && names.empty())
-                return {entry};
-            return {{}, errno};
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            reached = entry;
-            continue;
-        }
-        if (++linksFollowed > kMaxLinksFollowed)
-            return {{}, ELOOP};
-        const std::optional<QByteArray> target = ReadLink(entry);
-        if (!target)
-            return {{}, errno};
-        if (target->startsWith('/'))
-            reached = "/";
-        PushNames(names, *target);
-    }
-    return {reached};
-}
 
 // The new file of a save is "<target>.~quzsave-XXXXXXXX~": a mark nobody types
 // and a random number of exactly eight lowercase hexadecimal digits, so that
@@ -167,44 +69,48 @@ void RemoveLeftover(int folder, const char* name) {
     ::close(fd);
 }
 
-// Removes what earlier saves of `target` that were cut off left beside it,
-// and nothing else. Failures are passed over: they do not concern this save.
-void RemoveLeftoversOf(const QByteArray& target) {
-    const QFileInfo info(QFile::decodeName(target));
-    const QByteArray targetName = Native(info.fileName());
-    DIR* folder = ::opendir(Native(info.absolutePath()).constData());
-    if (folder == nullptr)
+// Removes what earlier saves of the file `name` in `folder` that were cut off
+// left beside it, and nothing else. Failures are passed over: they do not
+// concern this save.
+void RemoveLeftoversOf(int folder, const QByteArray& name) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    while (const dirent* entry = ::readdir(folder)) {
-        if (IsNewFileName(entry->d_name, targetName))
-            RemoveLeftover(::dirfd(folder), entry->d_name);
+    DIR* entries = ::fdopendir(fd);
+    if (entries == nullptr) {
+        ::close(fd);
+        return;
     }
-    ::closedir(folder);
+    while (const dirent* entry = ::readdir(entries)) {
+        if (IsNewFileName(entry->d_name, name))
+            RemoveLeftover(::dirfd(entries), entry->d_name);
+    }
+    ::closedir(entries);
 }
 
 // A new file beside the one being saved, written and flushed before it takes
 // that file's place.
 class NewFile final : public FileSink {
 public:
+    // A new file for `target`, which must outlive it.
+    explicit NewFile(const SaveTarget& target) : target_(target) {}
+
     ~NewFile() override {
         if (fd_ >= 0)
             ::close(fd_);
         if (!name_.isEmpty())
-            ::unlink(name_.constData());
+            ::unlinkat(target_.folder.get(), name_.constData(), 0);
     }
 
     // Creates "<target>.~quzsave-XXXXXXXX~" next to the target. A new file is created
     // with the permissions the umask leaves of 0666 (or 0600 for OwnerOnly),
     // then takes those of the file it replaces, or 0600 for OwnerOnly.
-    bool create(const QByteArray& target, FileAccess access) {
-        struct stat old {};
-        const bool replaces = ::stat(target.constData(), &old) == 0;
-        if (!replaces && errno != ENOENT)
-            return fail(errno);
+    bool create(FileAccess access) {
         const mode_t createMode = access == FileAccess::OwnerOnly ? 0600 : 0666;
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            name_ = NewFileName(target);
-            fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+            name_ = NewFileName(target_.name);
+            fd_ = ::openat(target_.folder.get(), name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           createMode);
             if (fd_ < 0 && errno != EEXIST) {
                 const int error = errno;
                 name_.clear();
@@ -220,13 +126,13 @@ public:
         [[maybe_unused]] const int locked = ::flock(fd_, LOCK_EX | LOCK_NB);
         if (access == FileAccess::OwnerOnly)
             return ::fchmod(fd_, 0600) == 0 || fail(errno);
-        if (replaces) {
+        if (const std::optional<struct stat>& old = target_.existing) {
             // The owner and group stay where the process may keep them (it
             // may not give a file away); the permissions always stay.
-            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-                [[maybe_unused]] const int kept = ::fchown(fd_, old.st_uid, old.st_gid);
+            if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+                [[maybe_unused]] const int kept = ::fchown(fd_, old->st_uid, old->st_gid);
             }
-            if (::fchmod(fd_, old.st_mode & 07777) != 0)
+            if (::fchmod(fd_, old->st_mode & 07777) != 0)
                 return fail(errno);
         }
         return true;
@@ -256,7 +162,7 @@ public:
     }
 
     // Flushes the file to the disk and puts it in the target's place.
-    bool commit(const QByteArray& target) {
+    bool commit() {
         if (failed_)
             return false;
         if (::fsync(fd_) != 0)
@@ -265,10 +171,11 @@ public:
         fd_ = -1;
         if (::close(fd) != 0)
             return fail(errno);
-        if (::rename(name_.constData(), target.constData()) != 0)
+        const int folder = target_.folder.get();
+        if (::renameat(folder, name_.constData(), folder, target_.name.constData()) != 0)
             return fail(errno);
         name_.clear();
-        syncFolder(target);
+        syncFolder();
         return true;
     }
 
@@ -282,15 +189,15 @@ private:
 
     // Makes the rename itself last. The file is in place already, so a
     // failure here is no failure of the save.
-    static void syncFolder(const QByteArray& target) {
-        const QByteArray folder = Native(QFileInfo(QFile::decodeName(target)).absolutePath());
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    void syncFolder() const {
+        const int fd = ::openat(target_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return;
         [[maybe_unused]] const int synced = ::fsync(fd);
         ::close(fd);
     }
 
+    const SaveTarget& target_;
     QByteArray name_;
     int fd_ = -1;
     bool failed_ = false;
@@ -326,14 +233,15 @@ std::optional<Bytes> ReadFileBytes(const QString& path, std::uint64_t maxSize) {
 
 FileWriteResult WriteFileStreamed(const QString& path, const std::function<void(FileSink&)>& produce,
                                   FileAccess access) {
-    const SaveTarget target = ResolveSaveTarget(Native(path));
-    if (target.error != 0)
-        return FileWriteResult::Failed(SystemErrorText(target.error));
-    RemoveLeftoversOf(target.file);
-    NewFile file;
-    if (file.create(target.file, access)) {
+    const SaveTargetSearch search = FindSaveTarget(QFile::encodeName(path));
+    if (!search.target)
+        return FileWriteResult::Failed(search.error);
+    const SaveTarget& target = *search.target;
+    RemoveLeftoversOf(target.folder.get(), target.name);
+    NewFile file(target);
+    if (file.create(access)) {
         produce(file);
-        if (file.commit(target.file))
+        if (file.commit())
             return FileWriteResult::Saved();
     }
     return FileWriteResult::Failed(file.error());

@@ -60,14 +60,20 @@ public:
 // disk and only then renamed over the old one. A failure at any step leaves
 // the old file byte for byte as it was (or no file, when there was none),
 // removes the new one and tells why.
-// The path is resolved as the system resolves it when it opens the file: every
-// symbolic link on the way, a link to a link too, is followed where it is met
-// (a ".." after a linked folder climbs from the folder the link leads to), and
-// the file reached is replaced in its own folder; every link stays a link. A
-// last link that names no file yet makes the save create the file it names. A
-// loop of links, or more links than the system follows (40), fails with the
-// system's reason ("Too many levels of symbolic links", which the caller shows
-// beside the path it saved) and writes nothing.
+// The file replaced is the one the system writes when it opens the path: the
+// system resolves the folders on the way ("..", ".", links, permissions and
+// length limits are its own) and symbolic links at the last name are followed,
+// a link to a link too, so every link stays a link, and a last link that names
+// no file yet makes the save create the file it names. Where the system would
+// not open the path, the save fails with its reason, which the caller shows
+// beside the path it saved, and writes nothing: a last name that is a folder,
+// empty, "." or "..", a file under something that is no folder, a folder that
+// may not be searched, a loop or more links than the system follows (40), a
+// path or name too long. A last name that is neither a plain file nor missing
+// (a named pipe, a device, a socket) is refused and left as it is, though the
+// system might open it.
+// The new file takes the old one's place by rename: another hard link of the
+// old file keeps the old bytes.
 // New files that earlier saves of the same file left when they were cut off (a
 // crash, a power cut) are removed first, beside the file reached: plain files
 // named exactly so, of this user, with no other link, that no save is writing

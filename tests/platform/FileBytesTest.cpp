@@ -1,6 +1,8 @@
 #include "platform/FileBytes.h"
 
+#include "FileTreeFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/PermissionOverrides.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,143 +41,175 @@ void MakeFile(const QString& path, std::time_t age) {
     SetAge(path, age);
 }
 
-// A file, folder or symbolic link of a fixture, by its path in the fixture: a
-// folder ends in "/"; a link has a target, where kFixtureRoot stands for the
-// fixture's own folder (an absolute link); a file holds its own path as bytes.
-struct FixtureEntry {
-    std::string path;
-    std::string link = {};
-};
-constexpr char kFixtureRoot[] = "{root}";
-constexpr mode_t kFixtureFileMode = 0640;
-
-void MakeFixture(const QString& root, const std::vector<FixtureEntry>& entries) {
-    const QDir folder(root);
-    for (const FixtureEntry& entry : entries) {
-        const QString path = folder.filePath(QString::fromStdString(entry.path));
-        ASSERT_TRUE(folder.mkpath(QFileInfo(path).path())) << entry.path;
-        if (path.endsWith(u'/'))
-            continue;
-        const QByteArray native = QFile::encodeName(path);
-        if (!entry.link.empty()) {
-            const QByteArray target =
-                QByteArray::fromStdString(entry.link).replace(kFixtureRoot, QFile::encodeName(root));
-            ASSERT_EQ(::symlink(target.constData(), native.constData()), 0) << entry.path;
-        } else {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_EQ(file.write(entry.path.data(), qint64(entry.path.size())), qint64(entry.path.size()));
-            file.close();
-            ASSERT_EQ(::chmod(native.constData(), kFixtureFileMode), 0) << entry.path;
-        }
-    }
-}
-
-std::string FileRecord(mode_t mode, const QByteArray& bytes) {
-    return "file " + QByteArray::number(mode & 07777, 8).toStdString() + " " + bytes.toStdString();
-}
-
-// Everything under `folder`, by its path from `root`, without following a
-// link: a file's mode and bytes, a link's target as written, a folder's name.
-void AddToSnapshot(const QDir& root, const QString& folder, std::map<std::string, std::string>& snapshot) {
-    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
-    for (const QFileInfo& entry : QDir(folder).entryInfoList(all)) {
-        const QByteArray native = QFile::encodeName(entry.filePath());
-        const std::string name = root.relativeFilePath(entry.filePath()).toStdString();
-        struct stat info {};
-        ASSERT_EQ(::lstat(native.constData(), &info), 0) << name;
-        if (S_ISLNK(info.st_mode)) {
-            char target[PATH_MAX];
-            const ssize_t size = ::readlink(native.constData(), target, sizeof target);
-            ASSERT_GT(size, 0) << name;
-            snapshot[name] = "link " + std::string(target, static_cast<std::size_t>(size));
-        } else if (S_ISDIR(info.st_mode)) {
-            snapshot[name] = "folder";
-            AddToSnapshot(root, entry.filePath(), snapshot);
-        } else {
-            const auto bytes = platform::ReadFileBytes(entry.filePath());
-            ASSERT_TRUE(bytes) << name;
-            snapshot[name] = FileRecord(info.st_mode, QByteArray(reinterpret_cast<const char*>(bytes->data()),
-                                                                 static_cast<qsizetype>(bytes->size())));
-        }
-    }
-}
-
-std::map<std::string, std::string> Snapshot(const QString& root) {
-    std::map<std::string, std::string> snapshot;
-    AddToSnapshot(QDir(root), root, snapshot);
-    return snapshot;
-}
-
 mode_t CurrentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
 }
 
-// A save through `saved` in a fixture: it writes `written` and changes nothing
-// else, or it fails with the system's text for `error` and changes nothing.
-struct LinkedSave {
-    const char* what;
-    std::vector<FixtureEntry> fixture;
-    const char* saved;
-    const char* written = nullptr;
-    int error = 0;
+using filetree::FixtureEntry;
+using filetree::FixtureTree;
+using filetree::TreeSnapshot;
+
+constexpr std::string_view kNewBytes = "new bytes";
+
+// Where the path of a save starts: it is the whole path of a file in a
+// fixture, or the fixture's folder is the working folder, as deep as it may be.
+enum class Start { Root, WorkingFolder, DeepWorkingFolder };
+
+// What a save does on purpose where the system opens or refuses a path.
+enum class Difference {
+    None, // it writes the file the system opens, or fails as the system fails
+    // It refuses a named pipe or a device, which the system opens (or refuses
+    // for a reason of its own): a save would put a plain file in its place.
+    NotAPlainFile,
+    // It fails with the system's reason where the user may write the file but
+    // not its folder: the new file of the save is made beside it.
+    FolderNotWritable,
 };
 
-// How a test names the saved file: by its whole path, or from the working
-// folder, which is then the fixture's folder.
-enum class SavedPath { Absolute, FromWorkingFolder };
-
-platform::FileWriteResult SaveFrom(const QDir& root, const QString& saved, SavedPath how,
-                                   std::span<const std::uint8_t> bytes) {
-    if (how == SavedPath::Absolute)
-        return platform::WriteFileBytes(root.filePath(saved), bytes);
-    const QString working = QDir::currentPath();
-    EXPECT_TRUE(QDir::setCurrent(root.path()));
-    const platform::FileWriteResult result = platform::WriteFileBytes(saved, bytes);
-    QDir::setCurrent(working);
-    return result;
+QString DifferenceReason(Difference difference) {
+    return difference == Difference::NotAPlainFile ? QStringLiteral("Not a regular file")
+                                                   : platform::SystemErrorText(EACCES);
 }
 
-void CheckLinkedSave(const LinkedSave& c, SavedPath how) {
-    SCOPED_TRACE(std::string(c.what) +
-                 (how == SavedPath::Absolute ? ", absolute" : ", from the working folder"));
-    QTemporaryDir dir;
-    const QDir root(dir.path());
-    MakeFixture(dir.path(), c.fixture);
-    auto expected = Snapshot(dir.path());
-    const QByteArray bytes("new bytes");
-    const QString saved = root.filePath(QLatin1String(c.saved));
-    const platform::FileWriteResult result =
-        SaveFrom(root, QLatin1String(c.saved), how, platform::ByteSpan(bytes));
-    if (c.written == nullptr) {
-        EXPECT_FALSE(result);
-        EXPECT_EQ(result.error(), platform::SystemErrorText(c.error));
-        // The caller names the file beside the reason.
-        EXPECT_FALSE(result.error().contains(QLatin1String(c.saved)));
-        // The system fails for the same reason.
-        const int opened = ::open(QFile::encodeName(saved).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const int systemError = errno;
-        EXPECT_EQ(opened, -1);
-        if (opened >= 0)
-            ::close(opened);
-        EXPECT_EQ(systemError, c.error);
-    } else {
-        ASSERT_TRUE(result) << result.error().toStdString();
-        EXPECT_EQ(platform::ReadFileBytes(saved), platform::Bytes(bytes.begin(), bytes.end()))
-            << "what the system opens through the saved path";
-        const auto before = expected.find(c.written);
-        const bool existed = before != expected.end();
-        EXPECT_TRUE(!existed || before->second.starts_with("file ")) << c.written;
-        expected[c.written] = FileRecord(existed ? kFixtureFileMode : 0666 & ~CurrentUmask(), bytes);
+// A path saved in a fixture, and what the system does when a program opens it
+// for writing: it opens `opened` (a path in the fixture), or fails with `error`.
+struct SaveCase {
+    const char* what;
+    std::vector<FixtureEntry> fixture;
+    std::string saved;
+    const char* opened = nullptr;
+    int error = 0;
+    Difference difference = Difference::None;
+};
+
+// The working folder of the process, another one for the lifetime of the object.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(int folder) : saved_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+        EXPECT_GE(saved_, 0);
+        EXPECT_EQ(::fchdir(folder), 0);
     }
-    EXPECT_EQ(Snapshot(dir.path()), expected);
+    ~ScopedWorkingFolder() {
+        EXPECT_EQ(::fchdir(saved_), 0);
+        ::close(saved_);
+    }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    int saved_;
+};
+
+// The path a program is given: from the working folder (then the tree's) or whole.
+QByteArray PathIn(const FixtureTree& tree, const std::string& path, Start start,
+                  std::optional<ScopedWorkingFolder>& working) {
+    if (start != Start::Root) {
+        working.emplace(tree.folder());
+        return QByteArray::fromStdString(path);
+    }
+    return tree.path() + '/' + QByteArray::fromStdString(path);
 }
 
-void CheckLinkedSave(const LinkedSave& c) {
-    CheckLinkedSave(c, SavedPath::Absolute);
-    CheckLinkedSave(c, SavedPath::FromWorkingFolder);
+// Opens `path` for writing as a program that writes a file in place does, and
+// writes the new bytes into a plain file it opened; the system's error, or 0.
+int SystemWrites(const FixtureTree& tree, const std::string& path, Start start) {
+    std::optional<ScopedWorkingFolder> working;
+    const int fd = ::open(PathIn(tree, path, start, working).constData(),
+                          O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    EXPECT_EQ(::fstat(fd, &info), 0);
+    if (S_ISREG(info.st_mode)) {
+        EXPECT_EQ(::ftruncate(fd, 0), 0);
+        EXPECT_EQ(::write(fd, kNewBytes.data(), kNewBytes.size()), static_cast<ssize_t>(kNewBytes.size()));
+    }
+    ::close(fd);
+    return 0;
+}
+
+platform::FileWriteResult Save(const FixtureTree& tree, const std::string& path, Start start) {
+    std::optional<ScopedWorkingFolder> working;
+    const QString saved = QFile::decodeName(PathIn(tree, path, start, working));
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kNewBytes.data()), kNewBytes.size());
+    return platform::WriteFileBytes(saved, bytes);
+}
+
+std::string ErrorName(int error) {
+    return error == 0 ? std::string("opened") : std::generic_category().message(error);
+}
+
+const char* StartText(Start start) {
+    switch (start) {
+    case Start::Root:
+        return ", the whole path";
+    case Start::WorkingFolder:
+        return ", from the working folder";
+    case Start::DeepWorkingFolder:
+        return ", from a working folder deeper than a path may be long";
+    }
+    return "";
+}
+
+// Whose permissions the system and the save keep to.
+enum class Checks { AsRun, AsAUser };
+
+// Builds the fixture twice: in one copy the path is opened for writing, in the
+// other it is saved. A save changes exactly the file the system opens, and
+// every link stays a link; where the system refuses, the save fails with the
+// system's reason and changes nothing (except where the case says otherwise).
+void CheckSaveAsTheSystem(const SaveCase& c, Start start, Checks checks = Checks::AsRun) {
+    SCOPED_TRACE(c.what + std::string(StartText(start)));
+    const auto depth =
+        start == Start::DeepWorkingFolder ? FixtureTree::Depth::BeyondPathMax : FixtureTree::Depth::Shallow;
+    FixtureTree system(c.fixture, depth);
+    FixtureTree saved(c.fixture, depth);
+    const TreeSnapshot before = saved.snapshot();
+    std::optional<testsupport::ScopedWithoutPermissionOverrides> asUser;
+    if (checks == Checks::AsAUser) {
+        asUser.emplace();
+        ASSERT_TRUE(asUser->active());
+    }
+    const int systemError = SystemWrites(system, c.saved, start);
+    const platform::FileWriteResult result = Save(saved, c.saved, start);
+    asUser.reset();
+    ASSERT_EQ(ErrorName(systemError), ErrorName(c.opened != nullptr ? 0 : c.error)) << "what the system does";
+    const TreeSnapshot after = saved.snapshot();
+    if (c.difference != Difference::None || c.opened == nullptr) {
+        EXPECT_FALSE(result);
+        // The reason alone: the caller names the file beside it.
+        const QString reason = c.difference != Difference::None ? DifferenceReason(c.difference)
+                                                                : platform::SystemErrorText(c.error);
+        EXPECT_EQ(result.error().toStdString(), reason.toStdString());
+        EXPECT_EQ(after, before);
+        return;
+    }
+    ASSERT_TRUE(result) << result.error().toStdString();
+    const TreeSnapshot written = system.snapshot();
+    const mode_t mode = before.contains(c.opened) ? filetree::kFileMode : 0666 & ~CurrentUmask();
+    EXPECT_EQ(written.contains(c.opened) ? written.at(c.opened) : "", filetree::FileRecord(mode, kNewBytes));
+    EXPECT_EQ(after, written);
+}
+
+bool HasAbsoluteLink(const SaveCase& c) {
+    return std::any_of(c.fixture.begin(), c.fixture.end(),
+                       [](const FixtureEntry& entry) { return entry.link.find(filetree::kTreeRoot) == 0; });
+}
+
+// From every start; an absolute link cannot name a folder deeper than a path may be long.
+void CheckSaveAsTheSystemFromEverywhere(const SaveCase& c, Checks checks = Checks::AsRun) {
+    CheckSaveAsTheSystem(c, Start::Root, checks);
+    CheckSaveAsTheSystem(c, Start::WorkingFolder, checks);
+    if (!HasAbsoluteLink(c))
+        CheckSaveAsTheSystem(c, Start::DeepWorkingFolder, checks);
+}
+
+// A fixture with more entries.
+std::vector<FixtureEntry> Plus(std::vector<FixtureEntry> entries, const std::vector<FixtureEntry>& more) {
+    entries.insert(entries.end(), more.begin(), more.end());
+    return entries;
 }
 
 // A path through `count` links, one naming the next, to "real.quz".
@@ -310,7 +344,7 @@ TEST(FileBytes, ASaveThroughALinkReplacesTheFileItNames) {
 // absolute, ".." that climbs out of a linked folder, linked folders on the way)
 // and leaves every link a link: dotfile managers make such links.
 TEST(FileBytes, ASaveThroughLinksWritesTheFileTheSystemOpens) {
-    const LinkedSave cases[] = {
+    const SaveCase cases[] = {
         {"a plain file", {{"codes.quz"}, {"other.quz"}}, "codes.quz", "codes.quz"},
         {"a new file", {{"other.quz"}}, "codes.quz", "codes.quz"},
         {"a chain of two relative links",
@@ -376,28 +410,191 @@ TEST(FileBytes, ASaveThroughLinksWritesTheFileTheSystemOpens) {
          nullptr,
          ELOOP},
     };
-    for (const LinkedSave& c : cases)
-        CheckLinkedSave(c);
+    for (const SaveCase& c : cases)
+        CheckSaveAsTheSystemFromEverywhere(c);
+}
+
+// "..", "." and a "/" at the end are the system's to resolve: a file is no
+// folder to climb out of or to look into, a path that ends in "/" names a
+// folder, and a ".." after a linked file does not climb from where it lies.
+TEST(FileBytes, ASaveResolvesDotsAndSlashesAsTheSystem) {
+    const std::vector<FixtureEntry> files = {
+        {"file.txt"}, {"x"}, {"sub2/file"}, {"sub2/x"}, {"dir/"}, {"lf", "file.txt"}, {"lf2", "sub2/file"}};
+    const SaveCase cases[] = {
+        {"a file, then ..", files, "file.txt/../x", nullptr, ENOTDIR},
+        {"a file, then /", files, "file.txt/", nullptr, EISDIR},
+        {"a file, then //", files, "file.txt//", nullptr, EISDIR},
+        {"a file, then .", files, "file.txt/.", nullptr, ENOTDIR},
+        {"a file, then ./", files, "file.txt/./", nullptr, ENOTDIR},
+        {"a file, then .. at the end", files, "x/..", nullptr, ENOTDIR},
+        {"a link to a file, then /", files, "lf/", nullptr, EISDIR},
+        {"a link to a file, then ..", files, "lf/../x", nullptr, ENOTDIR},
+        {"a link to a file in another folder, then ..", files, "lf2/../x", nullptr, ENOTDIR},
+        {"a new name, then /", files, "new/", nullptr, EISDIR},
+        {"a new name, then .", files, "new/.", nullptr, ENOENT},
+        {"a folder", files, "dir", nullptr, EISDIR},
+        {"a folder, then /", files, "dir/", nullptr, EISDIR},
+        {"a folder, then .", files, "dir/.", nullptr, EISDIR},
+        {"a folder, then ..", files, "dir/..", nullptr, EISDIR},
+        {"the folder itself", files, ".", nullptr, EISDIR},
+        {"a folder, then .. and a file", files, "dir/../x", "x"},
+        {"a folder, then . and a file", files, "sub2/./x", "sub2/x"},
+        {"a link to a folder", Plus(files, {{"ld", "dir"}}), "ld", nullptr, EISDIR},
+        {"a link to a file with / at its end", Plus(files, {{"l", "file.txt/"}}), "l", nullptr, EISDIR},
+        {"a link to a file with /. at its end", Plus(files, {{"l", "file.txt/."}}), "l", nullptr, ENOTDIR},
+        {"a link to a new name with / at its end", Plus(files, {{"l", "new/"}}), "l", nullptr, EISDIR},
+        {"a link to a new name with /. at its end", Plus(files, {{"l", "new/."}}), "l", nullptr, ENOENT},
+        {"a link to a folder with /. at its end", Plus(files, {{"l", "dir/."}}), "l", nullptr, EISDIR},
+        {"a link to a link to a file with / at its end", Plus(files, {{"l", "l2"}, {"l2", "sub2/file/"}}),
+         "l", nullptr, EISDIR},
+        {"a link to .. and a file", Plus(files, {{"sub2/l", "../x"}}), "sub2/l", "x"},
+    };
+    for (const SaveCase& c : cases)
+        CheckSaveAsTheSystemFromEverywhere(c);
+}
+
+// A named pipe or a device that the path names is left as it is: the save
+// cannot put the new content where the system's open() leads, and a plain
+// file in its place would break what uses it.
+TEST(FileBytes, ASaveRefusesANamedPipeOrADeviceAndLeavesIt) {
+    const SaveCase pipes[] = {
+        {"a named pipe (the system: no reader)",
+         {filetree::Pipe("fifo")},
+         "fifo",
+         nullptr,
+         ENXIO,
+         Difference::NotAPlainFile},
+        {"a link to a named pipe (the system: no reader)",
+         {filetree::Pipe("sub/fifo"), {"l", "sub/fifo"}},
+         "l",
+         nullptr,
+         ENXIO,
+         Difference::NotAPlainFile},
+    };
+    for (const SaveCase& c : pipes)
+        CheckSaveAsTheSystemFromEverywhere(c);
+    if (!filetree::CanMakeDeviceNodes())
+        GTEST_SKIP() << "Making a device node needs root (CAP_MKNOD); the named pipes were checked.";
+    const SaveCase devices[] = {
+        {"a device (the system opens it)",
+         {filetree::NullDevice("null")},
+         "null",
+         "null",
+         0,
+         Difference::NotAPlainFile},
+        {"a link to a device (the system opens it)",
+         {filetree::NullDevice("dev/null"), {"l", "dev/null"}},
+         "l",
+         "dev/null",
+         0,
+         Difference::NotAPlainFile},
+    };
+    for (const SaveCase& c : devices)
+        CheckSaveAsTheSystemFromEverywhere(c);
+}
+
+// The system takes a path of at most PATH_MAX bytes with its ending zero, and
+// names of at most NAME_MAX; from a working folder of any depth.
+TEST(FileBytes, ASaveTakesPathsAsLongAsTheSystemTakes) {
+    const auto dots = [](int count, const char* name) {
+        std::string path;
+        for (int i = 0; i < count; ++i)
+            path += "./";
+        return path + name;
+    };
+    ASSERT_EQ(dots(2047, "x").size(), std::size_t{PATH_MAX - 1});
+    const std::vector<FixtureEntry> files = {{"x"}, {"sub/"}};
+    const SaveCase cases[] = {
+        {"a path of PATH_MAX - 1 bytes", files, dots(2047, "x"), "x"},
+        {"a path of PATH_MAX bytes", files, dots(2047, "xy"), nullptr, ENAMETOOLONG},
+        {"a path of 4201 bytes", files, dots(2100, "x"), nullptr, ENAMETOOLONG},
+        {"a name of NAME_MAX + 1 bytes", files, "sub/" + std::string(NAME_MAX + 1, 'n'), nullptr,
+         ENAMETOOLONG},
+        {"an empty path", files, "", nullptr, ENOENT},
+    };
+    for (const SaveCase& c : cases) {
+        CheckSaveAsTheSystem(c, Start::WorkingFolder);
+        CheckSaveAsTheSystem(c, Start::DeepWorkingFolder);
+    }
+}
+
+// A folder the user may not search is not passed, not even by "..".
+TEST(FileBytes, ASaveKeepsToTheFolderPermissionsOfTheSystem) {
+    const std::vector<FixtureEntry> files = {{"x"},
+                                             {"noX/f"},
+                                             filetree::WithMode("noX/", 0600),
+                                             {"ro/f"},
+                                             filetree::WithMode("ro/", 0555),
+                                             {"wx/f"},
+                                             filetree::WithMode("wx/", 0300)};
+    const SaveCase cases[] = {
+        {"a folder not searched, then ..", files, "noX/../x", nullptr, EACCES},
+        {"a file in a folder not searched", files, "noX/f", nullptr, EACCES},
+        {"a new file in a folder not searched", files, "noX/new", nullptr, EACCES},
+        {"a new name in a folder not searched, then /", files, "noX/new/", nullptr, EACCES},
+        {"a folder not searched, then .", files, "noX/.", nullptr, EACCES},
+        {"a link into a folder not searched", Plus(files, {{"l", "noX/f"}}), "l", nullptr, EACCES},
+        {"a new file in a read-only folder", files, "ro/new", nullptr, EACCES},
+        {"a file in a read-only folder (the save makes its new file beside it)", files, "ro/f", "ro/f", 0,
+         Difference::FolderNotWritable},
+        {"a file in a folder that may be written and searched, not read", files, "wx/f", "wx/f"},
+    };
+    if (::geteuid() == 0 && !testsupport::ScopedWithoutPermissionOverrides().active())
+        GTEST_SKIP() << "Runs as root and cannot give up the capabilities that pass over permissions.";
+    for (const SaveCase& c : cases)
+        CheckSaveAsTheSystemFromEverywhere(c, Checks::AsAUser);
 }
 
 // The system follows at most 40 links in a path; a save follows as many.
 TEST(FileBytes, ASaveFollowsAsManyLinksAsTheSystem) {
-    CheckLinkedSave({"40 links", LinkChain(40), "link0", "real.quz"});
-    CheckLinkedSave({"41 links", LinkChain(41), "link0", nullptr, ELOOP});
+    CheckSaveAsTheSystemFromEverywhere({"40 links", LinkChain(40), "link0", "real.quz"});
+    CheckSaveAsTheSystemFromEverywhere({"41 links", LinkChain(41), "link0", nullptr, ELOOP});
+}
+
+// A save replaces the file by a new one: another hard link of the old file
+// keeps the old bytes.
+TEST(FileBytes, AnotherHardLinkOfASavedFileKeepsTheOldBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.ini"));
+    const QString other = dir.filePath(QStringLiteral("g.ini"));
+    ASSERT_TRUE(platform::WriteFileBytes(path, platform::Bytes(3, 1)));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    ASSERT_TRUE(platform::WriteFileBytes(path, platform::Bytes(4, 2)));
+    EXPECT_EQ(platform::ReadFileBytes(path), platform::Bytes(4, 2));
+    EXPECT_EQ(platform::ReadFileBytes(other), platform::Bytes(3, 1));
 }
 
 // What a save cut off left is beside the file it wrote, not beside the file a
-// link names by text alone.
+// link names by text alone, in a folder of any name.
 TEST(FileBytes, ASaveThroughLinksRemovesLeftoversBesideTheRealFile) {
-    QTemporaryDir dir;
-    const QDir root(dir.path());
-    MakeFixture(dir.path(),
-                {{"codes.quz", "sub/../b.quz"}, {"sub", "other/inner"}, {"other/inner/"}, {"other/b.quz"}});
-    const QString leftover = root.filePath(QStringLiteral("other/b.quz.~quzsave-00c0ffee~"));
-    MakeFile(leftover, 24 * 60 * 60);
-    ASSERT_TRUE(platform::WriteFileBytes(root.filePath(QStringLiteral("codes.quz")), platform::Bytes(4, 2)));
-    EXPECT_EQ(platform::ReadFileBytes(root.filePath(QStringLiteral("other/b.quz"))), platform::Bytes(4, 2));
-    EXPECT_FALSE(QFileInfo::exists(leftover));
+    struct Case {
+        const char* what;
+        std::vector<FixtureEntry> fixture;
+        const char* real;
+    };
+    const Case cases[] = {
+        {"a .. after a linked folder",
+         {{"codes.quz", "sub/../b.quz"}, {"sub", "other/inner"}, {"other/inner/"}, {"other/b.quz"}},
+         "other/b.quz"},
+        {"a folder whose name is no UTF-8",
+         {{"codes.quz", "\xff\xfe/real.quz"}, {"\xff\xfe/real.quz"}},
+         "\xff\xfe/real.quz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FixtureEntry> fixture = c.fixture;
+        const std::string leftover = c.real + std::string(".~quzsave-00c0ffee~");
+        fixture.push_back({leftover});
+        const FixtureTree tree(fixture);
+        const timespec longAgo[2] = {{std::time(nullptr) - 24 * 60 * 60, 0},
+                                     {std::time(nullptr) - 24 * 60 * 60, 0}};
+        ASSERT_EQ(::utimensat(tree.folder(), leftover.c_str(), longAgo, AT_SYMLINK_NOFOLLOW), 0);
+        ASSERT_TRUE(
+            platform::WriteFileBytes(QFile::decodeName(tree.path() + "/codes.quz"), platform::Bytes(4, 2)));
+        const TreeSnapshot after = tree.snapshot();
+        EXPECT_FALSE(after.contains(leftover));
+        EXPECT_EQ(after.at(c.real), filetree::FileRecord(filetree::kFileMode, std::string(4, '\2')));
+    }
 }
 
 // A save cut off by a crash leaves its new file; the next save of that file
