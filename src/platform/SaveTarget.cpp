@@ -90,14 +90,8 @@ SaveTargetSearch Found(FileDescriptor folder, const QByteArray& name, std::optio
     return {SaveTarget{std::move(folder), name, existing}, {}};
 }
 
-} // namespace
-
-SaveTargetSearch FindSaveTarget(const QByteArray& path) {
-    if (path.isEmpty())
-        return Failed(ENOENT);
-    // The system takes a path only with its ending zero within PATH_MAX bytes.
-    if (path.size() >= PATH_MAX)
-        return Failed(ENAMETOOLONG);
+// Follows the links at the last name of `path` to the file they lead to.
+SaveTargetSearch FollowToLastName(const QByteArray& path) {
     FileDescriptor linkFolder; // where a relative link target starts; first the working folder
     QByteArray next = path;
     for (int linksFollowed = 0;; ++linksFollowed) {
@@ -125,6 +119,30 @@ SaveTargetSearch FindSaveTarget(const QByteArray& path) {
         next = *target;
         linkFolder = std::move(folder);
     }
+}
+
+// Whether the system meets more links than it follows on its way through
+// `path`: the links in folders count as well, and only the system sees those.
+bool TooManyLinksOnTheWay(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP;
+    ::close(fd);
+    return false;
+}
+
+} // namespace
+
+SaveTargetSearch FindSaveTarget(const QByteArray& path) {
+    if (path.isEmpty())
+        return Failed(ENOENT);
+    // The system takes a path only with its ending zero within PATH_MAX bytes.
+    if (path.size() >= PATH_MAX)
+        return Failed(ENAMETOOLONG);
+    SaveTargetSearch found = FollowToLastName(path);
+    if (found.target && TooManyLinksOnTheWay(path))
+        return Failed(ELOOP);
+    return found;
 }
 
 } // namespace platform

@@ -44,8 +44,9 @@ struct SaveTargetSearch {
 // Finds the file that opening `path` for writing reaches, as the system does:
 // the system resolves every folder on the way (links, "..", ".", search
 // permission and length limits are its own), and links at the last name are
-// followed here, at most as many as the system follows, a relative target from
-// the link's folder. A path whose last name is empty, "." or ".." fails as the
+// followed here, a relative target from the link's folder; more links in all
+// than the system follows (40, those in folders too) fail as they fail there.
+// A path whose last name is empty, "." or ".." fails as the
 // system fails it; so does a last name that is a folder. A last name that is
 // neither a plain file nor missing (a named pipe, a device, a socket) is
 // refused, though the system might open it: a save would put a plain file in

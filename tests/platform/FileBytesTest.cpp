@@ -212,14 +212,17 @@ std::vector<FixtureEntry> Plus(std::vector<FixtureEntry> entries, const std::vec
     return entries;
 }
 
-// A path through `count` links, one naming the next, to "real.quz".
-std::vector<FixtureEntry> LinkChain(int count) {
+// A path through `count` links, one naming the next, to "real.quz"; each
+// names the next through `via`, a link to the folder they are in, if given.
+std::vector<FixtureEntry> LinkChain(int count, const std::string& via = {}) {
     const auto name = [count](int i) {
         return i < count ? "link" + std::to_string(i) : std::string("real.quz");
     };
     std::vector<FixtureEntry> entries;
+    if (!via.empty())
+        entries.push_back({via.substr(0, via.size() - 1), "."});
     for (int i = 0; i < count; ++i)
-        entries.push_back({name(i), name(i + 1)});
+        entries.push_back({name(i), via + name(i + 1)});
     entries.push_back({"real.quz"});
     return entries;
 }
@@ -545,10 +548,15 @@ TEST(FileBytes, ASaveKeepsToTheFolderPermissionsOfTheSystem) {
         CheckSaveAsTheSystemFromEverywhere(c, Checks::AsAUser);
 }
 
-// The system follows at most 40 links in a path; a save follows as many.
+// The system follows at most 40 links in a path, those of the folders on the
+// way too; a save follows as many.
 TEST(FileBytes, ASaveFollowsAsManyLinksAsTheSystem) {
     CheckSaveAsTheSystemFromEverywhere({"40 links", LinkChain(40), "link0", "real.quz"});
     CheckSaveAsTheSystemFromEverywhere({"41 links", LinkChain(41), "link0", nullptr, ELOOP});
+    CheckSaveAsTheSystemFromEverywhere(
+        {"20 links, each through a linked folder", LinkChain(20, "here/"), "link0", "real.quz"});
+    CheckSaveAsTheSystemFromEverywhere(
+        {"21 links, each through a linked folder", LinkChain(21, "here/"), "link0", nullptr, ELOOP});
 }
 
 // A save replaces the file by a new one: another hard link of the old file
