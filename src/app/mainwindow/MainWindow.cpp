@@ -80,6 +80,21 @@ public:
     }
 };
 
+// The names of the rows of a strip of pages, beside them: as high as the
+// strip, whatever font a language gives them, also while a scroll bar shows
+// below the strip.
+class RowNames : public QWidget {
+public:
+    RowNames(const QWidget& rows, QWidget* parent) : QWidget(parent), rows_(rows) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), rows_.sizeHint().height()}; }
+
+private:
+    const QWidget& rows_;
+};
+
 QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -272,9 +287,7 @@ QWidget* MainWindow::buildPagePanel(const QString& name, const QString& heading,
                                               : QStringLiteral("SpeedButton2"));
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // The row names beside the strip's rows, also while a scroll bar shows below them.
-    auto* labelColumn = new QWidget(panel);
-    labelColumn->setFixedHeight(tabs->sizeHint().height());
+    auto* labelColumn = new RowNames(*tabs, panel);
     auto* labels = new QVBoxLayout(labelColumn);
     labels->setContentsMargins(0, 0, 0, 0);
     labels->setSpacing(0);

@@ -14,7 +14,7 @@ public:
     OneWayScrollArea(QWidget* content, Qt::Orientation scrolls, QWidget* parent = nullptr);
 
     // Takes the content's size across again; called by itself when its scroll
-    // bar shows or hides or the content's layout changes.
+    // bar comes or goes or the content asks for another size.
     void fitAcross();
 
 protected:

@@ -22,6 +22,7 @@
 #include "widgets/RemotePictureView.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -221,6 +222,23 @@ private slots:
             window.logic().SelectCode(-1, 1);
             QCOMPARE(tabs->tabActive(), page);
             QCOMPARE(PagesNotShown(window, {page}), QString());
+        }
+
+        // A language's larger font: the rows' names stay beside their rows.
+        QFont font = window.font();
+        font.setPointSize(font.pointSize() * 3 / 2);
+        window.setFont(font);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const char* panel : {"Panel1", "pnlRead"}) {
+            const auto* lastName = window.findChild<QLabel*>(QLatin1String(panel) + QLatin1String("Model"));
+            const auto* strip =
+                window.findChild<QWidget*>(QLatin1String(panel))->findChild<DeviceTabStrip*>();
+            QVERIFY(lastName && strip);
+            const QRect rows(strip->mapTo(&window, QPoint(0, 0)), strip->size());
+            const QRect name(lastName->mapTo(&window, QPoint(0, 0)), lastName->size());
+            QCOMPARE(strip->height(), strip->sizeHint().height());
+            QVERIFY2(name.center().y() > rows.top() + rows.height() * 3 / 4 && name.bottom() <= rows.bottom(),
+                     panel);
         }
         QVERIFY(run.messages().shown.empty());
     }
