@@ -3,8 +3,9 @@
 #include <QScrollArea>
 
 // A scroll area without a frame of its own around one widget: it asks for the
-// whole size of what it shows, while the window around it bounds it to the
-// screen; what does not fit scrolls.
+// whole size of what it shows, and for its scroll bars where it is shown
+// smaller than that, while the window around it bounds it to the screen; what
+// does not fit scrolls.
 namespace platform {
 
 class ContentScrollArea : public QScrollArea {

@@ -15,6 +15,7 @@
 #include "app/support/BrowserFakes.h"
 
 #include "data/CodeLibrary.h"
+#include "platform/screen/ScreenRoom.h"
 #include "support/DefaultCodeSets.h"
 #include "support/FakeMessageService.h"
 #include "support/OffscreenScreen.h"
@@ -36,6 +37,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -665,6 +668,14 @@ private slots:
                 QStringList found = OutOfReachOnTheForm(window);
                 if (form.screen() != small)
                     found << QStringLiteral("the form left its screen");
+                // Too narrow for the row, the form still takes the height its
+                // scroll bar below the row needs, where the screen has it.
+                const auto* row = Find<QScrollArea>(form, "scrFormRow");
+                if (row->verticalScrollBar()->isVisible() &&
+                    form.height() < platform::RoomOnScreen(small).height())
+                    found << QStringLiteral("the row scrolls up and down on a form %1 high, in a room of %2")
+                                 .arg(form.height())
+                                 .arg(platform::RoomOnScreen(small).height());
                 return found;
             });
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
