@@ -527,9 +527,7 @@ private slots:
         QCOMPARE(grid->toolTip(), apptest::FakeTexts::DefaultText(81));
         QVERIFY(Find<QLineEdit>(window, "Edit2")->text().isEmpty());
 
-        // The other tabs; their pictures once their searches exist.
-        const char* pictures[] = {nullptr, "code-browser-transmitting-search.png",
-                                  "code-browser-learning-search.png"};
+        // The other tabs (their pictures come from the program's own start).
         for (int tab = 1; tab < app::kSearchKindCount; ++tab) {
             Find<QTabBar>(window, "tcCodeSearchTabs")->setCurrentIndex(tab);
             QCOMPARE(window.searchPanel().tab(), tab);
@@ -538,8 +536,7 @@ private slots:
             if (tab == int(app::SearchKind::Learning))
                 QVERIFY(qobject_cast<app::LearningSearch*>(window.embeddedSearch()) != nullptr);
             QCoreApplication::processEvents();
-            if (window.embeddedSearch())
-                QVERIFY(testsupport::KeepPicture(window, QString::fromLatin1(pictures[tab])));
+            QVERIFY(window.embeddedSearch() != nullptr);
         }
 
         QTest::mouseClick(button, Qt::LeftButton);

@@ -8,12 +8,17 @@
 // key table (a heading it cuts short whole in its tooltip) and the history
 // show. The eight pages of URC-8 Master show side by side where the screen
 // has room, and on a small screen both rows of pages scroll to the page that
-// becomes active. The window's frame lies on the screen. With QUZ_SCREENSHOT_DIR
-// set, the first window is saved there as quztoolLite.png (on the default
-// screen only).
+// becomes active. The window's frame lies on the screen. The code database
+// browser, opened with F5, lies on the screen on every tab of its code search,
+// without scroll bars where the screen has room. With QUZ_SCREENSHOT_DIR set,
+// the first window is saved there as quztoolLite.png (on the default screen
+// only), and the browser's pictures named below.
 #include "app/browser/CodeBrowserWindow.h"
 #include "app/mainwindow/WindowWidths.h"
+#include "app/search/SearchTabs.h"
+#include "app/support/ModalHandler.h"
 #include "app/support/ShownSession.h"
+#include "platform/screen/ScreenRoom.h"
 #include "support/OffscreenScreen.h"
 #include "support/WidgetPictures.h"
 #include "support/WindowOnScreen.h"
@@ -26,12 +31,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTableView>
 #include <QtTest>
+
+#include <array>
 
 namespace {
 
@@ -89,6 +98,25 @@ QString PagesNotShown(const QWidget& window, std::initializer_list<int> pages) {
                 hidden << QStringLiteral("%1 page %2").arg(QLatin1String(name)).arg(page);
     }
     return hidden.join(QStringLiteral(", "));
+}
+
+// What is wrong with the code database browser `form` on its search tab
+// `tab`: its frame off the screen; on 1366 x 768 any scroll bar or anything
+// not shown whole, on a smaller screen a row that scrolls up and down where
+// the screen has height to spare.
+QStringList BrowserProblems(QWidget& form, int tab) {
+    QStringList found{testsupport::FrameOffScreen(form)};
+    if (LargeScreen()) {
+        found << testsupport::ScrolledInWindow(form);
+    } else if (const auto* row = form.findChild<QScrollArea*>(QStringLiteral("scrFormRow"));
+               row && row->verticalScrollBar()->isVisible() &&
+               form.height() < platform::RoomOnScreen(form.screen()).height()) {
+        found << QStringLiteral("the row scrolls up and down on a form %1 high").arg(form.height());
+    }
+    found.removeAll(QString());
+    for (QString& problem : found)
+        problem.prepend(QStringLiteral("on search tab %1: ").arg(tab));
+    return found;
 }
 
 // URC-8 Master, the USB remote with the most pages.
@@ -240,6 +268,40 @@ private slots:
             QVERIFY2(name.center().y() > rows.top() + rows.height() * 3 / 4 && name.bottom() <= rows.bottom(),
                      panel);
         }
+        QVERIFY(run.messages().shown.empty());
+    }
+
+    // F5 and "Open Search", as the user opens the code search, then each of
+    // its tabs. With QUZ_SCREENSHOT_DIR set, the browser on the transmitting
+    // and the learning search is saved as code-browser-transmitting-search.png
+    // and code-browser-learning-search.png (on the default screen only).
+    void codeSearchFitsTheScreenOnEveryTab() {
+        apptest::ShownSession run(true, kEightPageModel);
+        QVERIFY(run.ok());
+        auto* select = run.window().findChild<QAction*>(QStringLiteral("actSelect"));
+        QVERIFY(select);
+        const std::array<const char*, app::kSearchKindCount> pictures{
+            nullptr, "code-browser-transmitting-search.png", "code-browser-learning-search.png"};
+        QStringList problems{QStringLiteral("the browser did not open")};
+        apptest::WithModalHandler(
+            [&](QWidget& form) {
+                auto* open = form.findChild<QPushButton*>(QStringLiteral("btnOpenSearch"));
+                auto* tabs = form.findChild<QTabBar*>(QStringLiteral("tcCodeSearchTabs"));
+                if (!form.isVisible() || !open || !tabs)
+                    return;
+                problems.clear();
+                open->click();
+                for (int tab = 0; tab < app::kSearchKindCount; ++tab) {
+                    tabs->setCurrentIndex(tab);
+                    QCoreApplication::processEvents();
+                    problems << BrowserProblems(form, tab);
+                    if (LargeScreen() && pictures[tab] && !testsupport::KeepPicture(form, pictures[tab]))
+                        problems << QStringLiteral("no picture of tab %1").arg(tab);
+                }
+                form.close();
+            },
+            [&] { select->trigger(); });
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         QVERIFY(run.messages().shown.empty());
     }
 };

@@ -12,6 +12,7 @@
 #include "app/session/ProgramSession.h"
 #include "app/shared/Settings.h"
 #include "app/shared/TextPort.h"
+#include "app/support/ModalHandler.h"
 #include "app/support/PageKeyCodes.h"
 #include "app/support/ProgramFolder.h"
 #include "app/support/QuickSession.h"
@@ -33,10 +34,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
-
-#include <functional>
 
 namespace {
 
@@ -44,18 +42,6 @@ using namespace std::chrono_literals;
 
 // The screen of a small laptop, as the pictures show the window.
 const testsupport::OffscreenScreen screen(1366, 768);
-
-// Runs `act` while `handle` is called on every modal window that comes up,
-// until `act` returns.
-void WithModalHandler(const std::function<void(QWidget&)>& handle, const std::function<void()>& act) {
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            handle(*modal);
-    });
-    poll.start(10);
-    act();
-}
 
 } // namespace
 
@@ -86,7 +72,7 @@ void ReadBackRoadTest::typedCodeProgrammedClearedAndReadBack() {
     // The remote is there at the start and read at once; it holds nothing yet,
     // so the user cancels that read.
     bool cancelled = false;
-    WithModalHandler(
+    apptest::WithModalHandler(
         [&](QWidget& modal) {
             if (&modal == &dialog && !cancelled) {
                 cancelled = true;
@@ -103,7 +89,7 @@ void ReadBackRoadTest::typedCodeProgrammedClearedAndReadBack() {
     auto* choose = window.findChild<QAction*>(QStringLiteral("menuSetDesModel"));
     QVERIFY(choose);
     bool chosen = false;
-    WithModalHandler(
+    apptest::WithModalHandler(
         [&](QWidget& modal) {
             auto* grid = modal.findChild<QTableView*>(QStringLiteral("tsGrid1"));
             auto* ok = modal.findChild<QPushButton*>(QStringLiteral("Button1"));

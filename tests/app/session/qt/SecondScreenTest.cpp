@@ -5,16 +5,15 @@
 // chosen there, the window is fitted to that screen's room and lies with its
 // frame wholly on it, and the code database browser opened from it opens on
 // that screen too, also when it was opened on the first one before.
+#include "app/support/ModalHandler.h"
 #include "app/support/ShownSession.h"
 #include "platform/screen/ScreenRoom.h"
 #include "support/OffscreenScreen.h"
 #include "support/WindowOnScreen.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -51,15 +50,12 @@ struct ModalPlace {
 
 ModalPlace OpenModal(QAction& action) {
     ModalPlace place;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            place = {modal->screen(), testsupport::FrameOffScreen(*modal)};
-            modal->reject();
-        }
-    });
-    poll.start(10);
-    action.trigger();
+    apptest::WithModalHandler(
+        [&](QWidget& modal) {
+            place = {modal.screen(), testsupport::FrameOffScreen(modal)};
+            modal.close();
+        },
+        [&] { action.trigger(); });
     return place;
 }
 
